@@ -1,0 +1,35 @@
+// Accounts in the user file BBSUSR.DAT, reached through the record-file
+// services like any module would (key 0: the user-id, unique).
+#pragma once
+
+#include "host/host.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace board::accounts {
+
+class AccountStore {
+  public:
+    // Opens BBSUSR.DAT (created when missing); false when it cannot be.
+    bool open();
+    void close();
+    bool is_open() const { return file_ != nullptr; }
+    RecordFile file() const { return file_; }
+
+    std::optional<AccountRecord> find(const std::string& user_id) const;
+    bool insert(const AccountRecord& account) const;  // false if the id exists
+    bool update(const AccountRecord& account) const;  // false if it does not
+    bool remove(const std::string& user_id) const;
+    std::vector<AccountRecord> all() const;
+
+  private:
+    RecordFile file_ = nullptr;
+};
+
+// A new account record with the given values (no password yet).
+AccountRecord make_account(const std::string& user_id, int64_t credits, uint16_t days,
+                           const std::string& keys, uint32_t created);
+
+}  // namespace board::accounts

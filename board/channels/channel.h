@@ -1,0 +1,50 @@
+// The board's lines: who is on each, the module dialogue state, the module
+// areas, and the output held until the call that produced it commits.
+#pragma once
+
+#include "host/host.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace board::channels {
+
+struct Channel {
+    bool logged_on = false;            // a caller has logged on
+    AccountRecord account{};           // live account of the caller
+    AccountRecord account_snapshot{};  // the account as the file holds it
+    bool account_handed_out = false;   // a module saw the live record this call
+    ChannelRecord record{};            // module state and substate
+    std::vector<uint8_t> areas;        // every module's channel area, side by side
+    std::string held;                  // output of the current call, not yet committed
+    std::string deferred;              // committed output held while in a form
+    std::time_t since = 0;             // when the caller logged on
+    std::string where = "idle";        // where in the board the caller is
+    int module = -1;                   // module the caller is in, or -1
+};
+
+class ChannelTable {
+  public:
+    void resize(int lines);
+    int count() const { return static_cast<int>(channels_.size()); }
+    Channel& at(int channel) { return channels_.at(static_cast<std::size_t>(channel)); }
+    const Channel& at(int channel) const { return channels_.at(static_cast<std::size_t>(channel)); }
+    ChannelEntry* entries() { return entries_.data(); }
+    uint16_t channel_class(int channel) const {
+        return entries_.at(static_cast<std::size_t>(channel)).channel_class();
+    }
+    void set_class(int channel, uint16_t c) {
+        entries_.at(static_cast<std::size_t>(channel)).set_channel_class(c);
+    }
+    // The channel whose caller has this user-id, or -1.
+    int find_user(const char* user_id) const;
+    void size_areas(std::size_t total);
+
+  private:
+    std::vector<Channel> channels_;
+    std::vector<ChannelEntry> entries_;
+};
+
+}  // namespace board::channels

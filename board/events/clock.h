@@ -1,0 +1,46 @@
+// The board's clock. The server runs on real time, optionally sped up for
+// demonstrations; tests drive a virtual clock by hand.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace board::events {
+
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    // Milliseconds on the board's monotonic time line.
+    virtual int64_t now_ms() const = 0;
+    // Calendar time in seconds on the board's (possibly scaled) time line.
+    virtual std::time_t wall_now() const = 0;
+};
+
+// Real time, running `scale` times faster from the moment it is made.
+class RealClock final : public Clock {
+  public:
+    explicit RealClock(double scale = 1.0);
+    int64_t now_ms() const override;
+    std::time_t wall_now() const override;
+    double scale() const { return scale_; }
+
+  private:
+    double scale_;
+    int64_t start_steady_ms_;
+    std::time_t start_wall_;
+};
+
+// A clock that only moves when told to.
+class VirtualClock final : public Clock {
+  public:
+    explicit VirtualClock(std::time_t wall_start = 1767225600) : wall_start_(wall_start) {}
+    int64_t now_ms() const override { return now_ms_; }
+    std::time_t wall_now() const override { return wall_start_ + now_ms_ / 1000; }
+    void advance_ms(int64_t ms) { now_ms_ += ms; }
+
+  private:
+    std::time_t wall_start_;
+    int64_t now_ms_ = 0;
+};
+
+}  // namespace board::events

@@ -1,0 +1,109 @@
+// The board's core: the lines, the loaded modules, the clock and timers, and
+// the one way a module routine is ever called (an atomic host call).
+#pragma once
+
+#include "accounts/account_store.h"
+#include "channels/channel.h"
+#include "events/clock.h"
+#include "events/scheduler.h"
+#include "host/host.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace board {
+
+struct LoadedModule {
+    std::string name;                  // from the module definition file
+    std::filesystem::path definition;  // the .MDF file, if loaded from one
+    ModuleRecord* record = nullptr;    // what register_module was given
+    int16_t state = 0;                 // the module's state number
+    std::size_t area_offset = 0;       // where its channel area starts
+    std::size_t area_size = 0;         // its channel area's size
+    void* library = nullptr;           // dlopen handle, if loaded from a library
+    bool shut_down = false;            // on_shutdown has run
+};
+
+struct BoardConfig {
+    std::filesystem::path data_dir;     // record files, messages, AUDIT.LOG
+    std::filesystem::path install_dir;  // installation files (copied at first start)
+    int lines = 32;                     // channels
+    events::Clock* clock = nullptr;     // the board's clock (not owned)
+    // Where committed output of a channel goes (the telnet session, or a test).
+    std::function<void(int channel, std::string_view bytes)> deliver;
+};
+
+using InitRoutine = void (*)();
+
+class Board {
+  public:
+    explicit Board(BoardConfig config);
+    ~Board();
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    // The board this process runs; host services act on it.
+    static Board* active();
+
+    // Opens the database and the user file; false with `error` set when not.
+    bool open(std::string& error);
+    // Calls a module's init routine as one host call; false when it fails.
+    bool load_module(InitRoutine init, const std::string& name, std::string& error);
+    // Loads every *.MDF of the data directory from its shared library.
+    bool load_modules_from_definitions(const std::filesystem::path& library_dir,
+                                       std::string& error);
+    const std::vector<LoadedModule>& modules() const { return modules_; }
+    int module_of_state(int16_t state) const;
+
+    // Caller events. Each module routine runs as its own atomic call.
+    bool logon(int channel, const std::string& user_id, std::string& error);
+    void logoff(int channel);
+    // An input line for the module the caller is in; the module's result.
+    int16_t input(int channel, std::string_view line);
+    void enter_module(int channel, int module);
+    void daily_cleanup();
+    bool delete_account(const std::string& user_id, std::string& error);
+    void shutdown();
+    // Runs every timer due on the clock; returns how many ran.
+    int run_due_timers();
+
+    channels::ChannelTable& channels() { return channels_; }
+    accounts::AccountStore& accounts() { return accounts_; }
+    events::Scheduler& scheduler() { return scheduler_; }
+    events::Clock& clock() { return *config_.clock; }
+    const BoardConfig& config() const { return config_; }
+
+    // --- used by the host services ---
+    // Runs fn as one host call for `module` on `channel` (-1: none).
+    void call(int channel, int module, const std::function<void()>& fn);
+    int calling_module() const { return calling_module_; }
+    void register_record(ModuleRecord* record, int16_t& state_out);
+    void declare_area(std::size_t size);
+    channels::Channel* channel_of_user(const char* user_id);
+    AccountRecord* hand_out_account(int channel);
+    void deliver(int channel, std::string_view bytes);
+
+  private:
+    bool install_virgin_files(std::string& error);
+    void set_call_data(int channel, int module);
+    void write_back_accounts();
+    void finish_call(bool ok);
+    void fail_stop(const std::string& why);
+
+    BoardConfig config_;
+    channels::ChannelTable channels_;
+    accounts::AccountStore accounts_;
+    events::Scheduler scheduler_;
+    std::vector<LoadedModule> modules_;
+    std::vector<int> touched_channels_;  // channels whose live account a call may have changed
+    int calling_module_ = -1;
+    int calling_channel_ = -1;
+    bool in_call_ = false;
+    std::size_t area_total_ = 0;
+};
+
+}  // namespace board

@@ -1,0 +1,144 @@
+// Caller and system events, each turned into atomic calls of the modules.
+#include "accounts/account_layout.h"
+#include "host/board.h"
+#include "host/board_state.h"
+#include "host/call_state.h"
+
+namespace board {
+
+bool Board::logon(int channel, const std::string& user_id, std::string& error) {
+    if (channel < 0 || channel >= channels_.count()) {
+        error = "no such line";
+        return false;
+    }
+    if (channels_.find_user(user_id.c_str()) >= 0) {
+        error = user_id + " is already on line";
+        return false;
+    }
+    channels::Channel& c = channels_.at(channel);
+    bool ok = false;
+    call(channel, -1, [&] {
+        auto account = accounts_.find(user_id);
+        if (!account) return;
+        accounts::set_logons(*account, accounts::logons(*account) + 1);
+        accounts_.update(*account);
+        c.logged_on = true;
+        c.account = *account;
+        c.account_snapshot = *account;
+        c.since = clock().wall_now();
+        c.where = "main menu";
+        c.module = -1;
+        c.record = ChannelRecord{};
+        channels_.set_class(channel, CLASS_ONLINE);
+        system_data->system_figure = count_system_logon();
+        ok = true;
+    });
+    if (!ok) {
+        error = "no account " + user_id;
+        return false;
+    }
+    for (std::size_t m = 0; m < modules_.size(); ++m) {
+        if (modules_[m].shut_down || modules_[m].record->logon == nullptr) continue;
+        call(channel, static_cast<int>(m), [&] { modules_[m].record->logon(); });
+    }
+    return true;
+}
+
+void Board::logoff(int channel) {
+    channels::Channel& c = channels_.at(channel);
+    if (!c.logged_on) return;
+    channels_.set_class(channel, CLASS_LOGGING_OFF);
+    for (std::size_t m = 0; m < modules_.size(); ++m) {
+        if (modules_[m].shut_down || modules_[m].record->logoff == nullptr) continue;
+        call(channel, static_cast<int>(m), [&] { modules_[m].record->logoff(); });
+    }
+    call(channel, -1, [&] {
+        c.logged_on = false;
+        c.module = -1;
+        c.where = "idle";
+        channels_.set_class(channel, CLASS_FREE);
+    });
+}
+
+void Board::enter_module(int channel, int module) {
+    channels::Channel& c = channels_.at(channel);
+    c.module = module;
+    c.record.module_state = modules_.at(static_cast<std::size_t>(module)).state;
+    c.record.substate = 0;
+    c.where = modules_.at(static_cast<std::size_t>(module)).name;
+}
+
+int16_t Board::input(int channel, std::string_view line) {
+    channels::Channel& c = channels_.at(channel);
+    if (!c.logged_on || c.module < 0) return 0;
+    const int module = c.module;
+    if (modules_[static_cast<std::size_t>(module)].shut_down) return 0;
+    int16_t result = 0;
+    const std::string text(line);
+    call(channel, module, [&] {
+        set_input_line(text);
+        result = modules_[static_cast<std::size_t>(module)].record->input();
+    });
+    if (result == 0) {
+        c.module = -1;
+        c.where = "main menu";
+    }
+    return result;
+}
+
+void Board::daily_cleanup() {
+    for (std::size_t m = 0; m < modules_.size(); ++m) {
+        if (modules_[m].shut_down || modules_[m].record->daily_cleanup == nullptr) continue;
+        call(-1, static_cast<int>(m), [&] { modules_[m].record->daily_cleanup(); });
+    }
+}
+
+bool Board::delete_account(const std::string& user_id, std::string& error) {
+    if (channels_.find_user(user_id.c_str()) >= 0) {
+        error = user_id + " is on line";
+        return false;
+    }
+    auto account = accounts_.find(user_id);
+    if (!account) {
+        error = "no account " + user_id;
+        return false;
+    }
+    const std::string id = accounts::user_id(*account);
+    bool removed = false;
+    // The account and every module's records of it go in one call.
+    call(-1, -1, [&] {
+        for (std::size_t m = 0; m < modules_.size(); ++m) {
+            if (modules_[m].shut_down || modules_[m].record->delete_account == nullptr) continue;
+            calling_module_ = static_cast<int>(m);
+            modules_[m].record->delete_account(id.c_str());
+        }
+        calling_module_ = -1;
+        removed = accounts_.remove(id);
+    });
+    if (!removed) error = "cannot delete " + user_id;
+    return removed;
+}
+
+void Board::shutdown() {
+    for (std::size_t m = 0; m < modules_.size(); ++m) {
+        if (modules_[m].shut_down) continue;
+        if (modules_[m].record != nullptr && modules_[m].record->shutdown != nullptr)
+            call(-1, static_cast<int>(m), [&] { modules_[m].record->shutdown(); });
+        modules_[m].shut_down = true;
+        // No routine of a module runs after its shutdown.
+        scheduler_.drop_owner(static_cast<int>(m));
+    }
+}
+
+int Board::run_due_timers() {
+    int ran = 0;
+    while (auto timer = scheduler_.pop_due(clock().now_ms())) {
+        if (timer->owner >= 0 && modules_.at(static_cast<std::size_t>(timer->owner)).shut_down)
+            continue;
+        call(-1, timer->owner, [&] { timer->routine(); });
+        ++ran;
+    }
+    return ran;
+}
+
+}  // namespace board

@@ -1,0 +1,63 @@
+#include "host/definition_file.h"
+
+#include <cctype>
+#include <fstream>
+
+namespace board {
+
+static std::string trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+static bool plain_name(const std::string& s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+        if (!std::isalnum(c) && c != '_') return false;
+    return true;
+}
+
+std::optional<ModuleDefinition> read_definition_file(const std::filesystem::path& file,
+                                                     std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    ModuleDefinition def;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::string t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        std::size_t colon = t.find(':');
+        const std::string where = file.string() + ":" + std::to_string(number) + ": ";
+        if (colon == std::string::npos) {
+            error = where + "expected `Key: value`";
+            return std::nullopt;
+        }
+        std::string key = trim(t.substr(0, colon)), value = trim(t.substr(colon + 1));
+        if (key == "Module") {
+            def.module = value;
+        } else if (key == "Library" || key == "Init" || key == "Messages") {
+            // These name files and symbols: plain names only, never paths.
+            if (!plain_name(value)) {
+                error = where + key + " must be a plain name";
+                return std::nullopt;
+            }
+            (key == "Library" ? def.library : key == "Init" ? def.init : def.messages) = value;
+        } else {
+            error = where + "unknown key " + key;
+            return std::nullopt;
+        }
+    }
+    for (auto [name, value] : {std::pair{"Module", &def.module}, std::pair{"Library", &def.library},
+                               std::pair{"Init", &def.init}}) {
+        if (value->empty()) {
+            error = file.string() + ": " + name + " is missing";
+            return std::nullopt;
+        }
+    }
+    return def;
+}
+
+}  // namespace board

@@ -1,0 +1,22 @@
+// Module definition files (*.MDF): which library holds a module and its
+// init routine, as `Key: value` lines.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace board {
+
+struct ModuleDefinition {
+    std::string module;    // Module: the module's name
+    std::string library;   // Library: the shared library, without lib and .so
+    std::string init;      // Init: the exported init routine
+    std::string messages;  // Messages: the message file, without extension
+};
+
+// Reads a definition file; on error returns nothing and sets "file:line: why".
+std::optional<ModuleDefinition> read_definition_file(const std::filesystem::path& file,
+                                                     std::string& error);
+
+}  // namespace board

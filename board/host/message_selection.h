@@ -1,0 +1,14 @@
+// The message files modules open, and which one is current in a call.
+#pragma once
+
+#include "host/host.h"
+
+#include <string>
+
+namespace board {
+
+void reset_message_selection();
+std::string format_selected_message(int message, const HostArg* args, std::size_t count);
+void close_all_message_files();
+
+}  // namespace board

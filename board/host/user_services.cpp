@@ -1,0 +1,67 @@
+// Keys and credits of callers.
+#include "accounts/account_layout.h"
+#include "accounts/keys.h"
+#include "host/board.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace {
+bool account_holds(const AccountRecord* a, const char* key) {
+    return a != nullptr && a->user_id[0] != '\0' &&
+           board::accounts::holds_key(board::accounts::keys(*a), key);
+}
+
+int64_t saturating_add(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? std::numeric_limits<int64_t>::max() : 0;
+    return r < 0 ? 0 : r;
+}
+}  // namespace
+
+int has_key(const char* key) {
+    return account_holds(current_account, key) ? 1 : 0;
+}
+
+int other_has_key(const char* key) {
+    board::Board* b = board::Board::active();
+    if (b == nullptr || other_channel < 0 || other_channel >= b->channels().count()) return 0;
+    const auto& c = b->channels().at(other_channel);
+    return c.logged_on && account_holds(&c.account, key) ? 1 : 0;
+}
+
+AccountRecord* account_of_channel(int channel) {
+    board::Board* b = board::Board::active();
+    return b != nullptr ? b->hand_out_account(channel) : nullptr;
+}
+
+int account_has_key(const AccountRecord* account, const char* key) {
+    return account_holds(account, key) ? 1 : 0;
+}
+
+int add_credits(const char* user_id, const char* amount, int /*flag*/) {
+    board::Board* b = board::Board::active();
+    if (b == nullptr || user_id == nullptr || amount == nullptr) return 0;
+    const int64_t n = text_to_long(amount);
+    // An on-line caller's live record is credited (and written back after
+    // the call); anybody else's record in the user file directly.
+    int ch = b->channels().find_user(user_id);
+    if (ch >= 0) {
+        AccountRecord* a = b->hand_out_account(ch);
+        board::accounts::set_credits(*a, saturating_add(board::accounts::credits(*a), n));
+        return 1;
+    }
+    auto a = b->accounts().find(user_id);
+    if (!a) return 0;
+    board::accounts::set_credits(*a, saturating_add(board::accounts::credits(*a), n));
+    return b->accounts().update(*a) ? 1 : 0;
+}
+
+int deduct_credits(int32_t amount, int /*flag*/) {
+    if (current_account == nullptr || current_account->user_id[0] == '\0') return 0;
+    const int64_t have = board::accounts::credits(*current_account);
+    if (amount < 0 || have < amount) return 0;
+    board::accounts::set_credits(*current_account, have - amount);
+    return 1;
+}

@@ -1,0 +1,81 @@
+// open_database / close_database: the one connection, main database board.db.
+#include "records/diagnostics.h"
+#include "records/durability.h"
+#include "records/state.h"
+
+#include <sqlite3.h>
+#include <system_error>
+
+namespace board::records {
+namespace detail {
+
+State& state() {
+    static State s;
+    return s;
+}
+
+State& open_state() {
+    State& s = state();
+    if (s.db == nullptr) throw Error("the record database is not open");
+    return s;
+}
+
+}  // namespace detail
+
+void open_database(const std::filesystem::path& dir) {
+    detail::State& s = detail::state();
+    if (s.db != nullptr) throw Error("the record database is already open");
+    std::error_code ec;
+    // Absolute, so that no file name handed to SQLite reads as a URI.
+    const auto absolute = std::filesystem::absolute(dir, ec);
+    if (ec || !std::filesystem::is_directory(absolute, ec)) {
+        throw Error("data directory " + dir.string() + " does not exist");
+    }
+    const std::string path = (absolute / "board.db").string();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const std::string text = path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        throw Error(text);
+    }
+    try {
+        sqlite3_extended_result_codes(db, 1);
+        constexpr int busy_ms = 5000;
+        sqlite3_busy_timeout(db, busy_ms);
+        detail::set_durability(db, "main");
+    } catch (const Error& error) {
+        sqlite3_close(db);
+        throw Error(path + ": " + error.what());
+    }
+    s.db = db;
+    s.dir = absolute;
+}
+
+void close_database() {
+    detail::State& s = detail::state();
+    if (s.db == nullptr) return;
+    if (!sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3* db = s.db;
+    // Every statement of the store is finalized with the state; statements
+    // other services left behind keep the connection until they finalize.
+    s = detail::State();
+    if (sqlite3_close(db) != SQLITE_OK) {
+        detail::diagnose(std::string("closing board.db: ") + sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+    }
+}
+
+bool database_open() {
+    return detail::state().db != nullptr;
+}
+
+sqlite3* connection() {
+    return detail::state().db;
+}
+
+const std::filesystem::path& data_directory() {
+    return detail::open_state().dir;
+}
+
+}  // namespace board::records

@@ -1,0 +1,73 @@
+#include "store/players.h"
+
+#include "frame/module.h"
+
+#include <cstring>
+
+int16_t player_has_entry() {
+    select_file(player_file);
+    int r = key_exists(current_account->user_id, 0, KEY_EXISTS_EQUAL);
+    restore_file();
+    return r == 1 ? 1 : 0;
+}
+
+int32_t count_players() {
+    select_file(player_file);
+    int32_t count = 0;
+    step_record(player_buffer, STEP_FIRST);  // the Counter record
+    while (step_record(player_buffer, STEP_NEXT) != 0)
+        ++count;
+    restore_file();
+    return count;
+}
+
+void insert_player_entry() {
+    select_file(player_file);
+    ChannelArea* area = current_channel_area();
+    // Only the id and its terminator are written; the rest of the area is
+    // left as it is and means nothing in the record.
+    std::size_t n = strnlen(current_account->user_id, USER_ID_SIZE - 1);
+    std::memcpy(area->entry_user_id, current_account->user_id, n);
+    area->entry_user_id[n] = '\0';
+    insert_record(area);
+    restore_file();
+}
+
+static void insert_counter_record() {
+    std::strcpy(player_buffer->user_id, COUNTER_USER_ID);
+    insert_record(player_buffer);
+}
+
+void reset_player_file() {
+    // The board replaces the records inside the call's transaction, so a
+    // draw that pays a winner and empties the raffle is one atomic change.
+    select_file(player_file);
+    if (replace_records(VIRGIN_PLAYER_FILE_NAME) != 1) {
+        audit("LM Reset Warning", "%s missing: player file emptied without it.",
+              VIRGIN_PLAYER_FILE_NAME);
+    }
+    insert_counter_record();
+    restore_file();
+}
+
+void ensure_counter_record() {
+    select_file(player_file);
+    if (step_record(player_buffer, STEP_FIRST) == 0) insert_counter_record();
+    restore_file();
+}
+
+void on_delete_account(const char* user_id) {
+    select_file(player_file);
+    // The first record in physical order is the Counter record and is never
+    // deleted; the board refuses the user-id "Counter" in any case.
+    char counter_key[USER_ID_SIZE] = {};
+    if (step_record(player_buffer, STEP_FIRST) != 0)
+        std::memcpy(counter_key, player_buffer->user_id, USER_ID_SIZE - 1);
+    if (same_text(user_id, counter_key) == 0) {
+        while (key_exists(user_id, 0, KEY_EXISTS_EQUAL) != 0) {
+            if (get_record_equal(player_buffer, user_id, 0, GET_EQUAL) == 0) break;
+            if (delete_record() == 0) break;  // the loop always ends
+        }
+    }
+    restore_file();
+}

@@ -1,0 +1,124 @@
+// The player file: counting, the entry test, account deletion and the reset.
+#include "frame/module.h"
+#include "records/admin.h"
+#include "records/store.h"
+#include "test_board.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+using testing_support::Caller;
+using testing_support::TestBoard;
+
+namespace {
+
+board::records::Record entry(const char* id) {
+    board::records::Record r(PLAYER_RECORD_LENGTH, 0);
+    std::memcpy(r.data(), id, std::strlen(id));
+    return r;
+}
+
+// Runs fn as a host call of Lumbola on line 0.
+template <class F> auto in_call(TestBoard& t, F fn) {
+    decltype(fn()) out{};
+    t.board().call(0, 0, [&] { out = fn(); });
+    return out;
+}
+
+std::vector<std::string> player_ids() {
+    std::vector<std::string> ids;
+    for (const auto& r : board::records::dump_records("QUENDPLY.DAT"))
+        ids.emplace_back(reinterpret_cast<const char*>(r.data()));
+    return ids;
+}
+
+class PlayerFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        t.start_lumbola();
+        t.add_user({"Alice"});
+        t.add_user({"Bob"});
+        t.add_user({"Carol"});
+        board::records::replace_all(
+            "QUENDPLY.DAT", PLAYER_RECORD_LENGTH,
+            {entry("Counter"), entry("Alice"), entry("Bob"), entry("Alice")});
+    }
+    TestBoard t;
+};
+
+}  // namespace
+
+TEST_F(PlayerFile, CountsEntriesBehindTheCounterRecord) {
+    EXPECT_EQ(in_call(t, [] { return count_players(); }), 3);
+    board::records::replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, {entry("Counter")});
+    EXPECT_EQ(in_call(t, [] { return count_players(); }), 0);
+}
+
+TEST_F(PlayerFile, EntryTestMatchesTheWholeUserId) {
+    t.logon(0, {"Alice"});
+    EXPECT_EQ(in_call(t, [] { return player_has_entry(); }), 1);
+    t.logoff(0);
+    t.logon(0, {"Carol"});
+    EXPECT_EQ(in_call(t, [] { return player_has_entry(); }), 0);
+}
+
+TEST_F(PlayerFile, DeletingAnAccountRemovesAllItsEntriesOnly) {
+    std::string error;
+    ASSERT_TRUE(t.board().delete_account("alice", error)) << error;
+    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter", "Bob"}));
+    // A user without entries changes nothing.
+    ASSERT_TRUE(t.board().delete_account("Carol", error)) << error;
+    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter", "Bob"}));
+}
+
+TEST_F(PlayerFile, DeletingNeverTouchesTheCounterRecord) {
+    in_call(t, [] {
+        on_delete_account("Counter");
+        return 0;
+    });
+    EXPECT_EQ(player_ids().front(), "Counter");
+    EXPECT_EQ(player_ids().size(), 4u);
+}
+
+TEST_F(PlayerFile, ResetLeavesTheCounterRecordAloneAndSurvivesARestart) {
+    in_call(t, [] {
+        reset_player_file();
+        return 0;
+    });
+    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter"}));
+    EXPECT_EQ(in_call(t, [] { return count_players(); }), 0);
+    t.restart();
+    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter"}));
+}
+
+TEST_F(PlayerFile, ResetWithoutVirginFileStillEmptiesAndAudits) {
+    std::filesystem::remove(t.dir() / "ZORFAPLY.VIR");
+    in_call(t, [] {
+        reset_player_file();
+        return 0;
+    });
+    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter"}));
+    auto summaries = t.audit_summaries();
+    EXPECT_NE(std::find(summaries.begin(), summaries.end(), "LM Reset Warning"), summaries.end());
+}
+
+TEST(PlayerEntry, ShortUserIdOverLongerLeftoverInTheAreaIsItsOwnKey) {
+    TestBoard t;
+    t.start_lumbola();
+    t.add_user({"Alexandra"});
+    t.add_user({"Alex"});
+    // Alexandra buys on line 0; Alex later buys on the same line, whose area
+    // still holds the longer id behind his terminator.
+    t.logon(0, {"Alexandra"});
+    t.enter(0);
+    t.type(0, "E");
+    t.logoff(0);
+    t.logon(0, {"Alex"});
+    EXPECT_EQ(in_call(t, [] { return player_has_entry(); }), 0);
+    t.enter(0);
+    t.type(0, "E");
+    EXPECT_EQ(in_call(t, [] { return player_has_entry(); }), 1);
+    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter", "Alexandra", "Alex"}));
+}

@@ -1,0 +1,106 @@
+// Opening record files: creation, the stored record length, and when a file
+// can be attached inside a call.
+#include "fixture.h"
+
+#include <fstream>
+
+namespace records_test {
+namespace {
+
+// Runs `open` with stderr captured; returns what it printed.
+template <class Open> std::string diagnostic_of(Open&& open) {
+    testing::internal::CaptureStderr();
+    open();
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST_F(RecordsTest, MissingFilesAreCreatedAndKeepTheirRecordLength) {
+    ASSERT_FALSE(std::filesystem::exists(dir / "QUENDPLY.DAT"));
+    RecordFile f = open("QUENDPLY.DAT", PLAYER_LENGTH);
+    EXPECT_TRUE(std::filesystem::exists(dir / "QUENDPLY.DAT"));
+    EXPECT_EQ(records::stored_record_length("QUENDPLY.DAT"), PLAYER_LENGTH);
+    close_file(f);
+    EXPECT_EQ(records::stored_record_length("QUENDPLY.DAT"), PLAYER_LENGTH);  // read unattached
+    EXPECT_EQ(records::stored_record_length("NOSUCH.DAT"), std::nullopt);
+}
+
+TEST_F(RecordsTest, AnotherRecordLengthIsRefusedNamingTheFile) {
+    RecordFile f = open("QUENDPLY.DAT", PLAYER_LENGTH);
+    for (bool attached : {true, false}) {
+        if (!attached) close_file(f);
+        RecordFile refused = nullptr;
+        const std::string diagnostic =
+            diagnostic_of([&] { refused = open_file("QUENDPLY.DAT", 100); });
+        EXPECT_EQ(refused, nullptr) << attached;
+        EXPECT_NE(diagnostic.find("QUENDPLY.DAT"), std::string::npos) << diagnostic;
+        EXPECT_NE(diagnostic.find("3030"), std::string::npos) << diagnostic;
+        EXPECT_NE(diagnostic.find("100"), std::string::npos) << diagnostic;
+        EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
+        try {
+            records::open_handle("QUENDPLY.DAT", 100);
+            ADD_FAILURE() << "opened with another record length";
+        } catch (const records::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("QUENDPLY.DAT"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(records::stored_record_length("QUENDPLY.DAT"), PLAYER_LENGTH);
+}
+
+TEST_F(RecordsTest, WhatIsNoRecordFileIsRefused) {
+    std::ofstream(dir / "GARBAGE.DAT") << std::string(5000, 'x');
+    struct Case {
+        const char* name;
+        int length;
+    };
+    const Case cases[] = {
+        {"GARBAGE.DAT", 100},          {"../OUTSIDE.DAT", 100}, {"board.db", 100},     {"", 100},
+        {"QUENDPLY.DAT-journal", 100}, {"ZERO.DAT", 0},         {"HUGE.DAT", 1 << 20},
+    };
+    for (const Case& c : cases) {
+        RecordFile refused = nullptr;
+        const std::string diagnostic =
+            diagnostic_of([&] { refused = open_file(c.name, c.length); });
+        EXPECT_EQ(refused, nullptr) << c.name;
+        EXPECT_NE(diagnostic.find("open_file"), std::string::npos) << diagnostic;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.parent_path() / "OUTSIDE.DAT"));
+}
+
+TEST_F(RecordsTest, InsideACallNewFilesOpenOnlyBeforeTheFirstRead) {
+    RecordFile players = open("QUENDPLY.DAT", PLAYER_LENGTH);
+    records::begin_call();
+    RecordFile settings = open_file("QUENDDAT.DAT", SETTINGS_LENGTH);  // nothing read yet
+    ASSERT_NE(settings, nullptr);
+    select_file(players);
+    Record buffer(PLAYER_LENGTH);
+    EXPECT_EQ(step_record(buffer.data(), STEP_FIRST), 0);
+    restore_file();
+
+    RecordFile late = nullptr;
+    const std::string diagnostic =
+        diagnostic_of([&] { late = open_file("BBSUSR.DAT", ACCOUNT_LENGTH); });
+    EXPECT_EQ(late, nullptr);
+    EXPECT_NE(diagnostic.find("BBSUSR.DAT"), std::string::npos) << diagnostic;
+    // A file already attached opens at any time, even one closed in this call.
+    RecordFile again = open("QUENDPLY.DAT", PLAYER_LENGTH);
+    close_file(settings);
+    settings = open("QUENDDAT.DAT", SETTINGS_LENGTH);
+    close_file(settings);
+    std::string error;
+    ASSERT_TRUE(records::commit_call(error)) << error;
+
+    // After the commit the unused file is detached: a later call can no longer
+    // open it once it has read.
+    records::begin_call();
+    select_file(again);
+    step_record(buffer.data(), STEP_FIRST);
+    restore_file();
+    diagnostic_of([&] { late = open_file("QUENDDAT.DAT", SETTINGS_LENGTH); });
+    EXPECT_EQ(late, nullptr);
+    records::rollback_call();
+    close_file(again);
+    close_file(players);
+}
+
+}  // namespace
+}  // namespace records_test

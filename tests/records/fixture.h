@@ -1,0 +1,80 @@
+// A fresh data directory with the record database open, and record helpers.
+#pragma once
+
+#include "records/admin.h"
+#include "records/store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace records_test {
+
+namespace records = board::records;
+using records::Record;
+
+constexpr int PLAYER_LENGTH = 3030;   // QUENDPLY.DAT, ZORFAPLY.VIR
+constexpr int SETTINGS_LENGTH = 522;  // QUENDDAT.DAT
+constexpr int ACCOUNT_LENGTH = 338;   // BBSUSR.DAT
+
+// A record of `length` bytes: `user_id` with its terminator at byte 0, then
+// `tail` right behind the terminator.
+inline Record make_record(int length, std::string_view user_id, std::string_view tail = {}) {
+    Record r(static_cast<std::size_t>(length), 0);
+    std::copy(user_id.begin(), user_id.end(), r.begin());
+    std::copy(tail.begin(), tail.end(),
+              r.begin() + static_cast<std::ptrdiff_t>(user_id.size() + 1));
+    return r;
+}
+
+inline std::string user_id_of(const Record& r) {
+    return std::string(reinterpret_cast<const char*>(r.data()));
+}
+
+class RecordsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "records-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        records::open_database(dir);
+    }
+    void TearDown() override {
+        records::close_database();
+        std::filesystem::remove_all(dir);
+    }
+
+    // Opens `name` through the host routine, expecting success.
+    RecordFile open(const char* name, int length) {
+        RecordFile f = open_file(name, length);
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    }
+
+    // The user-ids of every record of the selected file, in physical order.
+    static std::vector<std::string> walk_ids(int length) {
+        std::vector<std::string> ids;
+        Record buffer(static_cast<std::size_t>(length));
+        for (int r = step_record(buffer.data(), STEP_FIRST); r != 0;
+             r = step_record(buffer.data(), STEP_NEXT))
+            ids.push_back(user_id_of(buffer));
+        return ids;
+    }
+
+    // Inserts one record per user-id into `file`.
+    static void insert_ids(RecordFile file, int length, const std::vector<std::string>& ids) {
+        select_file(file);
+        for (const auto& id : ids)
+            EXPECT_EQ(insert_record(make_record(length, id).data()), 1) << id;
+        restore_file();
+    }
+
+    std::filesystem::path dir;
+};
+
+}  // namespace records_test

@@ -1,0 +1,159 @@
+#include "test_board.h"
+
+#include "accounts/account_layout.h"
+#include "audit/audit.h"
+#include "frame/module.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+std::string TestBoard::installation_messages() {
+    std::ifstream in(fs::path(QUENDRIL_SOURCE_DIR) / "install" / "quendril.msg", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TestBoard::TestBoard(int lines, const std::string& message_source) : lines_(lines) {
+    // Memory-backed when the machine has it: the tests commit thousands of
+    // durable calls, and a flush to a real disk would only make them slow.
+    std::string templ = fs::is_directory("/dev/shm") ? "/dev/shm/quendril-test-XXXXXX"
+                                                     : "/tmp/quendril-test-XXXXXX";
+    if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = templ;
+    std::ofstream(dir_ / "quendril.msg", std::ios::binary)
+        << (message_source.empty() ? installation_messages() : message_source);
+    std::ofstream(dir_ / "QUENDRIL.MDF") << "Module: Lumbola\nLibrary: QUENDRIL\n"
+                                            "Init: _INIT__LUMBOLA\nMessages: quendril\n";
+    open_board();
+}
+
+TestBoard::~TestBoard() {
+    if (board_) board_->shutdown();
+    board_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+void TestBoard::open_board() {
+    board::BoardConfig config;
+    config.data_dir = dir_;
+    config.lines = lines_;
+    config.clock = &clock_;
+    config.deliver = [this](int channel, std::string_view bytes) { output_[channel] += bytes; };
+    board_ = std::make_unique<board::Board>(config);
+    std::string error;
+    if (!board_->open(error)) throw std::runtime_error(error);
+}
+
+void TestBoard::start_lumbola() {
+    // The module's memory is process-wide: each board starts it as if loaded anew.
+    quick = QuickDrawState{};
+    std::string error;
+    if (!board_->load_module(_INIT__LUMBOLA, "Lumbola", error)) throw std::runtime_error(error);
+    lumbola_ = true;
+}
+
+void TestBoard::restart() {
+    board_->shutdown();
+    board_.reset();
+    open_board();
+    if (lumbola_) start_lumbola();
+}
+
+void TestBoard::add_user(const Caller& c) {
+    bool inserted = false;
+    board_->call(-1, -1, [&] {
+        auto a = board::accounts::make_account(c.user_id, c.credits, c.days, c.keys, 0);
+        inserted = board_->accounts().insert(a);
+    });
+    if (!inserted) throw std::runtime_error("duplicate " + c.user_id);
+}
+
+void TestBoard::logon(int line, const Caller& caller) {
+    std::string error;
+    if (!board_->logon(line, caller.user_id, error)) throw std::runtime_error(error);
+}
+
+void TestBoard::logoff(int line) {
+    board_->logoff(line);
+}
+
+void TestBoard::enter(int line) {
+    board_->enter_module(line, 0);
+    board_->input(line, "");
+}
+
+int16_t TestBoard::type(int line, const std::string& text) {
+    return board_->input(line, text);
+}
+
+std::string TestBoard::take(int line) {
+    std::string s;
+    s.swap(output_[line]);
+    return s;
+}
+
+std::string TestBoard::peek(int line) const {
+    auto it = output_.find(line);
+    return it == output_.end() ? std::string() : it->second;
+}
+
+void TestBoard::advance(int seconds) {
+    // One second at a time, so that timers run in their order of due time.
+    for (int i = 0; i < seconds; ++i) {
+        clock_.advance_ms(1000);
+        board_->run_due_timers();
+    }
+}
+
+std::vector<std::string> TestBoard::audit_details() const {
+    std::vector<std::string> out;
+    for (const auto& e : board::audit::tail(0))
+        out.push_back(e.detail);
+    return out;
+}
+
+std::vector<std::string> TestBoard::audit_summaries() const {
+    std::vector<std::string> out;
+    for (const auto& e : board::audit::tail(0))
+        out.push_back(e.summary);
+    return out;
+}
+
+AccountRecord TestBoard::account(const std::string& user_id) {
+    std::optional<AccountRecord> out;
+    board_->call(-1, -1, [&] { out = board_->accounts().find(user_id); });
+    if (!out) throw std::runtime_error("no account " + user_id);
+    return *out;
+}
+
+int64_t TestBoard::credits(const std::string& user_id) {
+    return board::accounts::credits(account(user_id));
+}
+
+}  // namespace testing_support
+
+#include "records/admin.h"
+
+namespace testing_support {
+
+void change_settings(TestBoard&, const std::function<void(SettingsRecord&)>& fn) {
+    auto recs = board::records::dump_records("QUENDDAT.DAT");
+    SettingsRecord r{};
+    std::memcpy(&r, recs.at(0).data(), sizeof r);
+    fn(r);
+    auto p = reinterpret_cast<const uint8_t*>(&r);
+    recs[0].assign(p, p + sizeof r);
+    board::records::replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, recs);
+    settings = r;
+}
+
+}  // namespace testing_support

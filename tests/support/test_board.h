@@ -1,0 +1,77 @@
+// A board for tests: a temporary data directory, a virtual clock, N lines
+// whose output is captured, and helpers to log callers on and feed them lines.
+#pragma once
+
+#include "host/board.h"
+#include "store/settings.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct Caller {
+    std::string user_id;
+    int64_t credits = 1000;
+    uint16_t days = 30;
+    std::string keys = "USER";
+};
+
+class TestBoard {
+  public:
+    // `message_source` is written as quendril.msg (the installation's file
+    // when empty). Lumbola is not started until start_lumbola().
+    explicit TestBoard(int lines = 8, const std::string& message_source = "");
+    ~TestBoard();
+
+    board::Board& board() { return *board_; }
+    const std::filesystem::path& dir() const { return dir_; }
+    board::events::VirtualClock& clock() { return clock_; }
+
+    void start_lumbola();
+    // Shuts the board down and opens it again on the same files.
+    void restart();
+
+    void add_user(const Caller& caller);
+    // Logs the caller on at `line`; the caller's logon output is captured.
+    void logon(int line, const Caller& caller);
+    void logoff(int line);
+    void enter(int line);                             // into Lumbola, as its first line
+    int16_t type(int line, const std::string& text);  // one input line
+
+    // Everything the line received since the last call, and forget it.
+    std::string take(int line);
+    std::string peek(int line) const;
+    void advance(int seconds);  // moves the clock and runs due timers
+    std::vector<std::string> audit_details() const;
+    std::vector<std::string> audit_summaries() const;
+
+    AccountRecord account(const std::string& user_id);
+    int64_t credits(const std::string& user_id);
+
+    static std::string installation_messages();
+
+  private:
+    void open_board();
+
+    std::filesystem::path dir_;
+    board::events::VirtualClock clock_;
+    int lines_;
+    std::unique_ptr<board::Board> board_;
+    std::map<int, std::string> output_;
+    bool lumbola_ = false;
+};
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// Rewrites the stored settings record through fn and loads it into the live
+// copy, as a reload by the module would.
+void change_settings(TestBoard& t, const std::function<void(SettingsRecord&)>& fn);
+
+}  // namespace testing_support
