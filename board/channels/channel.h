@@ -6,8 +6,13 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace board::forms {
+class FormSession;
+}
 
 namespace board::channels {
 
@@ -23,6 +28,8 @@ struct Channel {
     std::time_t since = 0;             // when the caller logged on
     std::string where = "idle";        // where in the board the caller is
     int module = -1;                   // module the caller is in, or -1
+    std::shared_ptr<forms::FormSession> form;  // the full-screen form, while one is open
+    int width = 80, height = 24;               // the caller's window
 };
 
 class ChannelTable {

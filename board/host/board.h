@@ -71,6 +71,16 @@ class Board {
     // Runs every timer due on the clock; returns how many ran.
     int run_due_timers();
 
+    // Full-screen forms (board/host/board_forms.cpp). A caller in a form sends
+    // raw key bytes here instead of lines.
+    bool in_form(int channel) const;
+    void form_input(int channel, std::string_view bytes);
+    // The caller hung up: the form ends with its status flag zero.
+    void form_hangup(int channel);
+    void form_resize(int channel, int width, int height);
+    // Lets a form tell a lone ESC from a key sequence after a short wait.
+    void form_tick(int channel);
+
     channels::ChannelTable& channels() { return channels_; }
     accounts::AccountStore& accounts() { return accounts_; }
     events::Scheduler& scheduler() { return scheduler_; }

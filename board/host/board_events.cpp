@@ -47,6 +47,8 @@ bool Board::logon(int channel, const std::string& user_id, std::string& error) {
 void Board::logoff(int channel) {
     channels::Channel& c = channels_.at(channel);
     if (!c.logged_on) return;
+    // A form left open by a hang-up ends first, unused.
+    if (in_form(channel)) form_hangup(channel);
     channels_.set_class(channel, CLASS_LOGGING_OFF);
     for (std::size_t m = 0; m < modules_.size(); ++m) {
         if (modules_[m].shut_down || modules_[m].record->logoff == nullptr) continue;

@@ -74,17 +74,22 @@ int record_length(RecordFile file);
 // --- Records through a handle ----------------------------------------------
 // `record` points to record_length(file) bytes. Reads fill it at full length.
 // A read that finds a record makes it current; one that finds none leaves
-// position and buffer as they were. Storage failures throw Error.
+// position and buffer as they were. A handle's position is the id and key 0
+// of the record it last read or wrote. Storage failures throw Error; inside
+// a call they also fail the call.
 
 bool step_first(RecordFile file, void* record);  // first in physical order
-bool step_next(RecordFile file, void* record);   // next after the position
+// Next after the position. Throws when the handle has no position yet.
+bool step_next(RecordFile file, void* record);
 // Appends the record; it becomes current. False: a unique key is taken.
 bool insert(RecordFile file, const void* record);
-// Rewrites the current record. False: the new unique key is taken by another
-// record. Throws when there is no current record.
+// Rewrites the current record (key 0 follows its new bytes). False: the new
+// unique key is held by another record. Throws when there is no current
+// record, or it was deleted meanwhile through another handle.
 bool update(RecordFile file, const void* record);
-// Deletes the current record. The position stays, so step_next continues
-// after it; there is no current record until the next read.
+// Deletes the current record (throws when there is none). The position
+// stays, so step_next continues after it; there is no current record until
+// the next read or insert.
 void erase(RecordFile file);
 // Key-0 look-ups; `key` is the key text (up to its zero byte for host calls).
 // contains_key leaves the position alone; get_equal reads the first record

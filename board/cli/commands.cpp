@@ -1,0 +1,196 @@
+#include "cli/commands.h"
+
+#include "accounts/account_layout.h"
+#include "accounts/keys.h"
+#include "accounts/user_ids.h"
+#include "audit/audit.h"
+#include "host/board.h"
+
+#include <charconv>
+#include <ctime>
+#include <optional>
+
+namespace board::cli {
+
+namespace {
+
+CommandResult fail(const std::string& why, int status = 1) {
+    return {status, "", why + "\n"};
+}
+
+struct UserOptions {
+    std::optional<int64_t> credits;
+    std::optional<int64_t> days;
+    std::optional<std::string> keys;
+    std::optional<std::string> password_hash;
+};
+
+bool parse_number(const std::string& s, int64_t low, int64_t high, int64_t& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && out >= low && out <= high;
+}
+
+// Parses the options after `user add|set USERID`; empty text when fine.
+std::string parse_user_options(const std::vector<std::string>& a, std::size_t from,
+                               UserOptions& o) {
+    for (std::size_t i = from; i < a.size(); ++i) {
+        const std::string& opt = a[i];
+        if (i + 1 >= a.size()) return opt + " needs a value";
+        const std::string& v = a[++i];
+        int64_t n = 0;
+        if (opt == "--credits") {
+            if (!parse_number(v, 0, INT64_MAX, n)) return "--credits takes a number of 0 or more";
+            o.credits = n;
+        } else if (opt == "--days") {
+            if (!parse_number(v, 0, 65535, n)) return "--days takes a number from 0 to 65535";
+            o.days = n;
+        } else if (opt == "--keys") {
+            auto keys = accounts::split_keys(v);
+            for (const auto& k : keys)
+                if (!accounts::valid_key_name(k)) return "not a key name: " + k;
+            const std::string joined = accounts::join_keys(keys);
+            if (joined.size() >= accounts::KEYS_SIZE) return "too many keys";
+            o.keys = joined;
+        } else if (opt == "--password-hash") {
+            o.password_hash = v;
+        } else {
+            return "unknown option " + opt;
+        }
+    }
+    return {};
+}
+
+void apply(AccountRecord& a, const UserOptions& o) {
+    if (o.credits) accounts::set_credits(a, *o.credits);
+    if (o.days) a.days = static_cast<uint16_t>(*o.days);
+    if (o.keys) accounts::set_keys(a, *o.keys);
+    if (o.password_hash) accounts::set_password_hash(a, *o.password_hash);
+}
+
+CommandResult user_command(Board& board, const std::vector<std::string>& a) {
+    if (a.size() < 3) return fail("usage: user add|show|set|delete USERID [options]", 2);
+    const std::string& verb = a[1];
+    const std::string& id = a[2];
+    if (verb == "show") {
+        std::optional<AccountRecord> acc;
+        board.call(-1, -1, [&] { acc = board.accounts().find(id); });
+        if (!acc) return fail("no user " + id);
+        return {0,
+                "credits " + std::to_string(accounts::credits(*acc)) + "\ndays " +
+                    std::to_string(acc->days) + "\nkeys " + accounts::keys(*acc) + "\n",
+                ""};
+    }
+    if (verb == "delete") {
+        if (a.size() != 3) return fail("usage: user delete USERID", 2);
+        std::string error;
+        if (!board.delete_account(id, error)) return fail(error);
+        return {};
+    }
+    UserOptions o;
+    if (std::string why = parse_user_options(a, 3, o); !why.empty()) return fail(why, 2);
+    if (verb == "add") {
+        if (std::string why = accounts::check_user_id(id); !why.empty()) return fail(why);
+        bool added = false;
+        board.call(-1, -1, [&] {
+            AccountRecord acc = accounts::make_account(
+                id, 0, 0, "USER", static_cast<uint32_t>(board.clock().wall_now()));
+            apply(acc, o);
+            added = board.accounts().insert(acc);
+            if (added) audit::record_text("User added", id + " added by the sysop");
+        });
+        if (!added) return fail("user " + id + " exists already");
+        return {};
+    }
+    if (verb == "set") {
+        bool found = false;
+        board.call(-1, -1, [&] {
+            // An on-line caller's live record is the one that counts.
+            if (channels::Channel* c = board.channel_of_user(id.c_str())) {
+                apply(c->account, o);
+                board.accounts().update(c->account);
+                c->account_snapshot = c->account;
+                found = true;
+                return;
+            }
+            auto acc = board.accounts().find(id);
+            if (!acc) return;
+            apply(*acc, o);
+            found = board.accounts().update(*acc);
+        });
+        if (!found) return fail("no user " + id);
+        return {};
+    }
+    return fail("unknown user command " + verb, 2);
+}
+
+CommandResult audit_command(const std::vector<std::string>& a) {
+    std::size_t count = 0;
+    if (a.size() == 3 && a[1] == "--tail") {
+        int64_t n = 0;
+        if (!parse_number(a[2], 1, 1000000, n)) return fail("--tail takes a number", 2);
+        count = static_cast<std::size_t>(n);
+    } else if (a.size() != 1) {
+        return fail("usage: audit [--tail N]", 2);
+    }
+    CommandResult r;
+    for (const auto& e : audit::tail(count)) {
+        char stamp[32];
+        std::tm tm{};
+        localtime_r(&e.time, &tm);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+        r.out += std::string(stamp) + "  " + e.summary + "  " + e.detail + "\n";
+    }
+    return r;
+}
+
+}  // namespace
+
+CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::string>& a) {
+    if (a.empty()) return fail("no command", 2);
+    if (a[0] == "user") return user_command(board, a);
+    if (a[0] == "audit") return audit_command(a);
+    if (a[0] == "cleanup") {
+        board.daily_cleanup();
+        return {};
+    }
+    if (a[0] == "who") {
+        if (live == nullptr) return {0, "", ""};  // nobody is on line without a server
+        return {0, live->who(), ""};
+    }
+    if (a[0] == "broadcast") {
+        if (a.size() < 2) return fail("usage: broadcast TEXT", 2);
+        if (live == nullptr) return fail("no server is running: nobody to tell");
+        std::string text;
+        for (std::size_t i = 1; i < a.size(); ++i)
+            text += (i > 1 ? " " : "") + a[i];
+        live->broadcast(text);
+        return {};
+    }
+    return fail("unknown command " + a[0], 2);
+}
+
+std::string to_hex(const std::string& bytes) {
+    static const char* d = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+    return out;
+}
+
+bool from_hex(const std::string& hex, std::string& bytes) {
+    if (hex.size() % 2 != 0) return false;
+    bytes.clear();
+    auto v = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int hi = v(hex[i]), lo = v(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes += static_cast<char>(hi * 16 + lo);
+    }
+    return true;
+}
+
+}  // namespace board::cli

@@ -1,0 +1,185 @@
+#include "cli/direct.h"
+
+#include "config/board_config.h"
+#include "events/clock.h"
+#include "host/board.h"
+#include "records/admin.h"
+#include "records/store.h"
+#include "server/server.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace board::cli {
+
+namespace {
+
+// Held while this process works on the data directory: one server, or one
+// command working on the files, at a time.
+class DirectoryLock {
+  public:
+    explicit DirectoryLock(const std::filesystem::path& dir) {
+        fd_ = open((dir / "board.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~DirectoryLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    bool held() const { return held_; }
+
+  private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+bool parse_int(const std::string& s, long low, long high, long& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && out >= low && out <= high;
+}
+
+CommandResult records_command(const std::vector<std::string>& a) {
+    if (a.size() != 3 || (a[1] != "dump" && a[1] != "load"))
+        return {2, "", "usage: records dump FILE | records load FILE\n"};
+    const std::string& name = a[2];
+    try {
+        if (a[1] == "dump") {
+            CommandResult r;
+            static const char* d = "0123456789abcdef";
+            for (const auto& rec : records::dump_records(name)) {
+                std::string line;
+                for (uint8_t b : rec) {
+                    line += d[b >> 4];
+                    line += d[b & 15];
+                }
+                r.out += line + "\n";
+            }
+            return r;
+        }
+        std::vector<records::Record> recs;
+        std::optional<int> length = records::stored_record_length(name);
+        std::string line;
+        for (int number = 1; std::getline(std::cin, line); ++number) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) continue;
+            std::string bytes;
+            if (!from_hex(line, bytes))
+                return {1, "",
+                        "standard input:" + std::to_string(number) + ": not lower-case hex\n"};
+            if (!length) length = static_cast<int>(bytes.size());
+            if (static_cast<int>(bytes.size()) != *length)
+                return {1, "",
+                        "standard input:" + std::to_string(number) + ": a record of " +
+                            std::to_string(bytes.size()) + " bytes, the file's are " +
+                            std::to_string(*length) + "\n"};
+            recs.emplace_back(bytes.begin(), bytes.end());
+        }
+        if (!length) return {1, "", name + ": no records and no such file\n"};
+        records::replace_all(name, *length, recs);
+        return {};
+    } catch (const records::Error& e) {
+        return {1, "", std::string(e.what()) + "\n"};
+    }
+}
+
+bool needs_modules(const std::vector<std::string>& a) {
+    return a[0] == "cleanup" || (a[0] == "user" && a.size() > 1 && a[1] == "delete");
+}
+
+}  // namespace
+
+CommandResult run_directly(const std::filesystem::path& data_dir, const Installation& inst,
+                           const std::vector<std::string>& args) {
+    DirectoryLock lock(data_dir);
+    if (!lock.held())
+        return {1, "", data_dir.string() + ": busy: another command or server uses it\n"};
+    config::Settings settings;
+    std::string error;
+    if (!config::load(data_dir, settings, error)) return {1, "", error + "\n"};
+    events::RealClock clock;
+    BoardConfig bc;
+    bc.data_dir = data_dir;
+    bc.lines = settings.lines;
+    bc.clock = &clock;
+    Board board(bc);
+    if (!board.open(error)) return {1, "", error + "\n"};
+    if (args[0] == "records") return records_command(args);
+    if (needs_modules(args) && !board.load_modules_from_definitions(inst.libraries, error))
+        return {1, "", error + "\n"};
+    CommandResult r = run_command(board, nullptr, args);
+    board.shutdown();
+    return r;
+}
+
+int serve(const std::filesystem::path& data_dir, const Installation& inst,
+          const std::vector<std::string>& args) {
+    config::Settings settings;
+    std::string error;
+    if (!config::load(data_dir, settings, error)) {
+        std::fprintf(stderr, "quendril-board: %s\n", error.c_str());
+        return 1;
+    }
+    double scale = 1.0;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& opt = args[i];
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "quendril-board: %s needs a value\n", opt.c_str());
+            return 2;
+        }
+        const std::string& v = args[++i];
+        long n = 0;
+        if (opt == "--host") {
+            settings.address = v;
+        } else if (opt == "--port" && parse_int(v, 0, 65535, n)) {
+            settings.port = static_cast<int>(n);
+        } else if (opt == "--lines" && parse_int(v, 1, MAX_CHANNELS, n)) {
+            settings.lines = static_cast<int>(n);
+        } else if (opt == "--time-scale") {
+            char* end = nullptr;
+            scale = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || !(scale > 0) || scale > 1e6) {
+                std::fprintf(stderr, "quendril-board: --time-scale takes a number above 0\n");
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "quendril-board: bad option %s %s\n", opt.c_str(), v.c_str());
+            return 2;
+        }
+    }
+    DirectoryLock lock(data_dir);
+    if (!lock.held()) {
+        std::fprintf(stderr, "quendril-board: %s is served already\n", data_dir.c_str());
+        return 1;
+    }
+    events::RealClock clock(scale);
+    server::Server* server_ptr = nullptr;
+    BoardConfig bc;
+    bc.data_dir = data_dir;
+    bc.install_dir = inst.files;
+    bc.lines = settings.lines;
+    bc.clock = &clock;
+    bc.deliver = [&server_ptr](int channel, std::string_view bytes) {
+        if (server_ptr != nullptr) server_ptr->deliver(channel, bytes);
+    };
+    Board board(bc);
+    if (!board.open(error) || !board.load_modules_from_definitions(inst.libraries, error)) {
+        std::fprintf(stderr, "quendril-board: %s\n", error.c_str());
+        return 1;
+    }
+    server::Server server(board, settings, data_dir);
+    server_ptr = &server;
+    const bool ok = server.run(error);
+    if (!ok) {
+        board.shutdown();
+        std::fprintf(stderr, "quendril-board: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace board::cli

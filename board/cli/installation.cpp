@@ -1,0 +1,75 @@
+#include "cli/installation.h"
+
+#include "config/board_config.h"
+#include "messages/merge.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace board::cli {
+
+namespace fs = std::filesystem;
+
+Installation find_installation() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path prefix = exe.parent_path().parent_path();
+    Installation inst;
+    // Installed: PREFIX/bin, PREFIX/share/quendril, PREFIX/lib/quendril.
+    if (fs::is_directory(prefix / "share" / "quendril")) {
+        inst.files = prefix / "share" / "quendril";
+        inst.libraries = prefix / "lib" / "quendril";
+        return inst;
+    }
+    // A build tree: BUILD/bin and BUILD/lib, with the sources' install folder.
+    inst.files = QUENDRIL_SOURCE_INSTALL_DIR;
+    inst.libraries = prefix / "lib";
+    return inst;
+}
+
+bool prepare_data_directory(const fs::path& dir, const Installation& inst, std::string& error) {
+    std::error_code ec;
+    if (!fs::exists(dir)) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            error = dir.string() + ": cannot be created: " + ec.message();
+            return false;
+        }
+        fs::permissions(dir, fs::perms::owner_all, ec);
+    }
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = dir.string() + ": not a directory";
+        return false;
+    }
+    if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        error = dir.string() + ": must belong to this user and be closed to others (chmod 700)";
+        return false;
+    }
+    config::Settings settings;
+    if (!config::load(dir, settings, error)) return false;  // writes board.toml when missing
+    for (const char* name : {"QUENDRIL.MDF", "quendril.msg"}) {
+        const fs::path target = dir / name, source = inst.files / name;
+        if (!fs::exists(target)) {
+            fs::copy_file(source, target, ec);
+            if (ec) {
+                error = target.string() + ": cannot be copied from " + source.string();
+                return false;
+            }
+        }
+    }
+    // A sysop's quendril.msg is never overwritten; entries a newer
+    // installation has are added to it.
+    auto merged = messages::merge_source_files(inst.files / "quendril.msg", dir / "quendril.msg");
+    if (!merged.error.empty()) {
+        error = merged.error;
+        return false;
+    }
+    if (!merged.added.empty())
+        std::fprintf(stderr, "quendril-board: %s\n",
+                     messages::merge_warning("quendril.msg", merged.added).c_str());
+    return true;
+}
+
+}  // namespace board::cli

@@ -1,0 +1,23 @@
+// Where the board's installation lies (relative to its own program, so a
+// build tree and an installed copy behave alike), and the first start of a
+// data directory.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace board::cli {
+
+struct Installation {
+    std::filesystem::path files;      // QUENDRIL.MDF, quendril.msg
+    std::filesystem::path libraries;  // libquendril.so
+};
+
+Installation find_installation();
+// Creates the data directory (owner only) with board.toml and the
+// installation's files, and brings a sysop's quendril.msg up to date with
+// entries it lacks. False with one line in `error` when it cannot.
+bool prepare_data_directory(const std::filesystem::path& dir, const Installation& inst,
+                            std::string& error);
+
+}  // namespace board::cli

@@ -1,0 +1,133 @@
+#include "config/board_config.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#define TOML_EXCEPTIONS 0
+#include <toml++/toml.h>
+
+namespace board::config {
+
+std::string default_file_text() {
+    return R"(# The board's settings. Lumbola's own settings live in its forms and in
+# quendril.msg; this file is the board's.
+
+# Where callers connect. Keep 127.0.0.1 unless the board is meant to be
+# reached from other machines.
+address = "127.0.0.1"
+port = 2323
+
+# How many callers can be on line at once (1 to 1024).
+lines = 32
+
+# A caller who types nothing for this many minutes is logged off.
+idle_minutes = 10
+
+# The daily cleanup (the Lumbola draw among others), local time, "HH:MM".
+cleanup = "05:00"
+
+# Wrong passwords allowed before the caller is disconnected.
+failed_logons = 3
+
+# Bytes of output queued for a caller who does not read before the caller
+# is dropped.
+output_limit = 262144
+
+# Password checks running at once; further logons wait their turn.
+logons_in_progress = 16
+
+[new_user]
+# What a caller who signs up starts with.
+credits = 1000
+days = 30
+keys = "USER"
+)";
+}
+
+namespace {
+
+template <class T>
+bool read_int(const toml::table& t, const char* key, T& out, T low, T high, std::string& error) {
+    const toml::node* n = t.get(key);
+    if (n == nullptr) return true;
+    auto v = n->value<int64_t>();
+    if (!v || *v < static_cast<int64_t>(low) || *v > static_cast<int64_t>(high)) {
+        error = "board.toml:" + std::to_string(n->source().begin.line) + ": " + key +
+                " must be a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high);
+        return false;
+    }
+    out = static_cast<T>(*v);
+    return true;
+}
+
+bool read_text(const toml::table& t, const char* key, std::string& out, std::string& error) {
+    const toml::node* n = t.get(key);
+    if (n == nullptr) return true;
+    auto v = n->value<std::string>();
+    if (!v) {
+        error = "board.toml:" + std::to_string(n->source().begin.line) + ": " + key +
+                " must be a text in quotes";
+        return false;
+    }
+    out = *v;
+    return true;
+}
+
+}  // namespace
+
+bool load(const std::filesystem::path& data_dir, Settings& out, std::string& error) {
+    const auto file = data_dir / "board.toml";
+    if (!std::filesystem::exists(file)) {
+        std::ofstream f(file);
+        f << default_file_text();
+        if (!f) {
+            error = file.string() + ": cannot be written";
+            return false;
+        }
+    }
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    toml::parse_result parsed = toml::parse(text.str(), file.string());
+    if (!parsed) {
+        const auto& e = parsed.error();
+        error = "board.toml:" + std::to_string(e.source().begin.line) + ": " +
+                std::string(e.description());
+        return false;
+    }
+    const toml::table& t = parsed.table();
+    Settings s;
+    std::string cleanup;
+    if (!read_text(t, "address", s.address, error) ||
+        !read_int(t, "port", s.port, 1, 65535, error) ||
+        !read_int(t, "lines", s.lines, 1, 1024, error) ||
+        !read_int(t, "idle_minutes", s.idle_minutes, 1, 1440, error) ||
+        !read_int(t, "failed_logons", s.failed_logons, 1, 100, error) ||
+        !read_int<std::size_t>(t, "output_limit", s.output_limit, 4096, std::size_t{1} << 30,
+                               error) ||
+        !read_int(t, "logons_in_progress", s.logons_in_progress, 1, 1024, error) ||
+        !read_text(t, "cleanup", cleanup, error))
+        return false;
+    if (!cleanup.empty()) {
+        int h = -1, m = -1;
+        char extra = 0;
+        if (std::sscanf(cleanup.c_str(), "%d:%d%c", &h, &m, &extra) != 2 || h < 0 || h > 23 ||
+            m < 0 || m > 59) {
+            error = "board.toml: cleanup must be a time \"HH:MM\"";
+            return false;
+        }
+        s.cleanup_hour = h;
+        s.cleanup_minute = m;
+    }
+    if (const toml::table* nu = t["new_user"].as_table()) {
+        if (!read_int<int64_t>(*nu, "credits", s.new_user_credits, 0, int64_t{1} << 62, error) ||
+            !read_int(*nu, "days", s.new_user_days, 0, 65535, error) ||
+            !read_text(*nu, "keys", s.new_user_keys, error))
+            return false;
+    }
+    out = s;
+    return true;
+}
+
+}  // namespace board::config

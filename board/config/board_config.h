@@ -1,0 +1,31 @@
+// The board's own settings, board.toml in the data directory.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace board::config {
+
+struct Settings {
+    std::string address = "127.0.0.1";  // where the telnet front end listens
+    int port = 2323;
+    int lines = 32;         // callers on line at once (1 to 1024)
+    int idle_minutes = 10;  // an idle caller is logged off after this
+    int cleanup_hour = 5;   // daily cleanup, local time
+    int cleanup_minute = 0;
+    int64_t new_user_credits = 1000;  // what a new caller starts with
+    int new_user_days = 30;
+    std::string new_user_keys = "USER";
+    int failed_logons = 3;                  // wrong passwords before a disconnect
+    std::size_t output_limit = 256 * 1024;  // bytes queued for a slow reader
+    int logons_in_progress = 16;            // password checks running at once
+};
+
+// The file a first start writes: every setting, commented, at its default.
+std::string default_file_text();
+// Reads DIR/board.toml, writing the default file first when it is missing.
+// Returns false with "board.toml:LINE: why" in `error` on a bad file.
+bool load(const std::filesystem::path& data_dir, Settings& out, std::string& error);
+
+}  // namespace board::config

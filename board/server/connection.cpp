@@ -1,0 +1,160 @@
+#include "server/connection.h"
+
+#include "host/board.h"
+#include "server/cp437.h"
+#include "server/password_pool.h"
+
+#include <asio/write.hpp>
+
+#include <cstdio>
+
+namespace board::server {
+
+Connection::Connection(asio::ip::tcp::socket socket, Board& board, int channel,
+                       const config::Settings& settings, PasswordPool& passwords,
+                       std::function<void(int)> on_closed)
+    : socket_(std::move(socket)), board_(board), channel_(channel), settings_(settings),
+      passwords_(passwords), on_closed_(std::move(on_closed)),
+      session_(board, channel, settings, *this), last_input_(std::chrono::steady_clock::now()) {}
+
+Connection::~Connection() = default;
+
+void Connection::start() {
+    queue_bytes(telnet_.take_output());
+    session_.start();
+    read();
+}
+
+void Connection::read() {
+    auto self = shared_from_this();
+    socket_.async_read_some(asio::buffer(buffer_), [self](std::error_code ec, std::size_t n) {
+        if (self->closed_) return;
+        if (ec) return self->finish();
+        self->received(n);
+        if (!self->closed_) self->read();
+    });
+}
+
+void Connection::received(std::size_t n) {
+    last_input_ = std::chrono::steady_clock::now();
+    std::string data = telnet_.receive(std::string_view(buffer_.data(), n));
+    queue_bytes(telnet_.take_output());
+    while (auto event = telnet_.poll_event()) {
+        if (*event == telnet::Event::window_size_changed)
+            board_.form_resize(channel_, telnet_.window_size().width, telnet_.window_size().height);
+        if (*event == telnet::Event::terminal_type_changed) {
+            const std::string& type = telnet_.terminal_type();
+            if (type.find("UTF-8") != std::string::npos || type.find("utf-8") != std::string::npos)
+                utf8_ = true;
+        }
+    }
+    lines_.feed(data);
+    if (telnet_.echoing())
+        send(lines_.take_echo());
+    else
+        lines_.take_echo();
+    if (lines_.raw()) {
+        std::string keys = lines_.take_raw();
+        if (!keys.empty()) session_.keys(keys);
+        return;
+    }
+    while (auto line = lines_.next_line()) {
+        session_.line(*line);
+        if (closed_ || closing_ || lines_.raw()) break;
+    }
+    if (lines_.raw()) {
+        std::string keys = lines_.take_raw();
+        if (!keys.empty()) session_.keys(keys);
+    }
+}
+
+void Connection::tick() {
+    if (closed_) return;
+    if (lines_.raw()) {
+        board_.form_tick(channel_);
+        session_.refresh();
+        if (!board_.in_form(channel_)) lines_.set_raw(false);
+    }
+    const auto idle = std::chrono::steady_clock::now() - last_input_;
+    if (!closing_ && idle > std::chrono::minutes(settings_.idle_minutes)) {
+        send("\r\nYou have been idle too long. Goodbye.\r\n");
+        session_.hang_up();
+        disconnect();
+    }
+}
+
+void Connection::deliver(std::string_view text) {
+    send(std::string(text));
+}
+
+void Connection::send(const std::string& text) {
+    if (closed_ || text.empty()) return;
+    queue_bytes(telnet_.encode(utf8_ ? cp437_to_utf8(text) : text));
+}
+
+void Connection::queue_bytes(std::string bytes) {
+    if (closed_ || bytes.empty()) return;
+    queued_ += bytes;
+    // A caller who does not read is dropped before the queue grows without end.
+    if (queued_.size() + writing_.size() > settings_.output_limit) {
+        std::fprintf(stderr, "quendril-board: line %d dropped: output not read\n", channel_);
+        queued_.clear();
+        return finish();
+    }
+    if (writing_.empty()) write_next();
+}
+
+void Connection::write_next() {
+    if (closed_) return;
+    if (queued_.empty()) {
+        if (closing_) finish();
+        return;
+    }
+    writing_.swap(queued_);
+    queued_.clear();
+    auto self = shared_from_this();
+    asio::async_write(socket_, asio::buffer(writing_), [self](std::error_code ec, std::size_t) {
+        if (self->closed_) return;
+        self->writing_.clear();
+        if (ec) return self->finish();
+        self->write_next();
+    });
+}
+
+void Connection::set_password_mode(bool on) {
+    lines_.set_echo(on ? telnet::Echo::password : telnet::Echo::on);
+}
+
+void Connection::set_raw_mode(bool on) {
+    lines_.set_raw(on);
+}
+
+void Connection::disconnect() {
+    closing_ = true;
+    if (writing_.empty() && queued_.empty()) finish();
+}
+
+void Connection::close() {
+    finish();
+}
+
+void Connection::finish() {
+    if (closed_) return;
+    closed_ = true;
+    session_.hang_up();
+    std::error_code ec;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
+    if (on_closed_) on_closed_(channel_);
+}
+
+bool Connection::hash_password(const std::string& password, std::function<void(std::string)> done) {
+    return passwords_.hash(password, std::move(done));
+}
+
+bool Connection::verify_password(const std::string& hash, const std::string& password,
+                                 std::function<void(bool)> done) {
+    return passwords_.verify(hash, password, std::move(done));
+}
+
+}  // namespace board::server

@@ -1,0 +1,73 @@
+// One caller's telnet connection: the socket, the telnet protocol, the line
+// assembler, the output queue, and the caller's session.
+#pragma once
+
+#include "sessions/session.h"
+#include "telnet/line_assembler.h"
+#include "telnet/protocol.h"
+
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace board::server {
+
+class PasswordPool;
+
+class Connection : public std::enable_shared_from_this<Connection>, public sessions::SessionIo {
+  public:
+    Connection(asio::ip::tcp::socket socket, Board& board, int channel,
+               const config::Settings& settings, PasswordPool& passwords,
+               std::function<void(int channel)> on_closed);
+    ~Connection() override;
+
+    void start();
+    // Board output for this caller, already committed.
+    void deliver(std::string_view text);
+    // Ends the connection at once (board shutdown, dropped slow reader).
+    void close();
+    int channel() const { return channel_; }
+    // Called often by the server: idle time-outs and the form's ESC wait.
+    void tick();
+
+    // SessionIo
+    void send(const std::string& text) override;
+    void set_password_mode(bool on) override;
+    void set_raw_mode(bool on) override;
+    void disconnect() override;
+    bool hash_password(const std::string& password, std::function<void(std::string)> done) override;
+    bool verify_password(const std::string& hash, const std::string& password,
+                         std::function<void(bool)> done) override;
+    void toggle_utf8() override { utf8_ = !utf8_; }
+    bool utf8() const override { return utf8_; }
+
+  private:
+    void read();
+    void received(std::size_t n);
+    void queue_bytes(std::string bytes);
+    void write_next();
+    void finish();
+
+    asio::ip::tcp::socket socket_;
+    Board& board_;
+    int channel_;
+    const config::Settings& settings_;
+    PasswordPool& passwords_;
+    std::function<void(int)> on_closed_;
+    telnet::Protocol telnet_;
+    telnet::LineAssembler lines_;
+    sessions::Session session_;
+    std::array<char, 4096> buffer_{};
+    std::string queued_;    // bytes waiting to be written
+    std::string writing_;   // bytes being written now
+    bool closing_ = false;  // close once the queue is written
+    bool closed_ = false;
+    bool utf8_ = false;
+    std::chrono::steady_clock::time_point last_input_;
+};
+
+}  // namespace board::server

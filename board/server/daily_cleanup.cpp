@@ -1,0 +1,37 @@
+#include "server/daily_cleanup.h"
+
+namespace board::server {
+
+static std::time_t due_time(std::time_t now, int hour, int minute) {
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+int64_t local_day(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    // Days from a civil date (proleptic Gregorian), independent of time zone.
+    int y = tm.tm_year + 1900, m = tm.tm_mon + 1, d = tm.tm_mday;
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return int64_t{era} * 146097 + doe - 719468;
+}
+
+bool cleanup_due(std::time_t now, int64_t last_day, int hour, int minute) {
+    return local_day(now) > last_day && now >= due_time(now, hour, minute);
+}
+
+bool warning_due(std::time_t now, int hour, int minute) {
+    const std::time_t due = due_time(now, hour, minute);
+    return now < due && now >= due - 5 * 60;
+}
+
+}  // namespace board::server

@@ -1,0 +1,18 @@
+// When the daily cleanup runs: once a day at its hour, local time, on the
+// board's clock; a start after a missed hour runs it at once.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace board::server {
+
+// Days since 1970 in local time.
+int64_t local_day(std::time_t t);
+// The cleanup of the day of `now` is due: its hour has come and it has not
+// run that day (last_day is the day of the last scheduled run).
+bool cleanup_due(std::time_t now, int64_t last_day, int hour, int minute);
+// Within the five minutes before today's cleanup.
+bool warning_due(std::time_t now, int hour, int minute);
+
+}  // namespace board::server

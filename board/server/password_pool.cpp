@@ -1,0 +1,72 @@
+#include "server/password_pool.h"
+
+#include "accounts/passwords.h"
+
+#include <asio/post.hpp>
+#include <sodium.h>
+
+namespace board::server {
+
+PasswordPool::PasswordPool(asio::io_context& loop, int threads, int max_in_progress)
+    : loop_(loop), max_in_progress_(static_cast<std::size_t>(max_in_progress)) {
+    for (int i = 0; i < threads; ++i)
+        threads_.emplace_back([this] { work(); });
+}
+
+PasswordPool::~PasswordPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& t : threads_)
+        t.join();
+}
+
+bool PasswordPool::submit(std::function<std::function<void()>()> job) {
+    if (in_progress_ >= max_in_progress_) return false;
+    ++in_progress_;
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    ready_.notify_one();
+    return true;
+}
+
+void PasswordPool::work() {
+    for (;;) {
+        std::function<std::function<void()>()> job;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        auto finish = job();
+        asio::post(loop_, [this, finish = std::move(finish)] {
+            --in_progress_;
+            finish();
+        });
+    }
+}
+
+bool PasswordPool::hash(std::string password, std::function<void(std::string)> done) {
+    return submit([password = std::move(password), done = std::move(done)]() mutable {
+        std::string h = accounts::hash_password(password);
+        sodium_memzero(password.data(), password.size());
+        return std::function<void()>([h, done] { done(h); });
+    });
+}
+
+bool PasswordPool::verify(std::string hash, std::string password, std::function<void(bool)> done) {
+    return submit(
+        [hash = std::move(hash), password = std::move(password), done = std::move(done)]() mutable {
+            bool ok = accounts::verify_password(hash, password);
+            sodium_memzero(password.data(), password.size());
+            return std::function<void()>([ok, done] { done(ok); });
+        });
+}
+
+}  // namespace board::server

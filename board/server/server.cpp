@@ -1,0 +1,255 @@
+#include "server/server.h"
+
+#include "cli/commands.h"
+#include "host/board.h"
+#include "host/board_state.h"
+#include "server/connection.h"
+#include "server/daily_cleanup.h"
+#include "server/password_pool.h"
+
+#include <asio/read_until.hpp>
+#include <asio/streambuf.hpp>
+#include <asio/write.hpp>
+
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace board::server {
+
+namespace {
+
+// The open-file limit is raised as far as the system allows: every caller
+// holds a socket.
+void raise_file_limit() {
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
+}
+
+// One request on the control socket: the command's words, hex-encoded.
+class ControlSession : public std::enable_shared_from_this<ControlSession>, public cli::LiveBoard {
+  public:
+    ControlSession(asio::local::stream_protocol::socket s, Server& server, Board& board)
+        : socket_(std::move(s)), server_(server), board_(board) {}
+    void start() {
+        auto self = shared_from_this();
+        asio::async_read_until(socket_, request_, '\n', [self](std::error_code ec, std::size_t) {
+            if (!ec) self->answer();
+        });
+    }
+    void broadcast(const std::string& text) override { server_.broadcast(text); }
+    std::string who() const override { return server_.who(); }
+
+  private:
+    void answer() {
+        std::istream in(&request_);
+        std::string line;
+        std::getline(in, line);
+        std::vector<std::string> args;
+        std::istringstream words(line);
+        bool ok = true;
+        for (std::string w; words >> w;) {
+            std::string arg;
+            ok = ok && cli::from_hex(w, arg);
+            args.push_back(arg);
+        }
+        cli::CommandResult r =
+            ok ? cli::run_command(board_, this, args) : cli::CommandResult{2, "", "bad request\n"};
+        reply_ = "out " + cli::to_hex(r.out) + "\nerr " + cli::to_hex(r.err) + "\nexit " +
+                 std::to_string(r.status) + "\n";
+        auto self = shared_from_this();
+        asio::async_write(socket_, asio::buffer(reply_), [self](std::error_code, std::size_t) {});
+    }
+
+    asio::local::stream_protocol::socket socket_;
+    Server& server_;
+    Board& board_;
+    asio::streambuf request_{64 * 1024};
+    std::string reply_;
+};
+
+}  // namespace
+
+Server::Server(Board& board, const config::Settings& settings, std::filesystem::path data_dir)
+    : board_(board), settings_(settings), data_dir_(std::move(data_dir)), acceptor_(loop_),
+      control_(loop_), signals_(loop_, SIGINT, SIGTERM), tick_timer_(loop_), accept_pause_(loop_) {
+    lines_.resize(static_cast<std::size_t>(board.channels().count()));
+}
+
+Server::~Server() = default;
+
+bool Server::run(std::string& error) {
+    raise_file_limit();
+    std::error_code ec;
+    asio::ip::address address = asio::ip::make_address(settings_.address, ec);
+    if (ec) {
+        error = "board.toml: address " + settings_.address + " is not an IP address";
+        return false;
+    }
+    asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(settings_.port));
+    acceptor_.open(endpoint.protocol(), ec);
+    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(endpoint, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = "cannot listen on " + settings_.address + ":" + std::to_string(settings_.port) +
+                ": " + ec.message();
+        return false;
+    }
+    const auto control_path = data_dir_ / "control.sock";
+    if (control_path.string().size() >= sizeof(sockaddr_un::sun_path)) {
+        error = control_path.string() + ": path too long for a control socket";
+        return false;
+    }
+    std::filesystem::remove(control_path, ec);
+    const mode_t old_mask = umask(0077);  // the socket is the owner's only
+    control_.open(asio::local::stream_protocol(), ec);
+    if (!ec) control_.bind(asio::local::stream_protocol::endpoint(control_path.string()), ec);
+    if (!ec) control_.listen(16, ec);
+    umask(old_mask);
+    if (ec) {
+        error = control_path.string() + ": " + ec.message();
+        return false;
+    }
+    passwords_ = std::make_unique<PasswordPool>(loop_, 2, settings_.logons_in_progress);
+    std::fprintf(stderr, "quendril-board: serving %s on %s:%d with %d lines\n", data_dir_.c_str(),
+                 settings_.address.c_str(), settings_.port, board_.channels().count());
+    signals_.async_wait([this](std::error_code, int) { stop(); });
+    accept();
+    accept_control();
+    schedule_tick();
+    loop_.run();
+    std::filesystem::remove(control_path, ec);
+    return true;
+}
+
+int Server::free_line() const {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (!lines_[i]) return static_cast<int>(i);
+    return -1;
+}
+
+void Server::accept() {
+    acceptor_.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
+        if (stopping_) return;
+        if (ec) {
+            // Out of descriptors or a passing fault: wait a little, never spin.
+            std::fprintf(stderr, "quendril-board: accept: %s\n", ec.message().c_str());
+            accept_pause_.expires_after(std::chrono::milliseconds(200));
+            accept_pause_.async_wait([this](std::error_code) { accept(); });
+            return;
+        }
+        const int line = free_line();
+        if (line < 0) {
+            static const char busy[] = "\r\nAll lines are busy. Please call again later.\r\n";
+            std::error_code wec;
+            socket.non_blocking(true, wec);
+            asio::write(socket, asio::buffer(busy, sizeof busy - 1), wec);
+            socket.close(wec);
+        } else {
+            std::error_code oec;
+            socket.set_option(asio::ip::tcp::no_delay(true), oec);
+            auto c = std::make_shared<Connection>(
+                std::move(socket), board_, line, settings_, *passwords_,
+                [this](int ch) { lines_[static_cast<std::size_t>(ch)].reset(); });
+            lines_[static_cast<std::size_t>(line)] = c;
+            c->start();
+        }
+        accept();
+    });
+}
+
+void Server::accept_control() {
+    control_.async_accept([this](std::error_code ec, asio::local::stream_protocol::socket s) {
+        if (stopping_) return;
+        if (!ec) std::make_shared<ControlSession>(std::move(s), *this, board_)->start();
+        accept_control();
+    });
+}
+
+void Server::deliver(int channel, std::string_view bytes) {
+    if (channel < 0 || static_cast<std::size_t>(channel) >= lines_.size()) return;
+    if (auto& c = lines_[static_cast<std::size_t>(channel)]) c->deliver(bytes);
+}
+
+void Server::broadcast(const std::string& text) {
+    for (auto& c : lines_)
+        if (c && board_.channels().at(c->channel()).logged_on)
+            c->send("\r\n\x1b[1;33m*** " + text + " ***\x1b[0m\r\n");
+}
+
+std::string Server::who() const {
+    std::string out;
+    for (int ch = 0; ch < board_.channels().count(); ++ch) {
+        const auto& c = board_.channels().at(ch);
+        if (!lines_[static_cast<std::size_t>(ch)]) continue;
+        char since[32] = "-";
+        if (c.logged_on) {
+            std::tm tm{};
+            localtime_r(&c.since, &tm);
+            std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &tm);
+        }
+        out += std::to_string(ch) + "  " + (c.logged_on ? std::string(c.account.user_id) : "-") +
+               "  " + since + "  " + (c.logged_on ? c.where : "logging on") + "\n";
+    }
+    return out;
+}
+
+void Server::schedule_tick() {
+    if (stopping_) return;
+    tick_timer_.expires_after(std::chrono::milliseconds(50));
+    tick_timer_.async_wait([this](std::error_code ec) {
+        if (ec || stopping_) return;
+        tick();
+        schedule_tick();
+    });
+}
+
+void Server::tick() {
+    board_.run_due_timers();
+    daily();
+    for (auto& c : lines_)
+        if (auto keep = c) keep->tick();
+}
+
+void Server::daily() {
+    const std::time_t now = board_.clock().wall_now();
+    if (warning_due(now, settings_.cleanup_hour, settings_.cleanup_minute) &&
+        warned_day_ != local_day(now)) {
+        warned_day_ = local_day(now);
+        broadcast("The daily cleanup starts in five minutes.");
+    }
+    int64_t last = -1;
+    board_.call(-1, -1, [&] { last = read_state("cleanup_day").value_or(-1); });
+    if (!cleanup_due(now, last, settings_.cleanup_hour, settings_.cleanup_minute)) return;
+    board_.call(-1, -1, [&] { write_state("cleanup_day", local_day(now)); });
+    board_.daily_cleanup();
+}
+
+void Server::stop() {
+    if (stopping_) return;
+    stopping_ = true;
+    std::fprintf(stderr, "quendril-board: shutting down\n");
+    for (auto& c : lines_) {
+        if (!c) continue;
+        auto keep = c;
+        keep->send("\r\n\x1b[1;33mThe board is shutting down. Goodbye!\x1b[0m\r\n");
+        keep->close();  // logs the caller off: every module's logoff runs
+    }
+    board_.shutdown();
+    std::error_code ec;
+    acceptor_.close(ec);
+    control_.close(ec);
+    tick_timer_.cancel();
+    accept_pause_.cancel();
+    signals_.cancel();
+    passwords_.reset();
+    loop_.stop();
+}
+
+}  // namespace board::server

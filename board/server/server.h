@@ -1,0 +1,66 @@
+// The telnet front end: one Asio event loop on one thread for the callers'
+// sockets, the control socket, signals and the board's timers.
+#pragma once
+
+#include "config/board_config.h"
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/local/stream_protocol.hpp>
+#include <asio/signal_set.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace board {
+class Board;
+}
+
+namespace board::server {
+
+class Connection;
+class PasswordPool;
+
+class Server {
+  public:
+    Server(Board& board, const config::Settings& settings, std::filesystem::path data_dir);
+    ~Server();
+    // Listens and serves until SIGINT or SIGTERM; false with `error` when it
+    // cannot listen.
+    bool run(std::string& error);
+    // Committed board output for a line.
+    void deliver(int channel, std::string_view bytes);
+    // Text from the board itself to every caller on line.
+    void broadcast(const std::string& text);
+    // One line per occupied line, for `who`.
+    std::string who() const;
+    asio::io_context& loop() { return loop_; }
+
+  private:
+    void accept();
+    void accept_control();
+    void tick();
+    void schedule_tick();
+    void daily();
+    void stop();
+    int free_line() const;
+
+    Board& board_;
+    const config::Settings& settings_;
+    std::filesystem::path data_dir_;
+    asio::io_context loop_;
+    asio::ip::tcp::acceptor acceptor_;
+    asio::local::stream_protocol::acceptor control_;
+    asio::signal_set signals_;
+    asio::steady_timer tick_timer_;
+    asio::steady_timer accept_pause_;
+    std::unique_ptr<PasswordPool> passwords_;
+    std::vector<std::shared_ptr<Connection>> lines_;
+    bool stopping_ = false;
+    int64_t warned_day_ = -1;
+};
+
+}  // namespace board::server

@@ -1,0 +1,91 @@
+// One caller's dialogue with the board, from the User-ID prompt to logoff:
+// sign-up, logon, the main menu, and the lines sent into a module. It knows
+// nothing of sockets: the front end feeds it lines (or raw keys in a form)
+// and carries out what it asks through SessionIo.
+#pragma once
+
+#include "config/board_config.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace board {
+class Board;
+}
+
+namespace board::sessions {
+
+// What a session needs from its connection and from the world outside the
+// event loop's thread.
+class SessionIo {
+  public:
+    virtual ~SessionIo() = default;
+    virtual void send(const std::string& text) = 0;  // board text, CP437 and ANSI
+    virtual void set_password_mode(bool on) = 0;     // stop echoing typed text
+    virtual void set_raw_mode(bool on) = 0;          // keys, not lines (forms)
+    virtual void disconnect() = 0;                   // close after sending what is queued
+    // Password work is slow on purpose: done off the event loop, the result
+    // comes back on it. False when too many are in progress already.
+    virtual bool hash_password(const std::string& password,
+                               std::function<void(std::string hash)> done) = 0;
+    virtual bool verify_password(const std::string& hash, const std::string& password,
+                                 std::function<void(bool ok)> done) = 0;
+    virtual void toggle_utf8() = 0;  // the caller's terminal wants UTF-8
+    virtual bool utf8() const = 0;
+};
+
+class Session {
+  public:
+    enum class Mode {
+        user_id,          // "User-ID: "
+        password,         // "Password: "
+        choose_id,        // "Choose a User-ID: "
+        choose_password,  // "Choose a password: "
+        repeat_password,  // "Repeat the password: "
+        waiting,          // a password check is under way
+        main_menu,        // "Select: "
+        in_module,        // lines go to the module
+        in_form,          // keys go to a full-screen form
+        closed,
+    };
+
+    Session(Board& board, int channel, const config::Settings& settings, SessionIo& io);
+
+    void start();                         // greeting and the first prompt
+    void line(const std::string& text);   // one input line
+    void keys(const std::string& bytes);  // raw keys while in a form
+    void hang_up();                       // the connection is gone
+    Mode mode() const { return mode_; }
+    int channel() const { return channel_; }
+    // After an event outside the caller's input (a form ended by itself).
+    void refresh();
+
+  private:
+    void prompt();
+    void user_id_line(const std::string& text);
+    void password_line(const std::string& text);
+    void choose_id_line(const std::string& text);
+    void choose_password_line(const std::string& text);
+    void repeat_password_line(const std::string& text);
+    void logged_on();
+    void main_menu_line(const std::string& text);
+    void show_main_menu();
+    void enter_module(int module, const std::string& first_line);
+    void after_module_line(int16_t result);
+    void failed_logon(const std::string& why);
+    void log_off();
+
+    Board& board_;
+    int channel_;
+    const config::Settings& settings_;
+    SessionIo& io_;
+    Mode mode_ = Mode::user_id;
+    std::string user_id_;
+    std::string new_password_;
+    int failures_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace board::sessions

@@ -1,0 +1,79 @@
+#include "telnet/line_assembler.h"
+
+#include <utility>
+
+namespace board::telnet {
+
+namespace {
+constexpr char NUL = '\0';
+constexpr char BS = '\x08';
+constexpr char DEL = '\x7F';
+}  // namespace
+
+LineAssembler::LineAssembler(std::size_t max_length) : max_length_(max_length) {}
+
+void LineAssembler::set_max_length(std::size_t max_length) {
+    max_length_ = max_length;
+    if (line_.size() > max_length_) line_.resize(max_length_);
+}
+
+void LineAssembler::set_raw(bool raw) {
+    raw_mode_ = raw;
+    line_.clear();
+}
+
+void LineAssembler::feed(std::string_view data) {
+    for (char c : data) {
+        if (after_cr_) {
+            after_cr_ = false;
+            if (c == '\n' || c == NUL) continue;
+        }
+        if (c == '\r') after_cr_ = true;
+        if (raw_mode_) {
+            raw_.push_back(c);
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            end_line();
+        } else if (c == BS || c == DEL) {
+            erase();
+        } else if (static_cast<std::uint8_t>(c) >= 0x20) {
+            append(c);
+        }
+    }
+}
+
+void LineAssembler::end_line() {
+    lines_.push_back(std::exchange(line_, {}));
+    if (echo_mode_ != Echo::off) echo_ += "\r\n";
+}
+
+void LineAssembler::erase() {
+    if (line_.empty()) return;
+    line_.pop_back();
+    if (echo_mode_ != Echo::off) echo_ += "\b \b";
+}
+
+void LineAssembler::append(char c) {
+    if (line_.size() >= max_length_) return;
+    line_.push_back(c);
+    if (echo_mode_ == Echo::on) echo_.push_back(c);
+    if (echo_mode_ == Echo::password) echo_.push_back('*');
+}
+
+std::optional<std::string> LineAssembler::next_line() {
+    if (lines_.empty()) return std::nullopt;
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return line;
+}
+
+std::string LineAssembler::take_raw() {
+    return std::exchange(raw_, {});
+}
+
+std::string LineAssembler::take_echo() {
+    return std::exchange(echo_, {});
+}
+
+}  // namespace board::telnet
