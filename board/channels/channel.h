@@ -17,17 +17,19 @@ class FormSession;
 namespace board::channels {
 
 struct Channel {
-    bool logged_on = false;            // a caller has logged on
-    AccountRecord account{};           // live account of the caller
-    AccountRecord account_snapshot{};  // the account as the file holds it
-    bool account_handed_out = false;   // a module saw the live record this call
-    ChannelRecord record{};            // module state and substate
-    std::vector<uint8_t> areas;        // every module's channel area, side by side
-    std::string held;                  // output of the current call, not yet committed
-    std::string deferred;              // committed output held while in a form
-    std::time_t since = 0;             // when the caller logged on
-    std::string where = "idle";        // where in the board the caller is
-    int module = -1;                   // module the caller is in, or -1
+    bool logged_on = false;                    // a caller has logged on
+    AccountRecord account{};                   // live account of the caller
+    AccountRecord account_snapshot{};          // the account as the file holds it
+    bool account_handed_out = false;           // a module saw the live record this call
+    ChannelRecord record{};                    // module state and substate
+    std::vector<uint8_t> areas;                // every module's channel area, side by side
+    std::string held;                          // output of the current call, not yet committed
+    std::string held_deferred;                 // the same, for after a form
+    bool has_held = false;                     // listed among the lines with held output
+    std::string deferred;                      // committed output held while in a form
+    std::time_t since = 0;                     // when the caller logged on
+    std::string where = "idle";                // where in the board the caller is
+    int module = -1;                           // module the caller is in, or -1
     std::shared_ptr<forms::FormSession> form;  // the full-screen form, while one is open
     int width = 80, height = 24;               // the caller's window
 };

@@ -174,7 +174,7 @@ void Board::call(int channel, int module, const std::function<void()>& fn) {
         return;
     }
     in_call_ = true;
-    records::begin_call();
+    if (!records::in_call()) records::begin_call();
     set_call_data(channel, module);
     try {
         fn();
@@ -189,27 +189,59 @@ void Board::call(int channel, int module, const std::function<void()>& fn) {
                      module >= 0 ? modules_[static_cast<std::size_t>(module)].name.c_str() : "-");
         records::reset_brackets();
     }
-    std::string error;
-    if (!records::commit_call(error)) {
-        audit::after_rollback();
-        fail_stop(error);
-    }
-    audit::after_commit();
     end_host_call();
     in_call_ = false;
-    // Only now, with the call on disk, does its output reach the callers.
-    for (int ch = 0; ch < channels_.count(); ++ch) {
-        channels::Channel& c = channels_.at(ch);
-        if (c.held.empty()) continue;
-        std::string out;
-        out.swap(c.held);
-        if (channels_.channel_class(ch) == CLASS_IN_FORM && ch != channel)
-            c.deferred += out;  // shown when the form ends
-        else
-            deliver(ch, out);
-    }
     calling_module_ = -1;
     calling_channel_ = -1;
+    if (!group_commit_) commit_group();
+}
+
+void Board::hold_output(int channel, std::string_view text) {
+    if (channel < 0 || channel >= channels_.count() || text.empty()) return;
+    channels::Channel& c = channels_.at(channel);
+    // A caller in a full-screen form sees what other lines send after the form.
+    const bool defer =
+        channels_.channel_class(channel) == CLASS_IN_FORM && channel != calling_channel_;
+    (defer ? c.held_deferred : c.held) += text;
+    if (!c.has_held) {
+        c.has_held = true;
+        held_channels_.push_back(channel);
+    }
+}
+
+bool Board::hold_board_text(int channel, std::string_view text) {
+    if (!records::in_call() && held_channels_.empty()) return false;
+    channels::Channel& c = channels_.at(channel);
+    c.held += text;
+    if (!c.has_held) {
+        c.has_held = true;
+        held_channels_.push_back(channel);
+    }
+    return true;
+}
+
+void Board::commit_group() {
+    if (in_call_) return;
+    if (records::in_call()) {
+        std::string error;
+        if (!records::commit_call(error)) {
+            audit::after_rollback();
+            fail_stop(error);
+        }
+        audit::after_commit();
+    }
+    // Only now, with the calls on disk, does their output reach the callers.
+    std::vector<int> channels;
+    channels.swap(held_channels_);
+    for (int ch : channels) {
+        channels::Channel& c = channels_.at(ch);
+        c.has_held = false;
+        c.deferred += c.held_deferred;
+        c.held_deferred.clear();
+        std::string out;
+        out.swap(c.held);
+        deliver(ch, out);
+    }
 }
 
 }  // namespace board

@@ -96,6 +96,15 @@ class Board {
     channels::Channel* channel_of_user(const char* user_id);
     AccountRecord* hand_out_account(int channel);
     void deliver(int channel, std::string_view bytes);
+    // Output a call sends to a line, held until the call is on disk.
+    void hold_output(int channel, std::string_view text);
+    // With group commit on, the calls of one turn of the event loop share one
+    // commit; commit_group() ends the turn. Off, every call commits at once.
+    void set_group_commit(bool on) { group_commit_ = on; }
+    void commit_group();
+    // Text of the board's own (prompts, menus) for a line, kept in order with
+    // the output of calls that are not on disk yet. False: send it now.
+    bool hold_board_text(int channel, std::string_view text);
 
   private:
     bool install_virgin_files(std::string& error);
@@ -113,6 +122,8 @@ class Board {
     int calling_module_ = -1;
     int calling_channel_ = -1;
     bool in_call_ = false;
+    bool group_commit_ = false;
+    std::vector<int> held_channels_;  // lines with output waiting for the commit
     std::size_t area_total_ = 0;
 };
 

@@ -10,8 +10,7 @@ void append_text(const char* text) {
 void send_output(int16_t channel) {
     board::Board* b = board::Board::active();
     std::string& out = board::prepared_output();
-    if (b != nullptr && channel >= 0 && channel < b->channels().count())
-        b->channels().at(channel).held += out;
+    if (b != nullptr) b->hold_output(channel, out);
     out.clear();
 }
 
@@ -26,7 +25,6 @@ void format_message_other_args(int message, const HostArg* args, std::size_t cou
 void inject_other() {
     board::Board* b = board::Board::active();
     std::string& out = board::prepared_other_output();
-    if (b != nullptr && other_channel >= 0 && other_channel < b->channels().count())
-        b->channels().at(other_channel).held += out;
+    if (b != nullptr) b->hold_output(other_channel, out);
     out.clear();
 }

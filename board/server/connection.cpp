@@ -84,12 +84,15 @@ void Connection::tick() {
 }
 
 void Connection::deliver(std::string_view text) {
-    send(std::string(text));
+    if (closed_ || text.empty()) return;
+    queue_bytes(telnet_.encode(utf8_ ? cp437_to_utf8(text) : text));
 }
 
 void Connection::send(const std::string& text) {
     if (closed_ || text.empty()) return;
-    queue_bytes(telnet_.encode(utf8_ ? cp437_to_utf8(text) : text));
+    // Behind output of calls still waiting for their commit, if any.
+    if (board_.hold_board_text(channel_, text)) return;
+    deliver(text);
 }
 
 void Connection::queue_bytes(std::string bytes) {

@@ -123,7 +123,16 @@ bool Server::run(std::string& error) {
     accept();
     accept_control();
     schedule_tick();
-    loop_.run();
+    // One turn of the loop runs every handler that is ready; the calls they
+    // made share one commit, and only then does their output go out.
+    board_.set_group_commit(true);
+    while (!loop_.stopped()) {
+        if (loop_.run_one() == 0) break;
+        loop_.poll();
+        board_.commit_group();
+    }
+    board_.commit_group();
+    board_.set_group_commit(false);
     std::filesystem::remove(control_path, ec);
     return true;
 }
@@ -235,6 +244,8 @@ void Server::stop() {
     if (stopping_) return;
     stopping_ = true;
     std::fprintf(stderr, "quendril-board: shutting down\n");
+    board_.commit_group();
+    board_.set_group_commit(false);
     for (auto& c : lines_) {
         if (!c) continue;
         auto keep = c;
