@@ -1,0 +1,208 @@
+// A caller's dialogue: sign-up, logon, the main menu, logoff.
+#include "accounts/account_layout.h"
+#include "accounts/passwords.h"
+#include "audit/audit.h"
+#include "plain_messages.h"
+#include "sessions/session.h"
+#include "test_board.h"
+
+#include <gtest/gtest.h>
+
+using board::sessions::Session;
+using testing_support::TestBoard;
+
+namespace {
+
+// A connection that records what the session asks of it; password work runs
+// at once, with the cheapest hash settings.
+struct FakeIo : board::sessions::SessionIo {
+    std::string sent;
+    bool password_mode = false, raw = false, disconnected = false, is_utf8 = false;
+    void send(const std::string& text) override { sent += text; }
+    void set_password_mode(bool on) override { password_mode = on; }
+    void set_raw_mode(bool on) override { raw = on; }
+    void disconnect() override { disconnected = true; }
+    bool hash_password(const std::string& pw, std::function<void(std::string)> done) override {
+        done(board::accounts::hash_password(pw));
+        return true;
+    }
+    bool verify_password(const std::string& hash, const std::string& pw,
+                         std::function<void(bool)> done) override {
+        done(board::accounts::verify_password(hash, pw));
+        return true;
+    }
+    void toggle_utf8() override { is_utf8 = !is_utf8; }
+    bool utf8() const override { return is_utf8; }
+    std::string take() {
+        std::string s;
+        s.swap(sent);
+        return s;
+    }
+};
+
+struct Dialogue : ::testing::Test {
+    Dialogue() : t(4, testing_support::plain_messages()) {
+        board::accounts::set_hash_limits(1, 8192);
+        settings.failed_logons = 2;
+        t.start_lumbola();
+    }
+    Session& open(int line, FakeIo& io) {
+        sessions.push_back(std::make_unique<Session>(t.board(), line, settings, io));
+        sessions.back()->start();
+        return *sessions.back();
+    }
+    void add_with_password(const std::string& id, const std::string& pw) {
+        t.add_user({id, 1000, 30, "USER"});
+        t.board().call(-1, -1, [&] {
+            auto a = t.board().accounts().find(id);
+            board::accounts::set_password_hash(*a, board::accounts::hash_password(pw));
+            t.board().accounts().update(*a);
+        });
+    }
+    TestBoard t;
+    board::config::Settings settings;
+    std::vector<std::unique_ptr<Session>> sessions;
+};
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+TEST_F(Dialogue, SignUpThenPlayAndLogOff) {
+    FakeIo io;
+    Session& s = open(0, io);
+    EXPECT_TRUE(ends_with(io.take(), "User-ID: "));
+    s.line("new");
+    EXPECT_EQ(io.take(), "Choose a User-ID: ");
+    s.line("Alice Smith");
+    EXPECT_EQ(io.take(), "Choose a password: ");
+    EXPECT_TRUE(io.password_mode);
+    s.line("secret1");
+    EXPECT_TRUE(ends_with(io.take(), "Repeat the password: "));
+    s.line("secret1");
+    EXPECT_EQ(s.mode(), Session::Mode::main_menu);
+    EXPECT_FALSE(io.password_mode);
+    EXPECT_TRUE(ends_with(io.take(), "Select: "));
+    EXPECT_EQ(t.take(0), "<31 10000|Nothing Yet>");  // Lumbola's logon news
+    EXPECT_EQ(t.credits("Alice Smith"), settings.new_user_credits);
+
+    s.line("1");
+    EXPECT_EQ(s.mode(), Session::Mode::in_module);
+    EXPECT_NE(t.take(0).find("<36 "), std::string::npos);
+    s.line("x");
+    EXPECT_EQ(t.take(0), "<35>");
+    EXPECT_EQ(s.mode(), Session::Mode::main_menu);
+    s.line("X");
+    EXPECT_TRUE(io.disconnected);
+    EXPECT_EQ(t.take(0), "<33>");  // the logoff notice
+    EXPECT_FALSE(t.board().channels().at(0).logged_on);
+}
+
+TEST_F(Dialogue, ModuleNameEntersAsWellAsItsNumber) {
+    add_with_password("Alice", "pw12");
+    FakeIo io;
+    Session& s = open(0, io);
+    s.line("Alice");
+    s.line("pw12");
+    s.line("lumbola");
+    EXPECT_EQ(s.mode(), Session::Mode::in_module);
+}
+
+struct RefusedId {
+    const char* id;
+    const char* why;
+};
+
+class SignUpRefuses : public Dialogue, public ::testing::WithParamInterface<RefusedId> {};
+
+TEST_P(SignUpRefuses, TheUserIdAndAsksAgain) {
+    add_with_password("Taken", "pw12");
+    FakeIo io;
+    Session& s = open(0, io);
+    s.line("NEW");
+    io.take();
+    s.line(GetParam().id);
+    const std::string out = io.take();
+    EXPECT_NE(out.find(GetParam().why), std::string::npos) << out;
+    EXPECT_TRUE(ends_with(out, "Choose a User-ID: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, SignUpRefuses,
+                         ::testing::Values(RefusedId{"Counter", "reserved"},
+                                           RefusedId{"nobody", "reserved"},
+                                           RefusedId{"ab", "3 to 29"}, RefusedId{"taken", "taken"},
+                                           RefusedId{"Evil\x1b[2J", "only letters"},
+                                           RefusedId{"abcdefghijabcdefghijabcdefghij", "3 to 29"}));
+
+TEST_F(Dialogue, DifferentPasswordsAreChosenAgain) {
+    FakeIo io;
+    Session& s = open(0, io);
+    s.line("NEW");
+    s.line("Bob");
+    s.line("first1");
+    io.take();
+    s.line("second");
+    EXPECT_TRUE(ends_with(io.take(), "Choose a password: "));
+}
+
+TEST_F(Dialogue, WrongPasswordsPastTheLimitDisconnectAndAreAudited) {
+    add_with_password("Alice", "right");
+    FakeIo io;
+    Session& s = open(0, io);
+    s.line("Alice");
+    s.line("wrong1");
+    EXPECT_TRUE(ends_with(io.take(), "User-ID: "));
+    EXPECT_FALSE(io.disconnected);
+    s.line("Alice");
+    s.line("wrong2");
+    EXPECT_TRUE(io.disconnected);
+    const auto details = t.audit_details();
+    ASSERT_FALSE(details.empty());
+    EXPECT_NE(details.back().find("2 failed logons"), std::string::npos);
+    for (const auto& d : details)
+        EXPECT_EQ(d.find("wrong"), std::string::npos);
+}
+
+TEST_F(Dialogue, UnknownUserIsRefusedLikeAWrongPassword) {
+    FakeIo io;
+    Session& s = open(0, io);
+    s.line("Ghost");
+    s.line("whatever");
+    EXPECT_NE(io.take().find("wrong user-id or password"), std::string::npos);
+}
+
+TEST_F(Dialogue, AUserOnLineCannotLogOnAgain) {
+    add_with_password("Alice", "pw12");
+    FakeIo first, second;
+    Session& a = open(0, first);
+    a.line("Alice");
+    a.line("pw12");
+    ASSERT_EQ(a.mode(), Session::Mode::main_menu);
+    Session& b = open(1, second);
+    b.line("alice");
+    b.line("pw12");
+    EXPECT_NE(second.take().find("already on line"), std::string::npos);
+    EXPECT_FALSE(t.board().channels().at(1).logged_on);
+}
+
+TEST_F(Dialogue, AnAccountWithoutPasswordCannotLogOn) {
+    t.add_user({"NoPass"});
+    FakeIo io;
+    Session& s = open(0, io);
+    s.line("NoPass");
+    s.line("");
+    EXPECT_NE(s.mode(), Session::Mode::main_menu);
+}
+
+TEST_F(Dialogue, HangingUpLogsTheCallerOff) {
+    add_with_password("Alice", "pw12");
+    FakeIo io;
+    Session& s = open(0, io);
+    s.line("Alice");
+    s.line("pw12");
+    s.hang_up();
+    EXPECT_FALSE(t.board().channels().at(0).logged_on);
+    EXPECT_EQ(t.board().channels().channel_class(0), CLASS_FREE);
+}
