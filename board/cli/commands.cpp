@@ -5,6 +5,10 @@
 #include "accounts/user_ids.h"
 #include "audit/audit.h"
 #include "host/board.h"
+#include "records/admin.h"
+#include "records/store.h"
+
+#include <sstream>
 
 #include <charconv>
 #include <ctime>
@@ -143,12 +147,62 @@ CommandResult audit_command(const std::vector<std::string>& a) {
     return r;
 }
 
+CommandResult records_command(const std::vector<std::string>& a, bool live,
+                              const std::string& input) {
+    if (live && a.size() > 1 && a[1] == "load")
+        return {1, "", "records load works only while no server serves the directory\n"};
+    if (a.size() != 3 || (a[1] != "dump" && a[1] != "load"))
+        return {2, "", "usage: records dump FILE | records load FILE\n"};
+    const std::string& name = a[2];
+    try {
+        if (a[1] == "dump") {
+            CommandResult r;
+            static const char* d = "0123456789abcdef";
+            for (const auto& rec : records::dump_records(name)) {
+                std::string line;
+                for (uint8_t b : rec) {
+                    line += d[b >> 4];
+                    line += d[b & 15];
+                }
+                r.out += line + "\n";
+            }
+            return r;
+        }
+        std::vector<records::Record> recs;
+        std::optional<int> length = records::stored_record_length(name);
+        std::string line;
+        std::istringstream in(input);
+        for (int number = 1; std::getline(in, line); ++number) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) continue;
+            std::string bytes;
+            if (!from_hex(line, bytes))
+                return {1, "",
+                        "standard input:" + std::to_string(number) + ": not lower-case hex\n"};
+            if (!length) length = static_cast<int>(bytes.size());
+            if (static_cast<int>(bytes.size()) != *length)
+                return {1, "",
+                        "standard input:" + std::to_string(number) + ": a record of " +
+                            std::to_string(bytes.size()) + " bytes, the file's are " +
+                            std::to_string(*length) + "\n"};
+            recs.emplace_back(bytes.begin(), bytes.end());
+        }
+        if (!length) return {1, "", name + ": no records and no such file\n"};
+        records::replace_all(name, *length, recs);
+        return {};
+    } catch (const records::Error& e) {
+        return {1, "", std::string(e.what()) + "\n"};
+    }
+}
+
 }  // namespace
 
-CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::string>& a) {
+CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::string>& a,
+                          const std::string& input) {
     if (a.empty()) return fail("no command", 2);
     if (a[0] == "user") return user_command(board, a);
     if (a[0] == "audit") return audit_command(a);
+    if (a[0] == "records") return records_command(a, live != nullptr, input);
     if (a[0] == "cleanup") {
         board.daily_cleanup();
         return {};

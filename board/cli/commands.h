@@ -28,7 +28,10 @@ class LiveBoard {
 
 // `args` as typed after the program's name, e.g. {"user", "show", "Alice"}.
 // A password arrives already hashed, as `--password-hash HASH`.
-CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::string>& args);
+// `input` is what `records load` reads (standard input, read in full before
+// the command takes the data directory).
+CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::string>& args,
+                          const std::string& input = {});
 
 // Hex encoding for the control socket's lines.
 std::string to_hex(const std::string& bytes);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <iostream>
+#include <sstream>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -22,9 +23,15 @@ namespace {
 // command working on the files, at a time.
 class DirectoryLock {
   public:
-    explicit DirectoryLock(const std::filesystem::path& dir) {
+    // A command waits a few seconds for another command to finish (a dump
+    // piped into a load, say); the server does not wait.
+    DirectoryLock(const std::filesystem::path& dir, int wait_seconds) {
         fd_ = open((dir / "board.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+        for (int tries = 0; fd_ >= 0 && !held_; ++tries) {
+            held_ = flock(fd_, LOCK_EX | LOCK_NB) == 0;
+            if (held_ || tries >= wait_seconds * 10) break;
+            usleep(100'000);
+        }
     }
     ~DirectoryLock() {
         if (fd_ >= 0) close(fd_);
@@ -43,50 +50,6 @@ bool parse_int(const std::string& s, long low, long high, long& out) {
     return ec == std::errc() && p == s.data() + s.size() && out >= low && out <= high;
 }
 
-CommandResult records_command(const std::vector<std::string>& a) {
-    if (a.size() != 3 || (a[1] != "dump" && a[1] != "load"))
-        return {2, "", "usage: records dump FILE | records load FILE\n"};
-    const std::string& name = a[2];
-    try {
-        if (a[1] == "dump") {
-            CommandResult r;
-            static const char* d = "0123456789abcdef";
-            for (const auto& rec : records::dump_records(name)) {
-                std::string line;
-                for (uint8_t b : rec) {
-                    line += d[b >> 4];
-                    line += d[b & 15];
-                }
-                r.out += line + "\n";
-            }
-            return r;
-        }
-        std::vector<records::Record> recs;
-        std::optional<int> length = records::stored_record_length(name);
-        std::string line;
-        for (int number = 1; std::getline(std::cin, line); ++number) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty()) continue;
-            std::string bytes;
-            if (!from_hex(line, bytes))
-                return {1, "",
-                        "standard input:" + std::to_string(number) + ": not lower-case hex\n"};
-            if (!length) length = static_cast<int>(bytes.size());
-            if (static_cast<int>(bytes.size()) != *length)
-                return {1, "",
-                        "standard input:" + std::to_string(number) + ": a record of " +
-                            std::to_string(bytes.size()) + " bytes, the file's are " +
-                            std::to_string(*length) + "\n"};
-            recs.emplace_back(bytes.begin(), bytes.end());
-        }
-        if (!length) return {1, "", name + ": no records and no such file\n"};
-        records::replace_all(name, *length, recs);
-        return {};
-    } catch (const records::Error& e) {
-        return {1, "", std::string(e.what()) + "\n"};
-    }
-}
-
 bool needs_modules(const std::vector<std::string>& a) {
     return a[0] == "cleanup" || (a[0] == "user" && a.size() > 1 && a[1] == "delete");
 }
@@ -95,7 +58,15 @@ bool needs_modules(const std::vector<std::string>& a) {
 
 CommandResult run_directly(const std::filesystem::path& data_dir, const Installation& inst,
                            const std::vector<std::string>& args) {
-    DirectoryLock lock(data_dir);
+    // A load reads its dump before it takes the directory, so that a dump of
+    // the same directory can be piped into it.
+    std::string input;
+    if (args.size() > 1 && args[0] == "records" && args[1] == "load") {
+        std::ostringstream all;
+        all << std::cin.rdbuf();
+        input = all.str();
+    }
+    DirectoryLock lock(data_dir, 10);
     if (!lock.held())
         return {1, "", data_dir.string() + ": busy: another command or server uses it\n"};
     config::Settings settings;
@@ -108,10 +79,9 @@ CommandResult run_directly(const std::filesystem::path& data_dir, const Installa
     bc.clock = &clock;
     Board board(bc);
     if (!board.open(error)) return {1, "", error + "\n"};
-    if (args[0] == "records") return records_command(args);
     if (needs_modules(args) && !board.load_modules_from_definitions(inst.libraries, error))
         return {1, "", error + "\n"};
-    CommandResult r = run_command(board, nullptr, args);
+    CommandResult r = run_command(board, nullptr, args, input);
     board.shutdown();
     return r;
 }
@@ -151,7 +121,7 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
             return 2;
         }
     }
-    DirectoryLock lock(data_dir);
+    DirectoryLock lock(data_dir, 0);
     if (!lock.held()) {
         std::fprintf(stderr, "quendril-board: %s is served already\n", data_dir.c_str());
         return 1;

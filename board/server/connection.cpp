@@ -125,7 +125,8 @@ void Connection::write_next() {
 }
 
 void Connection::set_password_mode(bool on) {
-    lines_.set_echo(on ? telnet::Echo::password : telnet::Echo::on);
+    // A password is not echoed at all, not even as stars.
+    lines_.set_echo(on ? telnet::Echo::off : telnet::Echo::on);
 }
 
 void Connection::set_raw_mode(bool on) {
