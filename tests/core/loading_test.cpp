@@ -20,7 +20,9 @@ struct BadDefinition {
 class DefinitionFile : public ::testing::TestWithParam<BadDefinition> {};
 
 TEST_P(DefinitionFile, IsRefusedNamingTheFileAndLine) {
-    const fs::path file = fs::temp_directory_path() / "QUENDRIL-test.MDF";
+    // One file per case: ctest runs the cases side by side.
+    const fs::path file =
+        fs::temp_directory_path() / (std::string("QUENDRIL-") + GetParam().name + ".MDF");
     std::ofstream(file) << GetParam().text;
     std::string error;
     EXPECT_FALSE(board::read_definition_file(file, error));
