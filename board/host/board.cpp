@@ -107,7 +107,14 @@ bool Board::load_module(InitRoutine init, const std::string& name, std::string& 
     modules_.push_back(LoadedModule{});
     modules_.back().name = name;
     const int index = static_cast<int>(modules_.size()) - 1;
+    records::take_open_failure();
     call(-1, index, [init] { init(); });
+    // A record file the module cannot open (of another record length, say)
+    // stops the start: the module would run without its files.
+    if (std::string failure = records::take_open_failure(); !failure.empty()) {
+        error = name + ": " + failure;
+        return false;
+    }
     if (modules_.back().record == nullptr) {
         error = name + ": the module did not register";
         return false;

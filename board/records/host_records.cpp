@@ -65,12 +65,23 @@ int get_equal(const char* routine, void* record, const void* key, int key_number
 
 }  // namespace
 
+namespace {
+std::string last_open_failure;  // for the board: a module start must not go on without its files
+}  // namespace
+
+std::string board::records::take_open_failure() {
+    std::string s;
+    s.swap(last_open_failure);
+    return s;
+}
+
 RecordFile open_file(const char* name, int record_length) {
     try {
         require_pointer(name, "file name");
         return records::open_handle(name, record_length);
     } catch (const std::exception& error) {
         records::detail::diagnose(std::string("open_file: ") + error.what());
+        last_open_failure = error.what();
         return nullptr;
     }
 }

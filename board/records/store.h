@@ -71,6 +71,10 @@ void close_handle(RecordFile file);
 std::string_view file_name(RecordFile file);
 int record_length(RecordFile file);
 
+// The reason the last host open_file since the previous call of this failed,
+// or empty; the board stops a module's start on it.
+std::string take_open_failure();
+
 // --- Records through a handle ----------------------------------------------
 // `record` points to record_length(file) bytes. Reads fill it at full length.
 // A read that finds a record makes it current; one that finds none leaves

@@ -164,3 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
     Option16, Shutdown,
     ::testing::Values(ShutdownCase{"YES", {"LM Cleanup Started!", "LM Cleanup Closed!"}},
                       ShutdownCase{"NO", {}}));
+
+TEST(Startup, ARecordFileOfAnotherLengthStopsTheStart) {
+    TestBoard t;
+    board::records::replace_all("QUENDDAT.DAT", 100, {});
+    try {
+        t.start_lumbola();
+        FAIL() << "started with a settings file of the wrong record length";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("QUENDDAT.DAT"), std::string::npos) << e.what();
+    }
+}
