@@ -1,19 +1,93 @@
-// Full-screen forms of the board's callers.
+// Full-screen forms of the board's callers: key bytes in, screen bytes out,
+// and the module's done routine when a form ends.
+#include "forms/session.h"
 #include "host/board.h"
+#include "host/call_state.h"
+#include "host/form_channel.h"
 
 namespace board {
+
+namespace {
+
+// Form output outside any call goes straight to the caller, unless output of
+// a call is still waiting for its commit: then it queues behind it.
+void show(Board& b, int channel, const std::string& bytes) {
+    if (bytes.empty()) return;
+    channels::Channel& c = b.channels().at(channel);
+    if (!c.held.empty())
+        c.held += bytes;
+    else
+        b.deliver(channel, bytes);
+}
+
+// The form has ended (or the caller has gone): one host call of the module
+// that began it sets the status flag, writes the answers back into the
+// module's area and runs the done routine; then the line is back on line.
+void finish(Board& b, int channel, uint8_t status) {
+    channels::Channel& c = b.channels().at(channel);
+    const std::shared_ptr<forms::FormSession> session = c.form;
+    if (session == nullptr) return;
+    const forms::FormLink link = session->link;
+    // A module shut down meanwhile runs no routine any more.
+    const bool module_gone =
+        link.module >= 0 && (link.module >= static_cast<int>(b.modules().size()) ||
+                             b.modules()[static_cast<std::size_t>(link.module)].shut_down);
+    b.call(channel, link.module, [&] {
+        void* area = link.area_offset >= 0 ? c.areas.data() + link.area_offset : link.area;
+        if (link.area_offset < 0 || link.area_offset + link.area_size <= c.areas.size())
+            forms::write_answer_block(area, link.area_size, session->answers());
+        editor_control->status = status;
+        if (link.done != nullptr && !module_gone) link.done(session->result());
+        c.form.reset();
+        // The done routine's output goes out first, then what waited for the form.
+        std::string& prepared = prepared_output();
+        b.hold_output(channel, prepared);
+        prepared.clear();
+        release_form_channel(b, channel);
+    });
+}
+
+}  // namespace
+
+void release_form_channel(Board& b, int channel) {
+    channels::Channel& c = b.channels().at(channel);
+    if (b.channels().channel_class(channel) == CLASS_IN_FORM)
+        b.channels().set_class(channel, CLASS_ONLINE);
+    std::string waiting;
+    waiting.swap(c.deferred);
+    waiting += c.held_deferred;  // sent in calls not yet committed
+    c.held_deferred.clear();
+    b.hold_output(channel, waiting);
+}
 
 bool Board::in_form(int channel) const {
     return channels_.at(channel).form != nullptr;
 }
-void Board::form_input(int, std::string_view) {}
+
+void Board::form_input(int channel, std::string_view bytes) {
+    const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
+    if (session == nullptr || session->ended()) return;
+    show(*this, channel, session->feed(bytes, clock().now_ms()));
+    if (session->ended()) finish(*this, channel, 1);
+}
+
 void Board::form_hangup(int channel) {
-    channels_.at(channel).form.reset();
+    const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
+    if (session == nullptr) return;
+    session->hang_up();
+    finish(*this, channel, 0);
 }
+
 void Board::form_resize(int channel, int width, int height) {
-    channels_.at(channel).width = width;
-    channels_.at(channel).height = height;
+    channels::Channel& c = channels_.at(channel);
+    c.width = width;
+    c.height = height;
+    if (c.form != nullptr) show(*this, channel, c.form->resize(width, height));
 }
-void Board::form_tick(int) {}
+
+void Board::form_tick(int channel) {
+    const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
+    if (session != nullptr) show(*this, channel, session->tick(clock().now_ms()));
+}
 
 }  // namespace board

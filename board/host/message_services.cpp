@@ -44,6 +44,11 @@ std::string format_selected_message(int message, const HostArg* args, std::size_
     return messages::format_text(f->table.text(message), args, count);
 }
 
+const messages::MessageTable* selected_message_table() {
+    MessageFile f = current_file();
+    return f != nullptr ? &f->table : nullptr;
+}
+
 }  // namespace board
 
 MessageFile open_messages(const char* name) {

@@ -1,5 +1,6 @@
 // Services of the module frame: registration, memory, timers, texts.
 #include "audit/audit.h"
+#include "forms/number.h"
 #include "host/board.h"
 #include "host/definition_file.h"
 
@@ -73,23 +74,11 @@ void bounded_copy(char* destination, const char* source, std::size_t size) {
 }
 
 long text_to_long(const char* text) {
-    // An optional sign and decimal digits, blanks around allowed; anything
-    // else stops the number. Values past the range of long saturate.
+    // An optional sign and decimal digits, blanks before them allowed;
+    // anything else stops the number. Values past the range of long
+    // saturate. The form engine reads numbers the same way.
     if (text == nullptr) return 0;
-    while (*text == ' ')
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    long value = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
-        const int d = *text - '0';
-        if (value > (__LONG_MAX__ - d) / 10) {
-            value = __LONG_MAX__;
-            break;
-        }
-        value = value * 10 + d;
-    }
-    return negative ? -value : value;
+    return board::forms::scan_number(text).value;
 }
 
 void audit_args(const char* summary, const char* detail_format, const HostArg* args,

@@ -40,6 +40,22 @@ std::string plain_messages() {
 38 M38 {<38 %d|%s>} T
 39 M39 {<39 %s|%s>} T
 40 M40 {<40 %d>} T
+42 PRIZEFRM {
+[DBTYPE ] [DBSTJP    ] [DBJP      ] [DBRESET] [DBDAY  ]
+[DBCHARGE] [DBDAYCRED] [DBCOST] [DBINC ] [DBMULTI]
+[DBWIN                         ] [DBAWON    ] [DBINFO]
+[DBWON1                                  ]
+[DBWON                                   ]
+[DCQC] [DCUSERS] [DCCOUNT] [DCADD ] [DCCLOW] [DCCHI ] [DCDLOW] [DCDHI ]
+[DCTIME] [DCRTIME] [DCADVERT] [DONE]
+} F
+43 CALLFRM {
+[DDAC1     ] [DDRC1     ] [DDRE1     ] [DDAW1  ]
+[DDKE1              ] [DDAA1     ]
+[DDAC2     ] [DDRC2     ] [DDRE2     ] [DDAW2  ]
+[DDKE2              ] [DDAA2     ]
+[DDEXEMPT                      ] [DONE]
+} F
 )";
 }
 

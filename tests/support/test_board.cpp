@@ -58,6 +58,8 @@ void TestBoard::start_lumbola() {
     quick = QuickDrawState{};
     std::string error;
     if (!board_->load_module(_INIT__LUMBOLA, "Lumbola", error)) throw std::runtime_error(error);
+    // Start-up seeds the generator from the clock; tests draw from a fixed seed.
+    seed_random(20261222);
     lumbola_ = true;
 }
 

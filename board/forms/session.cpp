@@ -1,0 +1,301 @@
+#include "forms/session.h"
+
+#include "forms/answer_check.h"
+
+namespace board::forms {
+
+namespace {
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+bool begins_with(std::string_view word, std::string_view prefix) {
+    return word.size() >= prefix.size() && same_letters(word.substr(0, prefix.size()), prefix);
+}
+
+const char* const KEY_HELP = "Tab/Enter next  Shift-Tab back  Ctrl-X abandon  Ctrl-R redraw";
+
+}  // namespace
+
+FormSession::FormSession(std::vector<FieldDef> fields, const FormTemplate& layout,
+                         std::string title, FormLook look)
+    : fields_(std::move(fields)), rows_(layout.rows), markers_(markers_by_field(layout, fields_)),
+      edits_(fields_.size()), opening_(fields_.size()), title_(std::move(title)),
+      look_(std::move(look)), dirty_(fields_.size(), false) {
+    done_field_ = field_index(fields_, "DONE");
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+        if (fields_[f].kind == FieldKind::Choice) edits_[f].replace(fields_[f].choices.front());
+        opening_[f] = edits_[f].text;
+    }
+    say({}, false);
+}
+
+void FormSession::set_answers(const Answers& answers) {
+    for (const auto& [name, value] : answers) {
+        const int f = field_index(fields_, name);
+        if (f < 0) continue;
+        const FieldDef& def = fields_[static_cast<std::size_t>(f)];
+        std::string text = value;
+        if (def.kind == FieldKind::Choice) {
+            // A word in other letter case is that word; no answer is the first word.
+            const int word = choice_index(def, text);
+            if (word >= 0) text = def.choices[static_cast<std::size_t>(word)];
+            if (text.empty()) text = def.choices.front();
+        }
+        edits_[static_cast<std::size_t>(f)].replace(text);
+        opening_[static_cast<std::size_t>(f)] = text;
+    }
+}
+
+const std::string& FormSession::answer(int index) const {
+    static const std::string none;
+    if (index < 0 || index >= field_count()) return none;
+    return edits_[static_cast<std::size_t>(index)].text;
+}
+
+Answers FormSession::answers() const {
+    Answers out;
+    for (std::size_t f = 0; f < fields_.size(); ++f)
+        out.emplace_back(fields_[f].name, edits_[f].text);
+    return out;
+}
+
+bool FormSession::changed() const {
+    for (std::size_t f = 0; f < fields_.size(); ++f)
+        if (!is_done_field(static_cast<int>(f)) && edits_[f].text != opening_[f]) return true;
+    return false;
+}
+
+std::string FormSession::begin(int width, int height) {
+    width_ = width > 1 ? width : TEMPLATE_COLUMNS;
+    height_ = height > 1 ? height : TEMPLATE_ROWS;
+    current_ = 0;
+    FieldEdit& e = edits_.front();
+    e.end();
+    e.keep_cursor_visible(static_cast<std::size_t>(markers_.front().width));
+    return draw_all();
+}
+
+std::string FormSession::feed(std::string_view bytes, int64_t now_ms) {
+    if (ended_) return {};
+    const std::vector<Key> keys = decoder_.feed(bytes, now_ms);
+    if (keys.empty()) return {};
+    for (const Key& k : keys) {
+        key(k);
+        if (ended_) break;
+    }
+    return flush();
+}
+
+std::string FormSession::tick(int64_t now_ms) {
+    decoder_.tick(now_ms);  // a lone ESC is dropped: it means nothing in a form
+    return {};
+}
+
+std::string FormSession::resize(int width, int height) {
+    if (ended_) return {};
+    width_ = width > 1 ? width : width_;
+    height_ = height > 1 ? height : height_;
+    return draw_all();
+}
+
+void FormSession::hang_up() {
+    ended_ = true;
+    result_ = 0;
+}
+
+void FormSession::say(std::string text, bool problem) {
+    if (text.empty()) text = title_.empty() ? KEY_HELP : title_ + "  " + KEY_HELP;
+    status_ = std::move(text);
+    status_is_problem_ = problem;
+    status_dirty_ = true;
+}
+
+std::string FormSession::problem_of(int field) const {
+    const std::string& text = answer(field);
+    std::string problem = answer_problem(fields_[static_cast<std::size_t>(field)], text);
+    if (problem.empty() && extra_check_ && !extra_check_(field, text))
+        problem = fields_[static_cast<std::size_t>(field)].name + ": not accepted";
+    return problem;
+}
+
+void FormSession::key(const Key& k) {
+    if (confirming_) {
+        confirming_ = false;
+        if (k.kind == KeyKind::Char && upper(k.ch) == 'Y')
+            end(0);
+        else
+            say({}, false);
+        return;
+    }
+    if (status_is_problem_) say({}, false);  // a new key, a new chance
+    switch (k.kind) {
+    case KeyKind::Abandon:
+        abandon();
+        return;
+    case KeyKind::Redraw:
+        redraw_ = true;
+        return;
+    case KeyKind::Enter:
+        if (is_done_field(current_)) {
+            enter_on_done();
+            return;
+        }
+        move(1);
+        return;
+    case KeyKind::Tab:
+    case KeyKind::Down:
+        move(1);
+        return;
+    case KeyKind::BackTab:
+    case KeyKind::Up:
+        move(-1);
+        return;
+    default:
+        edit(k);
+        return;
+    }
+}
+
+void FormSession::move(int step) {
+    const std::string problem = problem_of(current_);
+    if (!problem.empty()) {
+        say(problem, true);
+        return;
+    }
+    edits_[static_cast<std::size_t>(current_)].scroll = 0;
+    dirty_[static_cast<std::size_t>(current_)] = true;
+    current_ = (current_ + step + field_count()) % field_count();
+    typed_.clear();
+    FieldEdit& e = edits_[static_cast<std::size_t>(current_)];
+    e.end();
+    e.keep_cursor_visible(
+        static_cast<std::size_t>(markers_[static_cast<std::size_t>(current_)].width));
+    dirty_[static_cast<std::size_t>(current_)] = true;
+}
+
+void FormSession::edit(const Key& k) {
+    const FieldDef& def = fields_[static_cast<std::size_t>(current_)];
+    if (def.kind == FieldKind::Choice) {
+        choice_key(k);
+        return;
+    }
+    FieldEdit& e = edits_[static_cast<std::size_t>(current_)];
+    switch (k.kind) {
+    case KeyKind::Char:
+        e.insert(k.ch, def.kind == FieldKind::Number ? LONGEST_NUMBER : LONGEST_TEXT);
+        break;
+    case KeyKind::Backspace:
+        e.backspace();
+        break;
+    case KeyKind::Delete:
+        e.erase();
+        break;
+    case KeyKind::Left:
+        e.left();
+        break;
+    case KeyKind::Right:
+        e.right();
+        break;
+    case KeyKind::Home:
+        e.home();
+        break;
+    case KeyKind::End:
+        e.end();
+        break;
+    default:
+        return;
+    }
+    e.keep_cursor_visible(
+        static_cast<std::size_t>(markers_[static_cast<std::size_t>(current_)].width));
+    dirty_[static_cast<std::size_t>(current_)] = true;
+}
+
+void FormSession::choice_key(const Key& k) {
+    if (k.kind != KeyKind::Char) return;
+    const FieldDef& def = fields_[static_cast<std::size_t>(current_)];
+    FieldEdit& e = edits_[static_cast<std::size_t>(current_)];
+    const std::vector<std::string>& words = def.choices;
+    if (k.ch == ' ') {
+        // -1 (not a word) steps to the first word.
+        const int now = choice_index(def, e.text);
+        e.replace(words[static_cast<std::size_t>(now + 1) % words.size()]);
+        typed_.clear();
+    } else {
+        // The letters typed so far pick the first word they begin; a letter
+        // that fits no word after them starts again on its own.
+        auto pick = [&](const std::string& prefix) -> const std::string* {
+            for (const std::string& w : words)
+                if (begins_with(w, prefix)) return &w;
+            return nullptr;
+        };
+        typed_ += k.ch;
+        const std::string* word = pick(typed_);
+        if (word == nullptr) {
+            typed_.assign(1, k.ch);
+            word = pick(typed_);
+        }
+        if (word == nullptr) {
+            typed_.clear();
+            return;
+        }
+        e.replace(*word);
+    }
+    e.cursor = 0;
+    dirty_[static_cast<std::size_t>(current_)] = true;
+}
+
+void FormSession::enter_on_done() {
+    const std::string& word = answer(current_);
+    if (same_letters(word, "SAVE")) {
+        save();
+    } else if (same_letters(word, "QUIT")) {
+        abandon();
+    } else {
+        const std::string problem = problem_of(current_);
+        say(problem.empty() ? "DONE: SAVE or QUIT (Space), then Enter" : problem, true);
+    }
+}
+
+void FormSession::save() {
+    // Every answer must suit its field, also those the cursor never visited.
+    for (int f = 0; f < field_count(); ++f) {
+        const std::string problem = problem_of(f);
+        if (problem.empty()) continue;
+        dirty_[static_cast<std::size_t>(current_)] = true;
+        current_ = f;
+        typed_.clear();
+        FieldEdit& e = edits_[static_cast<std::size_t>(f)];
+        e.end();
+        e.keep_cursor_visible(
+            static_cast<std::size_t>(markers_[static_cast<std::size_t>(f)].width));
+        dirty_[static_cast<std::size_t>(f)] = true;
+        say(problem, true);
+        return;
+    }
+    end(1);
+}
+
+void FormSession::abandon() {
+    if (confirm_abandon_ && changed()) {
+        confirming_ = true;
+        say("Discard your changes? (Y/N)", true);
+        return;
+    }
+    end(0);
+}
+
+void FormSession::end(int16_t result) {
+    ended_ = true;
+    result_ = result;
+}
+
+}  // namespace board::forms

@@ -1,0 +1,14 @@
+// The board's side of a form's end, shared by the form services and the
+// Board's form methods.
+#pragma once
+
+namespace board {
+
+class Board;
+
+// Inside a host call on `channel`: the line leaves its form (class back to
+// CLASS_ONLINE) and the output other lines sent it meanwhile follows what the
+// call has sent so far.
+void release_form_channel(Board& board, int channel);
+
+}  // namespace board

@@ -1,0 +1,54 @@
+// The settings an editor shows, field by field in the order of its form: how
+// each is shown as an answer and how an answer is stored back.
+#pragma once
+
+#include "store/settings.h"
+
+#include <cstddef>
+#include <cstdint>
+
+enum class EditorFieldKind : uint8_t {
+    Byte,           // unsigned 8-bit number
+    Short,          // signed 16-bit number
+    Long,           // signed 32-bit number
+    Text,           // text, zero-terminated within its width
+    PrizeKind,      // index of CREDITS DAYS SPECIAL
+    CreditsOrDays,  // index of CREDITS DAYS
+    YesNo,          // index of NO YES
+};
+
+struct EditorField {
+    const char* name;
+    EditorFieldKind kind;
+    uint16_t offset;  // in SettingsRecord
+    uint16_t width;   // bytes in SettingsRecord
+};
+
+// The entry of SettingsRecord's field `name` in an editor's table.
+#define EDITOR_FIELD(name, kind)                                                                   \
+    (EditorField{#name, EditorFieldKind::kind, offsetof(SettingsRecord, name),                     \
+                 sizeof(SettingsRecord::name)})
+
+// Longest answer text a field gives, its zero included.
+constexpr std::size_t FIELD_ANSWER_SIZE = 260;
+
+// The answer the form shows for the field of `record`.
+void field_answer(const SettingsRecord& record, const EditorField& field,
+                  char (&out)[FIELD_ANSWER_SIZE]);
+
+// Stores an answer: a number in the field's width (its low bits), a text cut
+// to its width less one, a choice by its word (no matching word: unchanged).
+// A choice field shows the first word for an index outside its table.
+void store_answer(SettingsRecord& record, const EditorField& field, const char* answer);
+
+// The answer block of `record` into scratch_text; false when it did not fit.
+bool build_answer_block(const EditorField* fields, std::size_t count, const SettingsRecord& record);
+
+// Stores into `record` the answer of every field (by index, from 0) that
+// differs from what the form showed for `opened`. A field left as shown keeps
+// the record's value, so a form held open undoes nothing done meanwhile.
+void store_changed_answers(const EditorField* fields, std::size_t count,
+                           const SettingsRecord& opened, SettingsRecord& record);
+
+// The settings as the current channel's editor showed them when it opened.
+SettingsRecord& opened_settings();

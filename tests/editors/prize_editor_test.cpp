@@ -1,0 +1,199 @@
+// The Prize Editor's done routine, through the board: what it says, what it
+// stores and how, and that a form held open undoes nothing done meanwhile.
+#include "editor_fixture.h"
+
+#include <gtest/gtest.h>
+
+using editor_tests::Edits;
+using editor_tests::Ending;
+using editor_tests::stored_settings;
+using editor_tests::SysopAtMenu;
+
+namespace {
+
+struct DoneCase {
+    const char* name;
+    Edits edits;
+    Ending ending;
+    const char* message;
+};
+
+class PrizeDone : public ::testing::TestWithParam<DoneCase> {};
+
+TEST_P(PrizeDone, SaysHowItWentAndHandsTheLineBack) {
+    const DoneCase& c = GetParam();
+    SysopAtMenu s;
+    s.open("2");
+    const SettingsRecord before = stored_settings();
+    s.edit(c.edits);
+    s.end(c.ending);
+    const std::string out = s.t.take(0);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    for (const char* other : {"<26>", "<27>", "<28>"})
+        if (std::strcmp(other, c.message) != 0) {
+            EXPECT_EQ(out.find(other), std::string::npos) << other;
+        }
+    const SettingsRecord after = stored_settings();
+    if (c.ending == Ending::Save) {
+        EXPECT_EQ(+after.DBCOST, 750);
+    } else {
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "stored something";
+    }
+    const auto& line = s.t.board().channels().at(0);
+    EXPECT_FALSE(s.t.board().in_form(0));
+    EXPECT_EQ(line.record.substate, 0);
+    if (c.ending != Ending::HangUp) {
+        EXPECT_EQ(s.t.board().channels().channel_class(0), CLASS_ONLINE);
+        EXPECT_EQ(line.record.module_state, module_state);
+    }
+}
+
+const Edits NEW_PRICE{{7, "750"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, PrizeDone,
+    ::testing::Values(DoneCase{"HangUp", NEW_PRICE, Ending::HangUp, "<26>"},
+                      DoneCase{"HangUpUnedited", {}, Ending::HangUp, "<26>"},
+                      DoneCase{"QuitAfterEdits", NEW_PRICE, Ending::Quit, "<27>"},
+                      DoneCase{"AbandonAfterEdits", NEW_PRICE, Ending::Abandon, "<27>"},
+                      DoneCase{"AbandonUnedited", {}, Ending::Abandon, "<27>"},
+                      DoneCase{"Save", NEW_PRICE, Ending::Save, "<28>"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+TEST(PrizeEditor, LeavingEditedAnswersAsksFirst) {
+    SysopAtMenu s;
+    s.open("2");
+    s.set(7, "750");
+    s.keys("\x18");
+    EXPECT_TRUE(s.t.board().in_form(0));
+    EXPECT_NE(s.t.take(0).find("Discard your changes? (Y/N)"), std::string::npos);
+    s.keys("n");
+    EXPECT_TRUE(s.t.board().in_form(0));
+    s.keys("\x18y");
+    EXPECT_FALSE(s.t.board().in_form(0));
+    EXPECT_NE(s.t.take(0).find("<27>"), std::string::npos);
+}
+
+TEST(PrizeEditor, SavingStoresEveryFieldInItsWidth) {
+    SysopAtMenu s;
+    s.open("2");
+    const SettingsRecord before = stored_settings();
+    s.edit({{0, "SPECIAL"}, {1, "123456789"}, {2, "1000000000"},    {3, "255"},
+            {4, "200"},     {5, "NO"},        {6, "DAYS"},          {7, "32000"},
+            {8, "0"},       {9, "YES"},       {10, "Winner One"},   {11, "2000000000"},
+            {12, "YES"},    {13, "A trophy"}, {14, "A silver cup"}, {15, "NO"},
+            {16, "9"},      {17, "NO"},       {18, "11"},           {19, "12"},
+            {20, "13"},     {21, "14"},       {22, "15"},           {23, "16"},
+            {24, "17"},     {25, "18"}});
+    s.end(Ending::Save);
+    EXPECT_NE(s.t.take(0).find("<28>"), std::string::npos);
+    const SettingsRecord r = stored_settings();
+    EXPECT_EQ(+r.DBTYPE, 2);
+    EXPECT_EQ(+r.DBSTJP, 123456789);
+    EXPECT_EQ(+r.DBJP, 1000000000);
+    EXPECT_EQ(+r.DBRESET, 255);
+    EXPECT_EQ(+r.DBDAY, 200);
+    EXPECT_EQ(+r.DBCHARGE, 0);
+    EXPECT_EQ(+r.DBDAYCRED, 1);
+    EXPECT_EQ(+r.DBCOST, 32000);
+    EXPECT_EQ(+r.DBINC, 0);
+    EXPECT_EQ(+r.DBMULTI, 1);
+    EXPECT_STREQ(r.DBWIN, "Winner One");
+    EXPECT_EQ(+r.DBAWON, 2000000000);
+    EXPECT_EQ(+r.DBINFO, 1);
+    EXPECT_STREQ(r.DBWON1, "A trophy");
+    EXPECT_STREQ(r.DBWON, "A silver cup");  // a special prize keeps its text
+    EXPECT_EQ(+r.DCQC, 0);
+    EXPECT_EQ(+r.DCUSERS, 9);
+    EXPECT_EQ(+r.DCCOUNT, 0);
+    EXPECT_EQ(+r.DCADD, 11);
+    EXPECT_EQ(+r.DCCLOW, 12);
+    EXPECT_EQ(+r.DCCHI, 13);
+    EXPECT_EQ(+r.DCDLOW, 14);
+    EXPECT_EQ(+r.DCDHI, 15);
+    EXPECT_EQ(+r.DCTIME, 16);
+    EXPECT_EQ(+r.DCRTIME, 17);
+    EXPECT_EQ(+r.DCADVERT, 18);
+    // The Call Award part of the record is not the Prize Editor's.
+    constexpr std::size_t call_award = offsetof(SettingsRecord, DDAC1);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(&r) + call_award,
+                          reinterpret_cast<const uint8_t*>(&before) + call_award,
+                          sizeof r - call_award),
+              0);
+    EXPECT_EQ(+settings.DBCOST, 32000);  // the live copy follows
+}
+
+struct PrizeKindCase {
+    const char* kind;
+    uint8_t stored_kind;
+    const char* prize_text;
+};
+
+class PrizeText : public ::testing::TestWithParam<PrizeKindCase> {};
+
+TEST_P(PrizeText, FollowsThePrizeKind) {
+    SysopAtMenu s;
+    s.open("2");
+    s.edit({{0, GetParam().kind}, {14, "Gold bar"}});
+    s.end(Ending::Save);
+    const SettingsRecord r = stored_settings();
+    EXPECT_EQ(+r.DBTYPE, GetParam().stored_kind);
+    EXPECT_STREQ(r.DBWON, GetParam().prize_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PrizeText,
+                         ::testing::Values(PrizeKindCase{"CREDITS", 0, "Credits"},
+                                           PrizeKindCase{"DAYS", 1, "Days"},
+                                           PrizeKindCase{"SPECIAL", 2, "Gold bar"}));
+
+TEST(PrizeEditor, TextsLongerThanTheirFieldAreCut) {
+    SysopAtMenu s;
+    s.open("2");
+    s.edit({{0, "SPECIAL"}, {10, std::string(40, 'W')}, {14, std::string(70, 'P')}});
+    s.end(Ending::Save);
+    const SettingsRecord r = stored_settings();
+    EXPECT_EQ(std::string(r.DBWIN, sizeof r.DBWIN), std::string(29, 'W') + '\0');
+    EXPECT_EQ(std::string(r.DBWON, sizeof r.DBWON), std::string(59, 'P') + '\0');
+}
+
+TEST(PrizeEditor, AJackpotRaisedWhileTheFormWasOpenSurvivesASaveThatLeftIt) {
+    SysopAtMenu s;
+    s.t.add_user({"Alice"});
+    s.t.logon(1, {"Alice"});
+    s.t.enter(1);
+    s.open("2");
+    s.set(7, "750");
+    s.t.type(1, "E");  // Alice's entry raises the jackpot by DBINC meanwhile
+    EXPECT_EQ(+stored_settings().DBJP, 10050);
+    s.end(Ending::Save);
+    const SettingsRecord r = stored_settings();
+    EXPECT_EQ(+r.DBJP, 10050);
+    EXPECT_EQ(+r.DBCOST, 750);
+}
+
+TEST(PrizeEditor, AFieldTheSysopChangedTakesTheSysopsValue) {
+    SysopAtMenu s;
+    s.t.add_user({"Alice"});
+    s.t.logon(1, {"Alice"});
+    s.t.enter(1);
+    s.open("2");
+    s.set(2, "20000");
+    s.t.type(1, "E");
+    s.end(Ending::Save);
+    EXPECT_EQ(+stored_settings().DBJP, 20000);
+}
+
+TEST(PrizeEditor, SavingStartsFromTheStoredRecordNotTheLiveCopy) {
+    SysopAtMenu s;
+    s.open("2");
+    s.set(7, "750");
+    // The file changes behind the module's back (its live copy keeps DBDAY 7).
+    auto recs = board::records::dump_records("QUENDDAT.DAT");
+    recs.at(0)[offsetof(SettingsRecord, DBDAY)] = 3;
+    board::records::replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, recs);
+    s.end(Ending::Save);
+    EXPECT_EQ(+stored_settings().DBDAY, 3);
+    EXPECT_EQ(+stored_settings().DBCOST, 750);
+}
