@@ -10,15 +10,10 @@ using testing_support::Caller;
 using testing_support::change_settings;
 using testing_support::plain_messages;
 using testing_support::set_option;
+using testing_support::stored_settings;
 using testing_support::TestBoard;
 
 namespace {
-
-SettingsRecord stored() {
-    SettingsRecord r{};
-    std::memcpy(&r, board::records::dump_records("QUENDDAT.DAT").at(0).data(), sizeof r);
-    return r;
-}
 
 void last_winner(TestBoard& t, const char* id, int32_t amount, uint8_t info) {
     change_settings(t, [&](SettingsRecord& s) {
@@ -53,7 +48,7 @@ TEST_P(LogonNews, ShowsNewsAndTellsTheWinnerOnce) {
     t.add_user({"Alice", 0, 10, c.keys});
     t.logon(0, {"Alice"});
     EXPECT_EQ(t.take(0), c.output);
-    EXPECT_EQ(+stored().DBINFO, c.info_after);
+    EXPECT_EQ(+stored_settings().DBINFO, c.info_after);
 }
 
 const std::string plain = plain_messages();

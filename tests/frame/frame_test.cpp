@@ -8,17 +8,10 @@
 
 #include <cstring>
 
+using testing_support::stored_settings;
 using testing_support::TestBoard;
 
 namespace {
-
-SettingsRecord stored_settings() {
-    auto recs = board::records::dump_records("QUENDDAT.DAT");
-    SettingsRecord r{};
-    EXPECT_FALSE(recs.empty());
-    if (!recs.empty()) std::memcpy(&r, recs.front().data(), sizeof r);
-    return r;
-}
 
 std::vector<uint8_t> bytes_of(const SettingsRecord& r) {
     auto p = reinterpret_cast<const uint8_t*>(&r);

@@ -14,6 +14,7 @@ using testing_support::Caller;
 using testing_support::change_settings;
 using testing_support::plain_messages;
 using testing_support::set_option;
+using testing_support::stored_settings;
 using testing_support::TestBoard;
 
 namespace {
@@ -29,12 +30,6 @@ void set_entries(const std::vector<std::string>& ids) {
     for (const auto& id : ids)
         recs.push_back(entry(id));
     board::records::replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, recs);
-}
-
-SettingsRecord stored() {
-    SettingsRecord r{};
-    std::memcpy(&r, board::records::dump_records("QUENDDAT.DAT").at(0).data(), sizeof r);
-    return r;
 }
 
 std::size_t player_records() {
@@ -63,7 +58,7 @@ TEST_F(Draw, CountdownWithoutDrawAuditsEveryStep) {
                                      "Total Lumbola collected : 1000",
                                      "Lumbola Event completed.",
                                  }));
-    EXPECT_EQ(+stored().DBDAY, 6);
+    EXPECT_EQ(+stored_settings().DBDAY, 6);
     EXPECT_EQ(player_records(), 3u);
 }
 
@@ -77,7 +72,7 @@ TEST_F(Draw, DrawDayPaysTheJackpotAndStartsANewRaffle) {
     });
     set_entries({"Alice", "Bob"});
     t.board().daily_cleanup();
-    SettingsRecord s = stored();
+    SettingsRecord s = stored_settings();
     const std::string winner = s.DBWIN;
     ASSERT_TRUE(winner == "Alice" || winner == "Bob") << winner;
     EXPECT_EQ(t.credits(winner), 12345);
@@ -114,7 +109,7 @@ TEST_P(DrawReset, FewerThanTwoEntriesKeepTheJackpot) {
     });
     set_entries(GetParam().entries);
     t.board().daily_cleanup();
-    SettingsRecord s = stored();
+    SettingsRecord s = stored_settings();
     EXPECT_EQ(+s.DBJP, 5000);
     EXPECT_EQ(+s.DBDAY, 3);
     EXPECT_STREQ(s.DBWIN, "Nobody");
@@ -135,8 +130,8 @@ TEST_F(Draw, DayZeroWithEntriesDrawsNow) {
     });
     set_entries({"Alice", "Bob"});
     t.board().daily_cleanup();
-    EXPECT_NE(std::string(stored().DBWIN), "Nobody");
-    EXPECT_EQ(+stored().DBDAY, 0);
+    EXPECT_NE(std::string(stored_settings().DBWIN), "Nobody");
+    EXPECT_EQ(+stored_settings().DBDAY, 0);
 }
 
 TEST_F(Draw, DaysJackpotReachesAnOnLineWinnerAndSurvivesLogoff) {
@@ -172,7 +167,7 @@ TEST_F(Draw, DaysWinnerWithoutAccountIsAudited) {
     });
     set_entries({"Ghost", "Ghost"});
     t.board().daily_cleanup();
-    EXPECT_STREQ(stored().DBWIN, "Ghost");
+    EXPECT_STREQ(stored_settings().DBWIN, "Ghost");
     auto d = t.audit_details();
     EXPECT_NE(std::find(d.begin(), d.end(), "Ghost won 9 days but has no account."), d.end());
 }
@@ -208,7 +203,7 @@ std::vector<int> draw_counts(TestBoard& t, const std::vector<std::string>& ids, 
         change_settings(t, [](SettingsRecord& s) { s.DBDAY = 1; });
         set_entries(ids);
         t.board().daily_cleanup();
-        wins[stored().DBWIN]++;
+        wins[stored_settings().DBWIN]++;
     }
     std::vector<int> out;
     for (const auto& id : ids)
@@ -242,7 +237,7 @@ TEST_F(Draw, AHolderOfThreeEntriesInTenWinsAboutThreeTenths) {
         change_settings(t, [](SettingsRecord& s) { s.DBDAY = 1; });
         set_entries(ids);
         t.board().daily_cleanup();
-        alice += std::string(stored().DBWIN) == "Alice";
+        alice += std::string(stored_settings().DBWIN) == "Alice";
     }
     const double expected = runs * 0.3, var = runs * 0.3 * 0.7;
     EXPECT_LT(std::abs(alice - expected), 4 * std::sqrt(var));
@@ -259,7 +254,7 @@ TEST_F(Draw, InALargeRaffleTheLastEntriesCanWin) {
         change_settings(t, [](SettingsRecord& s) { s.DBDAY = 1; });
         set_entries(ids);
         t.board().daily_cleanup();
-        bob += std::string(stored().DBWIN) == "Bob";
+        bob += std::string(stored_settings().DBWIN) == "Bob";
     }
     EXPECT_GT(bob, 0);  // a tenth of the entries: about 4 of 40
     EXPECT_LT(bob, 15);

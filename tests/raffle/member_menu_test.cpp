@@ -143,10 +143,7 @@ TEST(MemberMenu, FreeEntriesStillRaiseTheJackpotAndHideThePrice) {
     EXPECT_EQ(f.t.take(0), "<36 Nobody| |Nothing Yet|10000|Nothing Yet><40 7>");
     f.t.type(0, "E");
     EXPECT_EQ(f.t.take(0), "<34>");
-    auto recs = board::records::dump_records("QUENDDAT.DAT");
-    SettingsRecord stored{};
-    std::memcpy(&stored, recs[0].data(), sizeof stored);
-    EXPECT_EQ(+stored.DBJP, 10050);
+    EXPECT_EQ(+testing_support::stored_settings().DBJP, 10050);
 }
 
 TEST(MemberMenu, JackpotStopsAtTheEditorsLimit) {

@@ -158,4 +158,10 @@ void change_settings(TestBoard&, const std::function<void(SettingsRecord&)>& fn)
     settings = r;
 }
 
+SettingsRecord stored_settings() {
+    SettingsRecord r{};
+    std::memcpy(&r, board::records::dump_records("QUENDDAT.DAT").at(0).data(), sizeof r);
+    return r;
+}
+
 }  // namespace testing_support

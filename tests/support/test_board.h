@@ -73,5 +73,7 @@ namespace testing_support {
 // Rewrites the stored settings record through fn and loads it into the live
 // copy, as a reload by the module would.
 void change_settings(TestBoard& t, const std::function<void(SettingsRecord&)>& fn);
+// The first record of the settings file as it is stored now.
+SettingsRecord stored_settings();
 
 }  // namespace testing_support
