@@ -36,6 +36,9 @@ void Connection::read() {
 }
 
 void Connection::received(std::size_t n) {
+    // Once the board has said goodbye, what the caller types is not wanted:
+    // it must not pile up while the last output drains, nor keep the line.
+    if (closing_) return;
     last_input_ = std::chrono::steady_clock::now();
     std::string data = telnet_.receive(std::string_view(buffer_.data(), n));
     queue_bytes(telnet_.take_output());
@@ -75,8 +78,11 @@ void Connection::tick() {
         session_.refresh();
         if (!board_.in_form(channel_)) lines_.set_raw(false);
     }
+    if (closing_ && all_sent()) return finish();
     const auto idle = std::chrono::steady_clock::now() - last_input_;
-    if (!closing_ && idle > std::chrono::minutes(settings_.idle_minutes)) {
+    if (idle > std::chrono::minutes(settings_.idle_minutes)) {
+        // A caller who does not read its last output is not waited for longer.
+        if (closing_) return finish();
         send("\r\nYou have been idle too long. Goodbye.\r\n");
         session_.hang_up();
         disconnect();
@@ -110,7 +116,7 @@ void Connection::queue_bytes(std::string bytes) {
 void Connection::write_next() {
     if (closed_) return;
     if (queued_.empty()) {
-        if (closing_) finish();
+        if (closing_ && all_sent()) finish();
         return;
     }
     writing_.swap(queued_);
@@ -134,8 +140,14 @@ void Connection::set_raw_mode(bool on) {
 }
 
 void Connection::disconnect() {
+    if (!closing_) last_input_ = std::chrono::steady_clock::now();  // the wait for the last output
     closing_ = true;
-    if (writing_.empty() && queued_.empty()) finish();
+    if (all_sent()) finish();
+}
+
+bool Connection::all_sent() const {
+    // Output of this loop turn's calls reaches the queue only at their commit.
+    return writing_.empty() && queued_.empty() && !board_.channels().at(channel_).has_held;
 }
 
 void Connection::close() {

@@ -50,6 +50,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     void received(std::size_t n);
     void queue_bytes(std::string bytes);
     void write_next();
+    // Nothing queued, being written, or held by the board for its commit.
+    bool all_sent() const;
     void finish();
 
     asio::ip::tcp::socket socket_;

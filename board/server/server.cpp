@@ -47,6 +47,9 @@ class ControlSession : public std::enable_shared_from_this<ControlSession>, publ
 
   private:
     void answer() {
+        // A command may open a record file, which cannot be done inside the
+        // transaction of this loop turn's calls: they are committed first.
+        board_.commit_group();
         std::istream in(&request_);
         std::string line;
         std::getline(in, line);
@@ -233,10 +236,14 @@ void Server::daily() {
         warned_day_ = local_day(now);
         broadcast("The daily cleanup starts in five minutes.");
     }
-    int64_t last = -1;
-    board_.call(-1, -1, [&] { last = read_state("cleanup_day").value_or(-1); });
-    if (!cleanup_due(now, last, settings_.cleanup_hour, settings_.cleanup_minute)) return;
-    board_.call(-1, -1, [&] { write_state("cleanup_day", local_day(now)); });
+    // The day of the last scheduled run is read once; afterwards this server
+    // is the only one that writes it.
+    if (!last_cleanup_day_)
+        board_.call(-1, -1, [&] { last_cleanup_day_ = read_state("cleanup_day").value_or(-1); });
+    if (!cleanup_due(now, *last_cleanup_day_, settings_.cleanup_hour, settings_.cleanup_minute))
+        return;
+    last_cleanup_day_ = local_day(now);
+    board_.call(-1, -1, [&] { write_state("cleanup_day", *last_cleanup_day_); });
     board_.daily_cleanup();
 }
 

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ class Server {
     std::vector<std::shared_ptr<Connection>> lines_;
     bool stopping_ = false;
     int64_t warned_day_ = -1;
+    std::optional<int64_t> last_cleanup_day_;  // day of the last scheduled cleanup
 };
 
 }  // namespace board::server

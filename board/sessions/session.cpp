@@ -243,7 +243,8 @@ void Session::show_main_menu() {
 
 void Session::main_menu_line(const std::string& text) {
     const std::string choice = trim(text);
-    if (choice.empty()) return prompt();
+    // An empty line asks again without drawing the whole menu once more.
+    if (choice.empty()) return io_.send("Select: ");
     if (strcasecmp(choice.c_str(), "X") == 0) return log_off();
     if (strcasecmp(choice.c_str(), "U") == 0) {
         io_.toggle_utf8();

@@ -1,0 +1,125 @@
+// Too many callers, and callers who take a line and then do nothing, or
+// vanish half-way.
+#include "hostile_fixture.h"
+
+#include <memory>
+#include <ostream>
+#include <poll.h>
+#include <sys/resource.h>
+#include <vector>
+
+namespace hostile {
+namespace {
+
+using Callers = std::vector<std::unique_ptr<Caller>>;
+
+// Reads from every caller at once until each has either been disconnected
+// or seen `prompt`, or the time is up.
+void settle(Callers& callers, const std::string& prompt, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<bool> done(callers.size(), false);
+    std::size_t left = callers.size();
+    while (left > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::vector<pollfd> fds;
+        std::vector<std::size_t> which;
+        for (std::size_t i = 0; i < callers.size(); ++i) {
+            if (done[i]) continue;
+            fds.push_back({callers[i]->fd(), POLLIN, 0});
+            which.push_back(i);
+        }
+        if (poll(fds.data(), fds.size(), 100) <= 0) continue;
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+            if (!fds[k].revents) continue;
+            Caller& c = *callers[which[k]];
+            const bool open = !c.closed_by_board(0ms);
+            if (!open || c.received().find(prompt) != std::string::npos) {
+                done[which[k]] = true;
+                --left;
+            }
+        }
+    }
+}
+
+TEST_F(HostileTest, AThousandCallersAtOnceFindTheLinesBusy) {
+    rlimit r{};
+    getrlimit(RLIMIT_NOFILE, &r);
+    r.rlim_cur = r.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &r);
+    ASSERT_GE(r.rlim_cur, 1100u);
+
+    Callers callers;
+    for (int i = 0; i < 1000; ++i) {
+        callers.push_back(std::make_unique<Caller>(board_.port()));
+        ASSERT_TRUE(callers.back()->connected()) << "caller " << i;
+    }
+    settle(callers, "User-ID: ", 30s);
+    int served = 0, busy = 0;
+    for (auto& c : callers) {
+        const bool prompt = c->received().find("User-ID: ") != std::string::npos;
+        const bool told = c->received().find("All lines are busy") != std::string::npos;
+        if (prompt && !told) ++served;
+        if (told && !prompt && c->closed_by_board(0ms)) ++busy;
+    }
+    EXPECT_EQ(served, kLines);
+    EXPECT_EQ(busy, 1000 - kLines);
+    EXPECT_TRUE(wait_for_lines(kLines));
+    callers.clear();
+    expect_board_unharmed();
+}
+
+// What a caller does after taking a line, and whether the board lets the
+// line go while the caller's socket stays as it is.
+struct Occupier {
+    const char* name;
+    void (*act)(Caller&);
+    bool line_freed;
+};
+
+void PrintTo(const Occupier& o, std::ostream* os) {
+    *os << o.name;
+}
+
+const Occupier occupiers[] = {
+    {"Idle", [](Caller&) {}, false},
+    {"PartialLine", [](Caller& c) { c.send("Ali"); }, false},
+    {"HalfClosed",
+     [](Caller& c) {
+         c.send("Ali");
+         c.shut_down_sending();
+     },
+     true},
+    {"Reset",
+     [](Caller& c) {
+         c.send("Alice\r\nses");
+         c.reset();
+     },
+     true},
+};
+
+class Occupied : public HostileTest, public ::testing::WithParamInterface<Occupier> {};
+
+TEST_P(Occupied, AllButOneLineDoNotKeepOutANormalCaller) {
+    Callers callers;
+    for (int i = 0; i < kLines - 1; ++i) {
+        callers.push_back(std::make_unique<Caller>(board_.port()));
+        ASSERT_TRUE(callers.back()->expect("User-ID: ")) << "caller " << i;
+        GetParam().act(*callers.back());
+    }
+    ASSERT_TRUE(wait_for_lines(GetParam().line_freed ? 0 : kLines - 1)) << who();
+    EXPECT_EQ(normal_visit(board_.port(), kAlice, kAlicePassword), "");
+    if (!GetParam().line_freed) {
+        Caller last(board_.port());
+        ASSERT_TRUE(last.expect("User-ID: "));
+        Caller extra(board_.port());
+        EXPECT_TRUE(extra.expect("All lines are busy")) << extra.transcript();
+        EXPECT_TRUE(extra.closed_by_board());
+    }
+    callers.clear();
+    expect_board_unharmed(kLogonChanges);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, Occupied, ::testing::ValuesIn(occupiers),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace hostile

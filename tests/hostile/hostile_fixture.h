@@ -1,0 +1,55 @@
+// A fresh board for each case, served on a free port with two members, and
+// the checks that follow every case: the board let go of every line, the
+// record files hold what they held, its memory did not grow, and a normal
+// caller is served at once.
+#pragma once
+
+#include "board_process.h"
+#include "caller.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace hostile {
+
+inline constexpr int kLines = 32;
+inline const std::string kAlice = "Alice";
+inline const std::string kAlicePassword = "sesame-42";
+inline const std::string kBob = "Bob";
+inline const std::string kBobPassword = "rosebud-7";
+inline constexpr long kMemoryGrowthKib = 64 * 1024;
+// A logon counts in the caller's account, and so changes this file.
+inline const std::set<std::string> kLogonChanges = {"BBSUSR.DAT"};
+
+class HostileTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Settings of board.toml for the case, before the start.
+    virtual void configure() {}
+
+    // The checks after a case; `may_change` names record files the case
+    // changes on purpose.
+    void expect_board_unharmed(const std::set<std::string>& may_change = {});
+    // `who` through the control socket.
+    std::string who();
+    // Waits until `who` lists `lines` lines; false on time-out.
+    bool wait_for_lines(std::size_t lines, std::chrono::milliseconds timeout = 10s);
+    // Logs on and stays at the main menu.
+    void log_on(Caller& c, const std::string& user, const std::string& password);
+    CommandOutput command(const std::vector<std::string>& args, const std::string& input = "");
+    // How much the board's resident memory grew since the start of the case.
+    long memory_growth_kib() const { return board_.rss_kib() - memory_before_; }
+
+    BoardProcess board_;
+
+  private:
+    std::map<std::string, std::string> dump_records();
+    std::map<std::string, std::string> records_before_;
+    long memory_before_ = 0;
+};
+
+}  // namespace hostile
