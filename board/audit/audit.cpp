@@ -57,14 +57,19 @@ void record_text(const std::string& summary, const std::string& detail) {
     if (db != nullptr) {
         records::ensure_transaction();
         sqlite3_stmt* st = nullptr;
+        int rc = SQLITE_ERROR;
         if (sqlite3_prepare_v2(db, "INSERT INTO main.audit(time, summary, detail) VALUES(?,?,?)",
                                -1, &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_int64(st, 1, e.time);
             sqlite3_bind_text(st, 2, e.summary.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 3, e.detail.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(st);
+            rc = sqlite3_step(st);
         }
         sqlite3_finalize(st);
+        // An entry that cannot be stored fails the call: it is rolled back
+        // and the board stops, rather than going on with a gap in the trail.
+        if (rc != SQLITE_DONE)
+            throw records::Error(std::string("audit trail: ") + sqlite3_errmsg(db));
     }
     pending.push_back(std::move(e));
 }

@@ -1,6 +1,7 @@
 // open_database / close_database: the one connection, main database board.db.
 #include "records/diagnostics.h"
 #include "records/durability.h"
+#include "records/fault_vfs.h"
 #include "records/state.h"
 
 #include <sqlite3.h>
@@ -33,8 +34,9 @@ void open_database(const std::filesystem::path& dir) {
     }
     const std::string path = (absolute / "board.db").string();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // Tests of failing disks open through the fault VFS (SQLite's default otherwise).
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        fault_vfs::vfs_for_open()) != SQLITE_OK) {
         const std::string text = path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         throw Error(text);

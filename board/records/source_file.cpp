@@ -12,7 +12,10 @@ std::optional<SourceFile> SourceFile::open(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path, ec)) return std::nullopt;
     const std::string name = path.filename().string();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Opened for writing, though only read: a hot journal a crash left behind
+    // must be rolled back before the file can be read, which a read-only
+    // connection refuses ("attempt to write a readonly database").
+    const int rc = sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     SourceFile source(db, name);
     if (rc != SQLITE_OK) throw Error(name + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
     try {

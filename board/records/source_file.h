@@ -1,4 +1,4 @@
-// A record file read through a read-only connection of its own, for files
+// A record file read through a connection of its own, for files
 // that cannot be attached (the call's transaction is open) or need not be.
 #pragma once
 
