@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The figures of the real board on loopback: the resident memory of an idle
+# board (1 line and 1,024 lines), then telnet callers buying and viewing the
+# status (bench/loadgen) on a board of 300 lines.
+#
+#   bench/server_bench.sh BUILD_DIR OUT_FILE
+#
+# Writes "name value" lines to OUT_FILE: idle_rss_1 and idle_rss_1024 in
+# bytes, one "loadgen ..." line per phase (see bench/loadgen/main.cpp), and
+# entries_on_disk / purchases_confirmed from a count of the player file.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+out=$2
+board=$build/bin/quendril-board
+loadgen=$build/bin/loadgen
+callers=${LUMBOLA_BENCH_CALLERS:-256}
+counts=${LUMBOLA_BENCH_COUNTS:-1,16,64,256}
+seconds=${LUMBOLA_BENCH_SECONDS:-2}
+rounds=${LUMBOLA_BENCH_ROUNDS:-3}
+work=$(mktemp -d "${LUMBOLA_BENCH_TMP:-/tmp}/lumbola-serve-XXXXXX")
+data=$work/data
+pid=""
+
+stop_server() {
+    if [ -n "$pid" ]; then
+        kill -TERM "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        pid=""
+    fi
+}
+trap 'stop_server; rm -rf "$work"' EXIT
+
+# Starts the board with N lines on a free port (tried from a random one up).
+start_server() {
+    local lines=$1 tries
+    port=${port:-$((20000 + RANDOM % 20000))}
+    for tries in $(seq 20); do
+        "$board" serve --data "$data" --port "$port" --lines "$lines" 2>"$work/serve.err" &
+        pid=$!
+        for _ in $(seq 100); do
+            grep -q "serving" "$work/serve.err" && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        wait "$pid" 2>/dev/null || true
+        pid=""
+        grep -q "cannot listen" "$work/serve.err" || break
+        port=$((port + 1))
+    done
+    echo "server_bench: the board did not start:" >&2
+    cat "$work/serve.err" >&2
+    return 1
+}
+
+vm_rss_bytes() {
+    awk '/^VmRSS:/ { print $2 * 1024 }' "/proc/$pid/status"
+}
+
+: >"$out"
+# Idle: the board settles (its first start also runs the day's cleanup).
+for lines in 1 1024; do
+    start_server "$lines"
+    sleep 1
+    echo "idle_rss_$lines $(vm_rss_bytes)" >>"$out"
+    stop_server
+done
+
+# Unlimited purchases: DBMULTI (byte 17 of the settings record) YES.
+settings=$("$board" --data "$data" records dump QUENDDAT.DAT)
+echo "${settings:0:34}01${settings:36}" | "$board" --data "$data" records load QUENDDAT.DAT
+
+start_server 300
+seq -f 'Caller%03g' 1 "$callers" |
+    xargs -P "$(nproc)" -I{} sh -c "printf 'secret\n' | '$board' --data '$data' user add {} \
+        --password-stdin --credits 1000000000 --keys USER"
+"$loadgen" --port "$port" --prefix Caller --password secret --counts "$counts" \
+    --seconds "$seconds" --rounds "$rounds" --warmup 0.5 --think-ms 100 |
+    sed 's/^/loadgen /' >>"$out"
+stop_server
+
+# Every purchase the callers saw confirmed is on disk (the Counter record aside).
+rows=$(sqlite3 "$data/QUENDPLY.DAT" 'SELECT count(*) FROM rec')
+echo "entries_on_disk $((rows - 1))" >>"$out"
+awk '$2 == "buy" { n += $9 } END { print "purchases_confirmed", n + 0 }' "$out" >>"$out"
