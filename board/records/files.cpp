@@ -81,6 +81,10 @@ AttachedFile& attach(State& s, std::string_view name, int record_length) {
     }
     try {
         detail::set_durability(s.db, alias);
+        // Deleted records are zeroed where that costs no extra writes: a
+        // raffle reset frees every page of the player file, and zeroing them
+        // all (this SQLite's default) would write and flush the whole file once more.
+        detail::exec(s.db, "PRAGMA " + alias + ".secure_delete = FAST");
         const int stored = stored_length_or_create(s.db, alias, record_length);
         if (stored != record_length) {
             throw Error("stored record length " + std::to_string(stored) + " differs from " +

@@ -25,7 +25,9 @@ void begin_operation(State& s) {
             }
         }
         if (!s.transaction_open) {
-            exec(s.db, "BEGIN IMMEDIATE");
+            // Deferred: a call that only reads commits without writing or
+            // flushing anything; one process serves a data directory at a time.
+            exec(s.db, "BEGIN");
             s.transaction_open = true;
         }
     } catch (const StorageError& error) {
