@@ -6,8 +6,6 @@
 
 namespace board::forms {
 
-namespace {
-
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -18,6 +16,8 @@ bool same_letters(std::string_view a, std::string_view b) {
         if (upper(a[i]) != upper(b[i])) return false;
     return true;
 }
+
+namespace {
 
 std::string bounds_text(const FieldDef& field) {
     if (field.min == LONG_MIN) return "at most " + std::to_string(field.max);

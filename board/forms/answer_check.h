@@ -9,6 +9,10 @@
 
 namespace board::forms {
 
+// ASCII letters without regard to case, as choice words are compared.
+char upper(char c);
+bool same_letters(std::string_view a, std::string_view b);
+
 // Why the answer does not suit the field, for the status line; empty when it does.
 std::string answer_problem(const FieldDef& field, std::string_view answer);
 

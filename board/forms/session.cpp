@@ -6,17 +6,6 @@ namespace board::forms {
 
 namespace {
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
 bool begins_with(std::string_view word, std::string_view prefix) {
     return word.size() >= prefix.size() && same_letters(word.substr(0, prefix.size()), prefix);
 }
