@@ -18,12 +18,7 @@ enum class Ending { Save, Quit, Abandon, HangUp };
 
 using Edits = std::vector<std::pair<int, std::string>>;  // field index, answer
 
-inline SettingsRecord stored_settings() {
-    auto recs = board::records::dump_records("QUENDDAT.DAT");
-    SettingsRecord r{};
-    std::memcpy(&r, recs.at(0).data(), sizeof r);
-    return r;
-}
+using testing_support::stored_settings;
 
 struct SysopAtMenu {
     explicit SysopAtMenu(const std::string& messages = testing_support::plain_messages())
