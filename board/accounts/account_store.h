@@ -2,7 +2,7 @@
 // services like any module would (key 0: the user-id, unique).
 #pragma once
 
-#include "host/host.h"
+#include "quendril_host.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // the plain-text AUDIT.LOG that a sysop can tail.
 #pragma once
 
-#include "host/host.h"
+#include "quendril_host.h"
 
 #include <ctime>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "channels/channel.h"
 #include "events/clock.h"
 #include "events/scheduler.h"
-#include "host/host.h"
+#include "quendril_host.h"
 
 #include <filesystem>
 #include <functional>

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-// Host data, as declared in host/host.h.
+// Host data, as declared in quendril_host.h.
 int16_t current_channel = -1;
 ChannelRecord* current_record = nullptr;
 AccountRecord* current_account = nullptr;

@@ -1,7 +1,7 @@
 // The message files modules open, and which one is current in a call.
 #pragma once
 
-#include "host/host.h"
+#include "quendril_host.h"
 
 #include <string>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "host.h"
+#include "quendril_host.h"
 
 namespace board::messages {
 

@@ -1,4 +1,4 @@
-// The record-file routines of module/host/host.h, on board::records. They act
+// The record-file routines of module/host/quendril_host.h, on board::records. They act
 // on the selected file, never throw, and report a failure as one diagnostic
 // line and a zero (or null) result.
 #include "records/diagnostics.h"

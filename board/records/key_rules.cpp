@@ -1,6 +1,6 @@
 #include "records/key_rules.h"
 
-#include "host/host.h"
+#include "quendril_host.h"
 
 #include <algorithm>
 #include <array>

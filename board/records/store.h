@@ -9,7 +9,7 @@
 // Not thread-safe: the board runs every host call on one thread.
 #pragma once
 
-#include "host/host.h"
+#include "quendril_host.h"
 
 #include <cstdint>
 #include <filesystem>

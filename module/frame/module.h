@@ -2,7 +2,7 @@
 // as the module; nothing is allocated after start-up.
 #pragma once
 
-#include "host/host.h"
+#include "host/quendril_host.h"
 #include "store/players.h"
 #include "store/settings.h"
 

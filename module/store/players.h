@@ -2,7 +2,7 @@
 // then one PlayerRecord per raffle entry bought.
 #pragma once
 
-#include "host/host.h"
+#include "host/quendril_host.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // It is the one record of QUENDDAT.DAT, stored byte for byte as laid out here.
 #pragma once
 
-#include "host/host.h"
+#include "host/quendril_host.h"
 
 #include <cstddef>
 #include <cstdint>
