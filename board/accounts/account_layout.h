@@ -3,7 +3,7 @@
 // live record are the same 338 bytes.
 #pragma once
 
-#include "quendril_host.h"
+#include "quendril_api.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,68 +2,90 @@
 
 #include "accounts/account_layout.h"
 
+#include "records/diagnostics.h"
+#include "records/store.h"
+
 #include <cstring>
+#include <exception>
+#include <string>
 
 namespace board::accounts {
 
 namespace {
-// Selects a file for the lifetime of the object.
-struct Selected {
-    explicit Selected(RecordFile f) { select_file(f); }
-    ~Selected() { restore_file(); }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-};
+// Runs one record-store operation; a storage error becomes a diagnostic line
+// and the given failure value, as for a module's record routines (inside a
+// call the error also fails the call).
+template <class T, class Work> T guarded(const char* what, T failure, Work&& work) {
+    try {
+        return work();
+    } catch (const std::exception& error) {
+        records::detail::diagnose(std::string(what) + ": " + error.what());
+        return failure;
+    }
+}
+
+// The user-id as key text: up to its zero byte, within the field.
+std::string key_of(const AccountRecord& account) {
+    return std::string(account.user_id, strnlen(account.user_id, sizeof account.user_id));
+}
 }  // namespace
 
 bool AccountStore::open() {
-    if (file_ == nullptr) file_ = open_file(USER_FILE, sizeof(AccountRecord));
+    if (file_ == nullptr)
+        file_ = guarded("open_file", RecordFile{nullptr},
+                        [] { return records::open_handle(USER_FILE, sizeof(AccountRecord)); });
     return file_ != nullptr;
 }
 
 void AccountStore::close() {
-    if (file_ != nullptr) close_file(file_);
+    if (file_ != nullptr) guarded("close_file", false, [this] {
+            records::close_handle(file_);
+            return true;
+        });
     file_ = nullptr;
 }
 
 std::optional<AccountRecord> AccountStore::find(const std::string& user_id) const {
-    Selected s(file_);
-    AccountRecord a;
-    if (find_record_equal(&a, user_id.c_str(), 0, GET_EQUAL) == 0) return std::nullopt;
-    return a;
+    return guarded("find_record_equal", std::optional<AccountRecord>{},
+                   [&]() -> std::optional<AccountRecord> {
+                       AccountRecord a;
+                       if (!records::get_equal(file_, &a, user_id.c_str())) return std::nullopt;
+                       return a;
+                   });
 }
 
 bool AccountStore::insert(const AccountRecord& account) const {
-    Selected s(file_);
-    char key[sizeof account.user_id + 1] = {};
-    std::memcpy(key, account.user_id, sizeof account.user_id);
-    if (key_exists(key, 0, KEY_EXISTS_EQUAL) != 0) return false;
-    return insert_record(&account) != 0;
+    return guarded("insert_record", false, [&] {
+        if (records::contains_key(file_, key_of(account))) return false;
+        return records::insert(file_, &account);
+    });
 }
 
 bool AccountStore::update(const AccountRecord& account) const {
-    Selected s(file_);
-    char key[sizeof account.user_id + 1] = {};
-    std::memcpy(key, account.user_id, sizeof account.user_id);
-    AccountRecord old;
-    if (find_record_equal(&old, key, 0, GET_EQUAL) == 0) return false;
-    return update_record(&account) != 0;
+    return guarded("update_record", false, [&] {
+        AccountRecord old;
+        if (!records::get_equal(file_, &old, key_of(account))) return false;
+        return records::update(file_, &account);
+    });
 }
 
 bool AccountStore::remove(const std::string& user_id) const {
-    Selected s(file_);
-    AccountRecord old;
-    if (find_record_equal(&old, user_id.c_str(), 0, GET_EQUAL) == 0) return false;
-    return delete_record() != 0;
+    return guarded("delete_record", false, [&] {
+        AccountRecord old;
+        if (!records::get_equal(file_, &old, user_id.c_str())) return false;
+        records::erase(file_);
+        return true;
+    });
 }
 
 std::vector<AccountRecord> AccountStore::all() const {
-    Selected s(file_);
-    std::vector<AccountRecord> out;
-    AccountRecord a;
-    for (int r = step_record(&a, STEP_FIRST); r != 0; r = step_record(&a, STEP_NEXT))
-        out.push_back(a);
-    return out;
+    return guarded("step_record", std::vector<AccountRecord>{}, [&] {
+        std::vector<AccountRecord> out;
+        AccountRecord a;
+        for (bool r = records::step_first(file_, &a); r; r = records::step_next(file_, &a))
+            out.push_back(a);
+        return out;
+    });
 }
 
 AccountRecord make_account(const std::string& user_id, int64_t credits_value, uint16_t days,

@@ -2,7 +2,7 @@
 // services like any module would (key 0: the user-id, unique).
 #pragma once
 
-#include "quendril_host.h"
+#include "quendril_api.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // the plain-text AUDIT.LOG that a sysop can tail.
 #pragma once
 
-#include "quendril_host.h"
+#include "quendril_api.h"
 
 #include <ctime>
 #include <filesystem>

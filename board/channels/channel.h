@@ -2,7 +2,7 @@
 // areas, and the output held until the call that produced it commits.
 #pragma once
 
-#include "quendril_host.h"
+#include "quendril_api.h"
 
 #include <cstdint>
 #include <ctime>

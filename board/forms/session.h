@@ -15,7 +15,7 @@
 #include "forms/field_list.h"
 #include "forms/form_template.h"
 #include "forms/keys.h"
-#include "quendril_host.h"
+#include "quendril_api.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,6 @@
 
 #include "accounts/account_layout.h"
 #include "audit/audit.h"
-#include "host/call_state.h"
-#include "host/message_selection.h"
 #include "records/admin.h"
 #include "records/store.h"
 
@@ -13,25 +11,29 @@
 
 namespace board {
 
-static Board* active_board = nullptr;
-
-Board* Board::active() {
-    return active_board;
-}
-
 Board::Board(BoardConfig config) : config_(std::move(config)) {
-    active_board = this;
     channels_.resize(config_.lines);
+    call_state_.bind_channels(channels_);
+    fill_host_api(api_, context_, call_state_);
 }
 
 Board::~Board() {
     accounts_.close();
     records::close_database();
+    message_files_.close_all();
     for (auto& m : modules_)
         if (m.library != nullptr) dlclose(m.library);
-    close_all_message_files();
-    reset_host_data();
-    if (active_board == this) active_board = nullptr;
+}
+
+void* Board::allocate(std::size_t size) {
+    module_memory_.push_back(std::make_unique<uint8_t[]>(size));
+    return module_memory_.back().get();
+}
+
+char* Board::next_number_text() {
+    char* out = number_texts_[next_number_text_];
+    next_number_text_ ^= 1;
+    return out;
 }
 
 bool Board::open(std::string& error) {
@@ -58,7 +60,6 @@ bool Board::open(std::string& error) {
         channels_.at(ch).account = a;
         channels_.at(ch).account_snapshot = a;
     });
-    bind_host_data(*this);
     if (!install_virgin_files(error)) return false;
     if (!accounts_.open()) {
         error = "cannot open " + (config_.data_dir / accounts::USER_FILE).string();
@@ -103,12 +104,29 @@ void Board::declare_area(std::size_t size) {
     channels_.size_areas(area_total_);
 }
 
-bool Board::load_module(InitRoutine init, const std::string& name, std::string& error) {
+std::string Board::binding_problem(ModuleEntry entry) {
+    // The module gets the table before anything of it runs, and says which
+    // version of the table it was built for.
+    const uint32_t built_for = entry.bind(&api_);
+    if (built_for >= 1 && built_for <= HOST_API_VERSION) return {};
+    return "was built for host table version " + std::to_string(built_for) +
+           ", this board has version " + std::to_string(HOST_API_VERSION);
+}
+
+bool Board::load_module(ModuleEntry entry, const std::string& name, std::string& error) {
+    if (entry.bind == nullptr || entry.init == nullptr) {
+        error = name + ": no bind or init routine";
+        return false;
+    }
+    if (std::string why = binding_problem(entry); !why.empty()) {
+        error = name + ": " + why;
+        return false;
+    }
     modules_.push_back(LoadedModule{});
     modules_.back().name = name;
     const int index = static_cast<int>(modules_.size()) - 1;
     records::take_open_failure();
-    call(-1, index, [init] { init(); });
+    call(-1, index, "init", [&] { entry.init(); });
     // A record file the module cannot open (of another record length, say)
     // stops the start: the module would run without its files.
     if (std::string failure = records::take_open_failure(); !failure.empty()) {
@@ -128,16 +146,12 @@ channels::Channel* Board::channel_of_user(const char* user_id) {
 }
 
 AccountRecord* Board::hand_out_account(int channel) {
-    static AccountRecord nobody{};  // a line without a caller has no account
-    if (channel < 0 || channel >= channels_.count()) {
-        std::memset(&nobody, 0, sizeof nobody);
-        return &nobody;
+    // A line without a caller has no account: an empty stand-in.
+    if (channel < 0 || channel >= channels_.count() || !channels_.at(channel).logged_on) {
+        std::memset(&nobody_, 0, sizeof nobody_);
+        return &nobody_;
     }
     channels::Channel& c = channels_.at(channel);
-    if (!c.logged_on) {
-        std::memset(&nobody, 0, sizeof nobody);
-        return &nobody;
-    }
     touched_channels_.push_back(channel);
     return &c.account;
 }
@@ -145,62 +159,6 @@ AccountRecord* Board::hand_out_account(int channel) {
 void Board::deliver(int channel, std::string_view bytes) {
     if (bytes.empty() || !config_.deliver) return;
     config_.deliver(channel, bytes);
-}
-
-void Board::set_call_data(int channel, int module) {
-    calling_module_ = module;
-    calling_channel_ = channel;
-    touched_channels_.clear();
-    begin_host_call(*this, channel, module);
-    if (channel >= 0) touched_channels_.push_back(channel);
-}
-
-void Board::write_back_accounts() {
-    // Live records that a module changed reach the user file in the same
-    // transaction, so the file and the live record never diverge.
-    for (int ch : touched_channels_) {
-        channels::Channel& c = channels_.at(ch);
-        if (!c.logged_on) continue;
-        if (std::memcmp(&c.account, &c.account_snapshot, sizeof c.account) == 0) continue;
-        accounts_.update(c.account);
-        c.account_snapshot = c.account;
-    }
-}
-
-void Board::fail_stop(const std::string& why) {
-    std::fprintf(stderr, "quendril-board: commit failed, stopping: %s\n", why.c_str());
-    audit::log_failure(why);
-    std::fflush(stderr);
-    std::_Exit(70);
-}
-
-void Board::call(int channel, int module, const std::function<void()>& fn) {
-    if (in_call_) {
-        // A service that runs a module routine from inside another call joins it.
-        fn();
-        return;
-    }
-    in_call_ = true;
-    if (!records::in_call()) records::begin_call();
-    set_call_data(channel, module);
-    try {
-        fn();
-        write_back_accounts();
-    } catch (const records::Error& e) {
-        records::rollback_call();
-        audit::after_rollback();
-        fail_stop(e.what());
-    }
-    if (!records::brackets_balanced()) {
-        std::fprintf(stderr, "quendril-board: module %s left record files selected\n",
-                     module >= 0 ? modules_[static_cast<std::size_t>(module)].name.c_str() : "-");
-        records::reset_brackets();
-    }
-    end_host_call();
-    in_call_ = false;
-    calling_module_ = -1;
-    calling_channel_ = -1;
-    if (!group_commit_) commit_group();
 }
 
 void Board::hold_output(int channel, std::string_view text) {
@@ -233,7 +191,7 @@ void Board::commit_group() {
         std::string error;
         if (!records::commit_call(error)) {
             audit::after_rollback();
-            fail_stop(error);
+            fail_stop("commit failed", error);
         }
         audit::after_commit();
     }

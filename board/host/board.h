@@ -6,7 +6,10 @@
 #include "channels/channel.h"
 #include "events/clock.h"
 #include "events/scheduler.h"
-#include "quendril_host.h"
+#include "host/call_state.h"
+#include "host/message_files.h"
+#include "host/pending_form.h"
+#include "quendril_api.h"
 
 #include <filesystem>
 #include <functional>
@@ -14,6 +17,15 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace board {
+class Board;
+}
+
+// The context a table's services get: the board behind the table.
+struct HostContext {
+    board::Board& board;
+};
 
 namespace board {
 
@@ -39,6 +51,12 @@ struct BoardConfig {
 
 using InitRoutine = void (*)();
 
+// How a module is reached: its bind routine and its init routine.
+struct ModuleEntry {
+    BindRoutine bind = nullptr;
+    InitRoutine init = nullptr;
+};
+
 class Board {
   public:
     explicit Board(BoardConfig config);
@@ -46,13 +64,11 @@ class Board {
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
-    // The board this process runs; host services act on it.
-    static Board* active();
-
     // Opens the database and the user file; false with `error` set when not.
     bool open(std::string& error);
-    // Calls a module's init routine as one host call; false when it fails.
-    bool load_module(InitRoutine init, const std::string& name, std::string& error);
+    // Binds a module to the board's table, then calls its init routine as one
+    // host call; false when the module is refused or its start fails.
+    bool load_module(ModuleEntry entry, const std::string& name, std::string& error);
     // Loads every *.MDF of the data directory from its shared library.
     bool load_modules_from_definitions(const std::filesystem::path& library_dir,
                                        std::string& error);
@@ -87,9 +103,25 @@ class Board {
     events::Clock& clock() { return *config_.clock; }
     const BoardConfig& config() const { return config_; }
 
+    // The table this board hands to its modules. Tests may replace a slot.
+    HostApi& host_api() { return api_; }
+
     // --- used by the host services ---
-    // Runs fn as one host call for `module` on `channel` (-1: none).
+    // Runs fn as one host call for `module` on `channel` (-1: none). Inside a
+    // call it runs as an inner call: its own host data, the outer call's back
+    // afterwards, one transaction for both.
     void call(int channel, int module, const std::function<void()>& fn);
+    // The same, naming the routine for the report of a call that fails.
+    void call(int channel, int module, const char* routine, const std::function<void()>& fn);
+    CallState& call_state() { return call_state_; }
+    MessageFiles& message_files() { return message_files_; }
+    PendingForm& pending_form() { return pending_form_; }
+    // Module memory: lives as long as the board; modules never free it.
+    void* allocate(std::size_t size);
+    // Buffers of the services that hand out texts that stay valid after they return.
+    std::string& module_title_text() { return module_title_; }
+    char* next_number_text();
+    uint32_t& random_state() { return random_state_; }
     int calling_module() const { return calling_module_; }
     void register_record(ModuleRecord* record, int16_t& state_out);
     void declare_area(std::size_t size);
@@ -108,10 +140,12 @@ class Board {
 
   private:
     bool install_virgin_files(std::string& error);
-    void set_call_data(int channel, int module);
+    // Binds the module to the table; why it cannot be used, or empty.
+    std::string binding_problem(ModuleEntry entry);
+    class CallScope;
     void write_back_accounts();
-    void finish_call(bool ok);
-    void fail_stop(const std::string& why);
+    [[noreturn]] void fail_stop(const std::string& what, const std::string& why);
+    uint8_t* module_area(int channel, int module);
 
     BoardConfig config_;
     channels::ChannelTable channels_;
@@ -122,9 +156,23 @@ class Board {
     int calling_module_ = -1;
     int calling_channel_ = -1;
     bool in_call_ = false;
+    AccountRecord nobody_{};  // what account_of_channel gives for a line without a caller
     bool group_commit_ = false;
     std::vector<int> held_channels_;  // lines with output waiting for the commit
     std::size_t area_total_ = 0;
+    CallState call_state_;
+    MessageFiles message_files_;
+    PendingForm pending_form_;
+    HostContext context_{*this};
+    HostApi api_;
+    std::vector<std::unique_ptr<uint8_t[]>> module_memory_;
+    std::string module_title_;
+    char number_texts_[2][16] = {};
+    int next_number_text_ = 0;
+    uint32_t random_state_ = 1;
 };
+
+// Fills a table with the board's services (board/host/host_api.cpp).
+void fill_host_api(HostApi& api, HostContext& context, CallState& data);
 
 }  // namespace board

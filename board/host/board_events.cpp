@@ -2,7 +2,6 @@
 #include "accounts/account_layout.h"
 #include "host/board.h"
 #include "host/board_state.h"
-#include "host/call_state.h"
 
 namespace board {
 
@@ -30,7 +29,7 @@ bool Board::logon(int channel, const std::string& user_id, std::string& error) {
         c.module = -1;
         c.record = ChannelRecord{};
         channels_.set_class(channel, CLASS_ONLINE);
-        system_data->system_figure = count_system_logon();
+        call_state_.system->system_figure = count_system_logon();
         ok = true;
     });
     if (!ok) {
@@ -39,7 +38,7 @@ bool Board::logon(int channel, const std::string& user_id, std::string& error) {
     }
     for (std::size_t m = 0; m < modules_.size(); ++m) {
         if (modules_[m].shut_down || modules_[m].record->logon == nullptr) continue;
-        call(channel, static_cast<int>(m), [&] { modules_[m].record->logon(); });
+        call(channel, static_cast<int>(m), "logon", [&] { modules_[m].record->logon(); });
     }
     return true;
 }
@@ -52,7 +51,7 @@ void Board::logoff(int channel) {
     channels_.set_class(channel, CLASS_LOGGING_OFF);
     for (std::size_t m = 0; m < modules_.size(); ++m) {
         if (modules_[m].shut_down || modules_[m].record->logoff == nullptr) continue;
-        call(channel, static_cast<int>(m), [&] { modules_[m].record->logoff(); });
+        call(channel, static_cast<int>(m), "logoff", [&] { modules_[m].record->logoff(); });
     }
     call(channel, -1, [&] {
         c.logged_on = false;
@@ -77,8 +76,8 @@ int16_t Board::input(int channel, std::string_view line) {
     if (modules_[static_cast<std::size_t>(module)].shut_down) return 0;
     int16_t result = 0;
     const std::string text(line);
-    call(channel, module, [&] {
-        set_input_line(text);
+    call(channel, module, "input", [&] {
+        call_state_.set_input_line(text);
         result = modules_[static_cast<std::size_t>(module)].record->input();
     });
     if (result == 0) {
@@ -91,7 +90,8 @@ int16_t Board::input(int channel, std::string_view line) {
 void Board::daily_cleanup() {
     for (std::size_t m = 0; m < modules_.size(); ++m) {
         if (modules_[m].shut_down || modules_[m].record->daily_cleanup == nullptr) continue;
-        call(-1, static_cast<int>(m), [&] { modules_[m].record->daily_cleanup(); });
+        call(-1, static_cast<int>(m), "daily cleanup",
+             [&] { modules_[m].record->daily_cleanup(); });
     }
 }
 
@@ -108,7 +108,7 @@ bool Board::delete_account(const std::string& user_id, std::string& error) {
     const std::string id = accounts::user_id(*account);
     bool removed = false;
     // The account and every module's records of it go in one call.
-    call(-1, -1, [&] {
+    call(-1, -1, "account deletion", [&] {
         for (std::size_t m = 0; m < modules_.size(); ++m) {
             if (modules_[m].shut_down || modules_[m].record->delete_account == nullptr) continue;
             calling_module_ = static_cast<int>(m);
@@ -125,7 +125,7 @@ void Board::shutdown() {
     for (std::size_t m = 0; m < modules_.size(); ++m) {
         if (modules_[m].shut_down) continue;
         if (modules_[m].record != nullptr && modules_[m].record->shutdown != nullptr)
-            call(-1, static_cast<int>(m), [&] { modules_[m].record->shutdown(); });
+            call(-1, static_cast<int>(m), "shutdown", [&] { modules_[m].record->shutdown(); });
         modules_[m].shut_down = true;
         // No routine of a module runs after its shutdown.
         scheduler_.drop_owner(static_cast<int>(m));
@@ -137,7 +137,7 @@ int Board::run_due_timers() {
     while (auto timer = scheduler_.pop_due(clock().now_ms())) {
         if (timer->owner >= 0 && modules_.at(static_cast<std::size_t>(timer->owner)).shut_down)
             continue;
-        call(-1, timer->owner, [&] { timer->routine(); });
+        call(-1, timer->owner, "timer", [&] { timer->routine(); });
         ++ran;
     }
     return ran;

@@ -2,7 +2,6 @@
 // and the module's done routine when a form ends.
 #include "forms/session.h"
 #include "host/board.h"
-#include "host/call_state.h"
 #include "host/form_channel.h"
 
 namespace board {
@@ -32,15 +31,15 @@ void finish(Board& b, int channel, uint8_t status) {
     const bool module_gone =
         link.module >= 0 && (link.module >= static_cast<int>(b.modules().size()) ||
                              b.modules()[static_cast<std::size_t>(link.module)].shut_down);
-    b.call(channel, link.module, [&] {
+    b.call(channel, link.module, "form done", [&] {
         void* area = link.area_offset >= 0 ? c.areas.data() + link.area_offset : link.area;
         if (link.area_offset < 0 || link.area_offset + link.area_size <= c.areas.size())
             forms::write_answer_block(area, link.area_size, session->answers());
-        editor_control->status = status;
+        b.call_state().control->status = status;
         if (link.done != nullptr && !module_gone) link.done(session->result());
         c.form.reset();
         // The done routine's output goes out first, then what waited for the form.
-        std::string& prepared = prepared_output();
+        std::string& prepared = b.call_state().prepared;
         b.hold_output(channel, prepared);
         prepared.clear();
         release_form_channel(b, channel);

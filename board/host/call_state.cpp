@@ -1,116 +1,89 @@
 #include "host/call_state.h"
 
-#include "host/board.h"
-#include "host/message_selection.h"
+#include "channels/channel.h"
 
 #include <cstring>
 #include <sstream>
-#include <vector>
-
-// Host data, as declared in quendril_host.h.
-int16_t current_channel = -1;
-ChannelRecord* current_record = nullptr;
-AccountRecord* current_account = nullptr;
-int16_t input_word_count = 0;
-char** input_words = nullptr;
-uint8_t* channel_area = nullptr;
-char scratch_text[SCRATCH_TEXT_SIZE] = {};
-ChannelEntry* channel_table = nullptr;
-int16_t channel_count = 0;
-int16_t other_channel = 0;
-ChannelEntry* other_entry = nullptr;
-EditorControl* editor_control = nullptr;
-SystemData* system_data = nullptr;
 
 namespace board {
 
-namespace {
-// Stand-ins so that a routine with no channel (a timer, the daily cleanup)
-// finds valid, empty records behind every pointer.
-ChannelRecord no_record{};
-AccountRecord no_account{};
-std::vector<uint8_t> no_area(4096);
-FormRecord form_record{};
-EditorControl editor_record{};
-SystemData system_record{};
-
-std::string prepared, prepared_other;
-std::vector<std::string> words;
-std::vector<char*> word_pointers;
-char* no_words[] = {nullptr};
-}  // namespace
-
-std::string& prepared_output() {
-    return prepared;
-}
-std::string& prepared_other_output() {
-    return prepared_other;
+CallState::CallState() : no_area_(4096) {
+    editor_record_.form = &form_record_;
+    control = &editor_record_;
+    system = &system_record_;
+    point_words();
 }
 
-void bind_host_data(Board& board) {
-    channel_table = board.channels().entries();
-    channel_count = static_cast<int16_t>(board.channels().count());
-    editor_record.form = &form_record;
-    editor_control = &editor_record;
-    system_data = &system_record;
+void CallState::bind_channels(channels::ChannelTable& channels) {
+    entries = channels.entries();
+    entry_count = static_cast<int16_t>(channels.count());
 }
 
-void set_input_line(const std::string& line) {
-    words.clear();
+void CallState::point_words() {
+    word_pointers_.clear();
+    for (auto& w : word_texts_)
+        word_pointers_.push_back(w.data());
+    word_pointers_.push_back(nullptr);
+    words = word_pointers_.data();
+    word_count = static_cast<int16_t>(word_texts_.size());
+}
+
+void CallState::set_input_line(const std::string& line) {
+    word_texts_.clear();
     std::istringstream in(line);
     for (std::string w; in >> w;)
-        words.push_back(w);
-    word_pointers.clear();
-    for (auto& w : words)
-        word_pointers.push_back(w.data());
-    word_pointers.push_back(nullptr);
-    input_words = word_pointers.data();
-    input_word_count = static_cast<int16_t>(words.size());
+        word_texts_.push_back(w);
+    point_words();
 }
 
-void begin_host_call(Board& board, int channel, int module) {
+void CallState::begin(channels::ChannelTable& channels, int ch, uint8_t* module_area) {
     prepared.clear();
     prepared_other.clear();
-    reset_message_selection();
-    bind_host_data(board);
-    other_channel = 0;
-    other_entry = channel_table;
-    current_channel = static_cast<int16_t>(channel);
-    input_word_count = 0;
-    input_words = no_words;
-    if (channel >= 0) {
-        channels::Channel& c = board.channels().at(channel);
-        current_record = &c.record;
-        current_account = c.logged_on ? &c.account : &no_account;
-        if (module >= 0 && !c.areas.empty()) {
-            const LoadedModule& m = board.modules().at(static_cast<std::size_t>(module));
-            channel_area = c.areas.data() + m.area_offset;
-        } else {
-            channel_area = no_area.data();
-        }
+    bind_channels(channels);
+    other = 0;
+    other_at = entries;
+    channel = static_cast<int16_t>(ch);
+    word_texts_.clear();
+    point_words();
+    if (ch >= 0) {
+        channels::Channel& c = channels.at(ch);
+        record = &c.record;
+        account = c.logged_on ? &c.account : &no_account_;
+        area = module_area != nullptr ? module_area : no_area_.data();
     } else {
-        std::memset(&no_record, 0, sizeof no_record);
-        std::memset(&no_account, 0, sizeof no_account);
-        current_record = &no_record;
-        current_account = &no_account;
-        channel_area = no_area.data();
+        std::memset(&no_record_, 0, sizeof no_record_);
+        std::memset(&no_account_, 0, sizeof no_account_);
+        record = &no_record_;
+        account = &no_account_;
+        area = no_area_.data();
     }
 }
 
-void end_host_call() {
-    // Text a call prepared and did not send never leaks into another call.
+void CallState::end() {
     prepared.clear();
     prepared_other.clear();
 }
 
-void reset_host_data() {
-    current_channel = -1;
-    current_record = nullptr;
-    current_account = nullptr;
-    channel_table = nullptr;
-    channel_count = 0;
-    other_entry = nullptr;
-    reset_message_selection();
+CallState::Saved CallState::save() {
+    Saved s{channel, record,   account, word_count, words, area, other, other_at,
+            std::move(prepared), std::move(prepared_other), std::move(word_texts_)};
+    prepared.clear();
+    prepared_other.clear();
+    word_texts_.clear();
+    return s;
+}
+
+void CallState::restore(Saved s) {
+    channel = s.channel;
+    record = s.record;
+    account = s.account;
+    area = s.area;
+    other = s.other;
+    other_at = s.other_at;
+    prepared = std::move(s.prepared);
+    prepared_other = std::move(s.prepared_other);
+    word_texts_ = std::move(s.word_texts);
+    point_words();
 }
 
 }  // namespace board

@@ -9,42 +9,34 @@
 #include "host/board.h"
 #include "host/call_state.h"
 #include "host/form_channel.h"
-#include "host/message_selection.h"
+#include "host/services.h"
 #include "messages/message_table.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+namespace board::services {
+
 namespace {
 
-// The form a module is preparing in the current call.
-struct PendingForm {
-    board::forms::FormLink link;
-    board::forms::FieldList list;
-    std::string layout;
-    std::string title;
-    board::forms::FormLook look;
-};
+const forms::FormLook board_look{};
 
-PendingForm pending;
-const board::forms::FormLook board_look{};
-
-board::channels::Channel* current_channel_record() {
-    board::Board* b = board::Board::active();
-    if (b == nullptr || current_channel < 0 || current_channel >= b->channels().count())
-        return nullptr;
-    return &b->channels().at(current_channel);
+channels::Channel* current_channel_record(Board& b) {
+    const int channel = b.call_state().channel;
+    if (channel < 0 || channel >= b.channels().count()) return nullptr;
+    return &b.channels().at(channel);
 }
 
-board::forms::FormSession* current_session() {
-    board::channels::Channel* c = current_channel_record();
+forms::FormSession* current_session(Board& b) {
+    channels::Channel* c = current_channel_record(b);
     return c != nullptr ? c->form.get() : nullptr;
 }
 
 // Field `field` of the current channel's form, or of the form being prepared.
-const board::forms::FieldDef* field_of(int field) {
-    if (board::forms::FormSession* s = current_session())
+const forms::FieldDef* field_of(Board& b, int field) {
+    const PendingForm& pending = b.pending_form();
+    if (forms::FormSession* s = current_session(b))
         return field >= 0 && field < s->field_count() ? &s->field(field) : nullptr;
     if (pending.list.ok() && field >= 0 &&
         static_cast<std::size_t>(field) < pending.list.fields.size())
@@ -54,39 +46,45 @@ const board::forms::FieldDef* field_of(int field) {
 
 // The form cannot start: the module's done routine hears it at once, inside
 // the call that began it, with the status flag zero.
-void refuse(const std::string& why, FormDone done) {
-    std::fprintf(stderr, "quendril-board: form %d cannot start: %s\n", pending.link.form,
+void refuse(Board& b, const std::string& why, FormDone done) {
+    std::fprintf(stderr, "quendril-board: form %d cannot start: %s\n", b.pending_form().link.form,
                  why.c_str());
-    editor_control->status = 0;
+    b.call_state().control->status = 0;
     if (done != nullptr) done(0);
 }
 
 }  // namespace
 
-void editor_prepare(int form, const char* field_spec, int mode) {
+void editor_prepare(HostContext* h, int form, const char* field_spec, int mode) {
+    Board& b = h->board;
+    PendingForm& pending = b.pending_form();
+    EditorControl* editor_control = b.call_state().control;
     pending = PendingForm{};
     pending.link.form = form;
     pending.link.mode = mode;
-    pending.list = board::forms::parse_field_list(field_spec != nullptr ? field_spec : "");
-    if (const auto* table = board::selected_message_table()) pending.layout = table->form(form);
+    pending.list = forms::parse_field_list(field_spec != nullptr ? field_spec : "");
+    if (const auto* table = b.message_files().selected_table()) pending.layout = table->form(form);
     editor_control->status = 0;
     editor_control->form->flags = 0;
 }
 
-void editor_apply_answers(void* area, std::size_t size, const char* answers) {
+void editor_apply_answers(HostContext* h, void* area, std::size_t size, const char* answers) {
+    Board& b = h->board;
+    PendingForm& pending = b.pending_form();
+    const char* scratch_text = b.call_state().scratch;
     // The answers are copied into the area now; the form reads them from
     // there when it begins and writes the final ones back when it ends.
     std::size_t source_size = size;
     const char* scratch_end = scratch_text + SCRATCH_TEXT_SIZE;
     if (answers >= scratch_text && answers < scratch_end)
         source_size = std::min(size, static_cast<std::size_t>(scratch_end - answers));
-    board::forms::copy_answer_block(area, size, answers, source_size);
+    forms::copy_answer_block(area, size, answers, source_size);
     pending.link.area = area;
     pending.link.area_size = size;
     pending.link.area_offset = -1;
     // An area inside the channel's module areas is remembered by its place,
     // so a later resize of the areas cannot leave the form pointing nowhere.
-    if (board::channels::Channel* c = current_channel_record()) {
+    if (channels::Channel* c = current_channel_record(b)) {
         const auto* base = c->areas.data();
         const auto* at = static_cast<const uint8_t*>(area);
         if (area != nullptr && at >= base && at + size <= base + c->areas.size())
@@ -94,51 +92,55 @@ void editor_apply_answers(void* area, std::size_t size, const char* answers) {
     }
 }
 
-void editor_title(const char* title) {
-    pending.title = title != nullptr ? title : "";
+void editor_title(HostContext* h, const char* title) {
+    h->board.pending_form().title = title != nullptr ? title : "";
 }
 
-FormDefaults editor_defaults() {
+FormDefaults editor_defaults(HostContext*) {
     return &board_look;
 }
 
-void editor_apply_defaults(FormDefaults defaults) {
-    if (defaults == &board_look) pending.look = board_look;
+void editor_apply_defaults(HostContext* h, FormDefaults defaults) {
+    if (defaults == &board_look) h->board.pending_form().look = board_look;
 }
 
-void editor_begin(FieldCheck check, FormDone done) {
-    board::Board* b = board::Board::active();
-    board::channels::Channel* c = current_channel_record();
-    if (b == nullptr || c == nullptr) return refuse("no caller on the line", done);
-    if (c->form != nullptr) return refuse("a form is already open on the line", done);
-    if (!pending.list.ok()) return refuse(pending.list.error, done);
-    const board::forms::FormTemplate layout = board::forms::read_template(pending.layout);
-    const std::string problem = board::forms::template_problem(layout, pending.list.fields);
-    if (!problem.empty()) return refuse(problem, done);
+void editor_begin(HostContext* h, FieldCheck check, FormDone done) {
+    Board* b = &h->board;
+    PendingForm& pending = b->pending_form();
+    CallState& data = b->call_state();
+    const int16_t current_channel = data.channel;
+    channels::Channel* c = current_channel_record(*b);
+    if (c == nullptr) return refuse(*b, "no caller on the line", done);
+    if (c->form != nullptr) return refuse(*b, "a form is already open on the line", done);
+    if (!pending.list.ok()) return refuse(*b, pending.list.error, done);
+    const forms::FormTemplate layout = forms::read_template(pending.layout);
+    const std::string problem = forms::template_problem(layout, pending.list.fields);
+    if (!problem.empty()) return refuse(*b, problem, done);
 
-    auto session = std::make_shared<board::forms::FormSession>(pending.list.fields, layout,
+    auto session = std::make_shared<forms::FormSession>(pending.list.fields, layout,
                                                                pending.title, pending.look);
     session->link = pending.link;
     session->link.module = b->calling_module();
     session->link.done = done;
-    session->link.check = check != &default_field_check ? check : nullptr;
+    // A null check is the board's own.
+    session->link.check = check;
     const uint8_t* area = pending.link.area_offset >= 0
                               ? c->areas.data() + pending.link.area_offset
                               : static_cast<const uint8_t*>(pending.link.area);
-    session->set_answers(board::forms::read_answer_block(area, pending.link.area_size));
-    session->set_confirm_abandon((editor_control->form->flags & FORM_CONFIRM_ABANDON) != 0);
+    session->set_answers(forms::read_answer_block(area, pending.link.area_size));
+    session->set_confirm_abandon((data.control->form->flags & FORM_CONFIRM_ABANDON) != 0);
     if (session->link.check != nullptr) {
         const int channel = current_channel;
         const int module = session->link.module;
         const FieldCheck own = session->link.check;
         session->set_extra_check([b, channel, module, own](int field, const std::string& text) {
             int ok = 0;
-            b->call(channel, module, [&] { ok = own(field, text.c_str()); });
+            b->call(channel, module, "field check", [&] { ok = own(field, text.c_str()); });
             return ok != 0;
         });
     }
     // What the call prepared before the form goes out ahead of it.
-    std::string& prepared = board::prepared_output();
+    std::string& prepared = data.prepared;
     b->hold_output(current_channel, prepared);
     prepared.clear();
     c->form = session;
@@ -147,27 +149,29 @@ void editor_begin(FieldCheck check, FormDone done) {
     pending = PendingForm{};
 }
 
-int default_field_check(int field, const char* answer) {
-    const board::forms::FieldDef* def = field_of(field);
+int default_field_check(HostContext* h, int field, const char* answer) {
+    const forms::FieldDef* def = field_of(h->board, field);
     if (def == nullptr) return 0;
-    return board::forms::answer_problem(*def, answer != nullptr ? answer : "").empty() ? 1 : 0;
+    return forms::answer_problem(*def, answer != nullptr ? answer : "").empty() ? 1 : 0;
 }
 
-const char* editor_answer(int field) {
-    board::forms::FormSession* s = current_session();
+const char* editor_answer(HostContext* h, int field) {
+    forms::FormSession* s = current_session(h->board);
     return s != nullptr ? s->answer(field).c_str() : "";
 }
 
-void editor_end() {
+void editor_end(HostContext* h) {
     // In the done routine this releases the form; the board holds it until the
     // routine returns. A form still open is closed unused, without its done
     // routine.
-    board::Board* b = board::Board::active();
-    board::channels::Channel* c = current_channel_record();
-    if (b == nullptr || c == nullptr || c->form == nullptr) return;
+    Board& b = h->board;
+    channels::Channel* c = current_channel_record(b);
+    if (c == nullptr || c->form == nullptr) return;
     if (!c->form->ended()) {
         c->form->hang_up();
-        board::release_form_channel(*b, current_channel);
+        release_form_channel(b, b.call_state().channel);
     }
     c->form.reset();
 }
+
+}  // namespace board::services

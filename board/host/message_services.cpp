@@ -2,40 +2,57 @@
 // opens NAME.mcv; the board compiles it from the sysop's NAME.msg first when
 // the compiled file is missing or older.
 #include "host/board.h"
-#include "host/message_selection.h"
+#include "host/services.h"
 #include "messages/compiler.h"
 #include "messages/format_text.h"
 #include "messages/loader.h"
 
 #include <cstdio>
-#include <memory>
-#include <vector>
-
-struct MessageFileHandle {
-    board::messages::MessageTable table;
-};
 
 namespace board {
 
-namespace {
-std::vector<std::unique_ptr<MessageFileHandle>> open_files;
-std::vector<MessageFile> selection;  // the selected file is the last one
-MessageFile current_file() {
-    return selection.empty() ? nullptr : selection.back();
+MessageFile MessageFiles::open(const std::filesystem::path& compiled) {
+    std::filesystem::path source = compiled;
+    source.replace_extension(".msg");
+    auto ensured = messages::ensure_compiled(source, compiled);
+    if (!ensured.ok()) std::fprintf(stderr, "quendril-board: %s\n", ensured.error.c_str());
+    auto loaded = messages::load(compiled);
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "quendril-board: %s\n", loaded.error.c_str());
+        return nullptr;
+    }
+    open_.push_back(std::make_unique<MessageFileHandle>(MessageFileHandle{std::move(*loaded.table)}));
+    MessageFile f = open_.back().get();
+    // The file just opened is the current one, as a module expects at start-up.
+    selection_.push_back(f);
+    return f;
 }
-}  // namespace
 
-void reset_message_selection() {
-    selection.clear();
+void MessageFiles::close(MessageFile file) {
+    std::erase(selection_, file);
+    std::erase_if(open_, [file](const auto& p) { return p.get() == file; });
 }
 
-void close_all_message_files() {
-    selection.clear();
-    open_files.clear();
+void MessageFiles::close_all() {
+    selection_.clear();
+    open_.clear();
 }
 
-std::string format_selected_message(int message, const HostArg* args, std::size_t count) {
-    MessageFile f = current_file();
+void MessageFiles::select(MessageFile file) {
+    if (file != nullptr) selection_.push_back(file);
+}
+
+void MessageFiles::restore() {
+    if (!selection_.empty()) selection_.pop_back();
+}
+
+const messages::MessageTable* MessageFiles::selected_table() const {
+    MessageFile f = current();
+    return f != nullptr ? &f->table : nullptr;
+}
+
+std::string MessageFiles::format(int message, const HostArg* args, std::size_t count) const {
+    MessageFile f = current();
     if (f == nullptr) {
         std::fprintf(stderr, "quendril-board: message %d asked for with no message file selected\n",
                      message);
@@ -44,59 +61,41 @@ std::string format_selected_message(int message, const HostArg* args, std::size_
     return messages::format_text(f->table.text(message), args, count);
 }
 
-const messages::MessageTable* selected_message_table() {
-    MessageFile f = current_file();
-    return f != nullptr ? &f->table : nullptr;
-}
-
 }  // namespace board
 
-MessageFile open_messages(const char* name) {
-    board::Board* b = board::Board::active();
-    if (b == nullptr || name == nullptr) return nullptr;
-    const std::filesystem::path compiled = b->config().data_dir / name;
-    std::filesystem::path source = compiled;
-    source.replace_extension(".msg");
-    auto ensured = board::messages::ensure_compiled(source, compiled);
-    if (!ensured.ok()) std::fprintf(stderr, "quendril-board: %s\n", ensured.error.c_str());
-    auto loaded = board::messages::load(compiled);
-    if (!loaded.ok()) {
-        std::fprintf(stderr, "quendril-board: %s\n", loaded.error.c_str());
-        return nullptr;
-    }
-    board::open_files.push_back(
-        std::make_unique<MessageFileHandle>(MessageFileHandle{std::move(*loaded.table)}));
-    MessageFile f = board::open_files.back().get();
-    // The file just opened is the current one, as a module expects at start-up.
-    board::selection.push_back(f);
-    return f;
+namespace board::services {
+
+MessageFile open_messages(HostContext* h, const char* name) {
+    if (name == nullptr) return nullptr;
+    return h->board.message_files().open(h->board.config().data_dir / name);
 }
 
-void close_messages(MessageFile file) {
-    std::erase(board::selection, file);
-    std::erase_if(board::open_files, [file](const auto& p) { return p.get() == file; });
+void close_messages(HostContext* h, MessageFile file) {
+    h->board.message_files().close(file);
 }
 
-void select_messages(MessageFile file) {
-    if (file != nullptr) board::selection.push_back(file);
+void select_messages(HostContext* h, MessageFile file) {
+    h->board.message_files().select(file);
 }
 
-void restore_messages() {
-    if (!board::selection.empty()) board::selection.pop_back();
+void restore_messages(HostContext* h) {
+    h->board.message_files().restore();
 }
 
-int yes_no_option(int option) {
-    MessageFile f = board::current_file();
+int yes_no_option(HostContext* h, int option) {
+    MessageFile f = h->board.message_files().current();
     return f != nullptr ? f->table.yes_no(option) : 0;
 }
 
-const char* string_option(int option) {
-    MessageFile f = board::current_file();
+const char* string_option(HostContext* h, int option) {
+    MessageFile f = h->board.message_files().current();
     return f != nullptr ? f->table.option(option).c_str() : "";
 }
 
-int has_key_option(int option) {
-    MessageFile f = board::current_file();
+int has_key_option(HostContext* h, int option) {
+    MessageFile f = h->board.message_files().current();
     if (f == nullptr) return 0;
-    return has_key(f->table.key(option).c_str());
+    return has_key(h, f->table.key(option).c_str());
 }
+
+}  // namespace board::services

@@ -24,7 +24,7 @@ bool Board::load_modules_from_definitions(const std::filesystem::path& library_d
         ModuleDefinition def;
         std::filesystem::path file;
         void* library;
-        InitRoutine init;
+        ModuleEntry entry;
     };
     std::vector<Pending> pending;
     auto close_all = [&] {
@@ -46,17 +46,30 @@ bool Board::load_modules_from_definitions(const std::filesystem::path& library_d
             close_all();
             return false;
         }
-        auto init = reinterpret_cast<InitRoutine>(dlsym(handle, def->init.c_str()));
-        if (init == nullptr) {
-            error = file.string() + ": " + path.string() + " has no routine " + def->init;
+        ModuleEntry entry;
+        entry.bind = reinterpret_cast<BindRoutine>(dlsym(handle, QUENDRIL_BIND_ROUTINE));
+        entry.init = reinterpret_cast<InitRoutine>(dlsym(handle, def->init.c_str()));
+        const char* missing = entry.bind == nullptr   ? QUENDRIL_BIND_ROUTINE
+                              : entry.init == nullptr ? def->init.c_str()
+                                                      : nullptr;
+        if (missing != nullptr) {
+            error = file.string() + ": " + path.string() + " has no routine " + missing;
             dlclose(handle);
             close_all();
             return false;
         }
-        pending.push_back(Pending{*def, file, handle, init});
+        // A module built for a table this board does not have is refused
+        // before any module starts; binding runs none of its routines.
+        if (std::string why = binding_problem(entry); !why.empty()) {
+            error = file.string() + ": " + path.string() + " " + why;
+            dlclose(handle);
+            close_all();
+            return false;
+        }
+        pending.push_back(Pending{*def, file, handle, entry});
     }
     for (auto& p : pending) {
-        if (!load_module(p.init, p.def.module, error)) {
+        if (!load_module(p.entry, p.def.module, error)) {
             error = p.file.string() + ": " + error;
             return false;
         }

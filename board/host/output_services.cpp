@@ -1,30 +1,32 @@
 // Output services: the prepared output of a call and where it goes.
 #include "host/board.h"
-#include "host/call_state.h"
-#include "host/message_selection.h"
+#include "host/services.h"
 
-void append_text(const char* text) {
-    if (text != nullptr) board::prepared_output() += text;
+namespace board::services {
+
+void append_text(HostContext* h, const char* text) {
+    if (text != nullptr) h->board.call_state().prepared += text;
 }
 
-void send_output(int16_t channel) {
-    board::Board* b = board::Board::active();
-    std::string& out = board::prepared_output();
-    if (b != nullptr) b->hold_output(channel, out);
+void send_output(HostContext* h, int16_t channel) {
+    std::string& out = h->board.call_state().prepared;
+    h->board.hold_output(channel, out);
     out.clear();
 }
 
-void format_message_args(int message, const HostArg* args, std::size_t count) {
-    board::prepared_output() += board::format_selected_message(message, args, count);
+void format_message_args(HostContext* h, int message, const HostArg* args, std::size_t count) {
+    h->board.call_state().prepared += h->board.message_files().format(message, args, count);
 }
 
-void format_message_other_args(int message, const HostArg* args, std::size_t count) {
-    board::prepared_other_output() += board::format_selected_message(message, args, count);
+void format_message_other_args(HostContext* h, int message, const HostArg* args,
+                               std::size_t count) {
+    h->board.call_state().prepared_other += h->board.message_files().format(message, args, count);
 }
 
-void inject_other() {
-    board::Board* b = board::Board::active();
-    std::string& out = board::prepared_other_output();
-    if (b != nullptr) b->hold_output(other_channel, out);
-    out.clear();
+void inject_other(HostContext* h) {
+    CallState& data = h->board.call_state();
+    h->board.hold_output(data.other, data.prepared_other);
+    data.prepared_other.clear();
 }
+
+}  // namespace board::services

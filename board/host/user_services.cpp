@@ -2,6 +2,8 @@
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
 #include "host/board.h"
+#include "host/services.h"
+#include "forms/number.h"
 
 #include <charconv>
 #include <cstring>
@@ -20,30 +22,32 @@ int64_t saturating_add(int64_t a, int64_t b) {
 }
 }  // namespace
 
-int has_key(const char* key) {
-    return account_holds(current_account, key) ? 1 : 0;
+namespace board::services {
+
+int has_key(HostContext* h, const char* key) {
+    return account_holds(h->board.call_state().account, key) ? 1 : 0;
 }
 
-int other_has_key(const char* key) {
-    board::Board* b = board::Board::active();
-    if (b == nullptr || other_channel < 0 || other_channel >= b->channels().count()) return 0;
-    const auto& c = b->channels().at(other_channel);
+int other_has_key(HostContext* h, const char* key) {
+    Board* b = &h->board;
+    const int other = b->call_state().other;
+    if (other < 0 || other >= b->channels().count()) return 0;
+    const auto& c = b->channels().at(other);
     return c.logged_on && account_holds(&c.account, key) ? 1 : 0;
 }
 
-AccountRecord* account_of_channel(int channel) {
-    board::Board* b = board::Board::active();
-    return b != nullptr ? b->hand_out_account(channel) : nullptr;
+AccountRecord* account_of_channel(HostContext* h, int channel) {
+    return h->board.hand_out_account(channel);
 }
 
-int account_has_key(const AccountRecord* account, const char* key) {
+int account_has_key(HostContext*, const AccountRecord* account, const char* key) {
     return account_holds(account, key) ? 1 : 0;
 }
 
-int add_credits(const char* user_id, const char* amount, int /*flag*/) {
-    board::Board* b = board::Board::active();
-    if (b == nullptr || user_id == nullptr || amount == nullptr) return 0;
-    const int64_t n = text_to_long(amount);
+int add_credits(HostContext* h, const char* user_id, const char* amount, int /*flag*/) {
+    Board* b = &h->board;
+    if (user_id == nullptr || amount == nullptr) return 0;
+    const int64_t n = forms::scan_number(amount).value;
     // An on-line caller's live record is credited (and written back after
     // the call); anybody else's record in the user file directly.
     int ch = b->channels().find_user(user_id);
@@ -58,10 +62,13 @@ int add_credits(const char* user_id, const char* amount, int /*flag*/) {
     return b->accounts().update(*a) ? 1 : 0;
 }
 
-int deduct_credits(int32_t amount, int /*flag*/) {
-    if (current_account == nullptr || current_account->user_id[0] == '\0') return 0;
-    const int64_t have = board::accounts::credits(*current_account);
+int deduct_credits(HostContext* h, int32_t amount, int /*flag*/) {
+    AccountRecord* account = h->board.call_state().account;
+    if (account == nullptr || account->user_id[0] == '\0') return 0;
+    const int64_t have = accounts::credits(*account);
     if (amount < 0 || have < amount) return 0;
-    board::accounts::set_credits(*current_account, have - amount);
+    accounts::set_credits(*account, have - amount);
     return 1;
 }
+
+}  // namespace board::services

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "quendril_host.h"
+#include "quendril_api.h"
 
 namespace board::messages {
 

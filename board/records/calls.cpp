@@ -76,3 +76,17 @@ void ensure_transaction() {
 }
 
 }  // namespace board::records
+
+namespace board::records {
+
+void note_open_failure(std::string why) {
+    detail::state().open_failure = std::move(why);
+}
+
+std::string take_open_failure() {
+    std::string s;
+    s.swap(detail::state().open_failure);
+    return s;
+}
+
+}  // namespace board::records

@@ -1,6 +1,6 @@
 #include "records/key_rules.h"
 
-#include "quendril_host.h"
+#include "quendril_api.h"
 
 #include <algorithm>
 #include <array>

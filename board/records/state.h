@@ -42,6 +42,7 @@ struct State {
     bool in_call = false;
     bool transaction_open = false;  // the call's (or an operation's) BEGIN was issued
     std::string call_failure;       // the first storage error of the call
+    std::string open_failure;       // why a module's last open_file failed
     int operation_depth = 0;
     std::map<std::string, std::unique_ptr<AttachedFile>, std::less<>> files;
     std::unordered_map<const RecordFileHandle*, std::unique_ptr<RecordFileHandle>> handles;

@@ -9,7 +9,7 @@
 // Not thread-safe: the board runs every host call on one thread.
 #pragma once
 
-#include "quendril_host.h"
+#include "quendril_api.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -71,8 +71,9 @@ void close_handle(RecordFile file);
 std::string_view file_name(RecordFile file);
 int record_length(RecordFile file);
 
-// The reason the last host open_file since the previous call of this failed,
-// or empty; the board stops a module's start on it.
+// A module's open_file failed for this reason; take_open_failure gives it
+// back once. The board stops a module's start on it.
+void note_open_failure(std::string why);
 std::string take_open_failure();
 
 // --- Records through a handle ----------------------------------------------

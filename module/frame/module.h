@@ -88,4 +88,4 @@ inline int32_t random_below(int32_t n) {
 // beyond that an even draw over the whole range combining several draws.
 int64_t random_below_wide(int64_t n);
 
-extern "C" void _INIT__LUMBOLA();
+extern "C" __attribute__((visibility("default"))) void _INIT__LUMBOLA();

@@ -31,7 +31,7 @@ static void load_or_create_settings() {
     restore_file();
 }
 
-extern "C" void _INIT__LUMBOLA() {
+extern "C" __attribute__((visibility("default"))) void _INIT__LUMBOLA() {
     seed_random(static_cast<unsigned>(std::time(nullptr)) & 0xffffu);
     player_buffer = static_cast<PlayerRecord*>(allocate(sizeof(PlayerRecord)));
     declare_channel_area(sizeof(ChannelArea));

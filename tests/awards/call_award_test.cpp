@@ -127,6 +127,7 @@ TEST_F(Award, DaysAwardStopsAt65535) {
 }
 
 TEST(CountdownRestart, LargeSpreadsStayWithinTheirBounds) {
+    testing_support::StandaloneHost host;
     seed_random(1);
     int32_t low = COUNTDOWN_MAX, high = 0;
     for (int i = 0; i < 20000; ++i) {

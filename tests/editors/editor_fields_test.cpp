@@ -17,7 +17,9 @@ struct StoreCase {
     std::function<bool(const SettingsRecord&)> holds;
 };
 
-class StoreAnswer : public ::testing::TestWithParam<StoreCase> {};
+class StoreAnswer : public ::testing::TestWithParam<StoreCase> {
+    testing_support::StandaloneHost host_;
+};
 
 TEST_P(StoreAnswer, KeepsTheFieldsWidth) {
     SettingsRecord r = default_settings();
@@ -83,7 +85,9 @@ struct ShowCase {
     const char* shown;
 };
 
-class FieldAnswer : public ::testing::TestWithParam<ShowCase> {};
+class FieldAnswer : public ::testing::TestWithParam<ShowCase> {
+    testing_support::StandaloneHost host_;
+};
 
 TEST_P(FieldAnswer, IsWhatTheFormShows) {
     SettingsRecord r = default_settings();
@@ -167,6 +171,7 @@ TEST(EditorFields, TheCallerEditorOpensWithEveryFieldInItsFormat) {
 }
 
 TEST(EditorFields, TextToLongReadsNumbersAsTheFormsBoundsCheckDoes) {
+    testing_support::StandaloneHost host;
     for (const char* text : {"0", "-1", "+32000", " 42 ", "2000000000", "-2147483648", "7x", "",
                              "-", "x7", "99999999999999999999"}) {
         auto whole = board::forms::parse_number(text);

@@ -263,6 +263,7 @@ TEST_F(Draw, InALargeRaffleTheLastEntriesCanWin) {
 TEST(WideRandom, ReachesEveryIndexOfALargeRange) {
     // r * n / 32768 can reach only 32768 of 40000 indices; the wide draw
     // reaches them all.
+    testing_support::StandaloneHost host;
     seed_random(99);
     std::vector<int> hits(100, 0);
     for (int i = 0; i < 1000000; ++i) {
@@ -276,6 +277,7 @@ TEST(WideRandom, ReachesEveryIndexOfALargeRange) {
 }
 
 TEST(WideRandom, SmallRangesKeepTheClassicFormula) {
+    testing_support::StandaloneHost host;
     for (int64_t n : {1, 2, 10, 32768}) {
         seed_random(5);
         int64_t wide = random_below_wide(n);

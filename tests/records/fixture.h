@@ -1,6 +1,7 @@
 // A fresh data directory with the record database open, and record helpers.
 #pragma once
 
+#include "host/services.h"
 #include "records/admin.h"
 #include "records/store.h"
 
@@ -34,6 +35,45 @@ inline Record make_record(int length, std::string_view user_id, std::string_view
 
 inline std::string user_id_of(const Record& r) {
     return std::string(reinterpret_cast<const char*>(r.data()));
+}
+
+// The record routines as a module calls them. They need no board behind the
+// table, so the context is null.
+inline RecordFile open_file(const char* name, int length) {
+    return board::services::open_file(nullptr, name, length);
+}
+inline void close_file(RecordFile f) {
+    board::services::close_file(nullptr, f);
+}
+inline void select_file(RecordFile f) {
+    board::services::select_file(nullptr, f);
+}
+inline void restore_file() {
+    board::services::restore_file(nullptr);
+}
+inline int step_record(void* r, int mode) {
+    return board::services::step_record(nullptr, r, mode);
+}
+inline int insert_record(const void* r) {
+    return board::services::insert_record(nullptr, r);
+}
+inline int update_record(const void* r) {
+    return board::services::update_record(nullptr, r);
+}
+inline int delete_record() {
+    return board::services::delete_record(nullptr);
+}
+inline int key_exists(const void* key, int key_number, int mode) {
+    return board::services::key_exists(nullptr, key, key_number, mode);
+}
+inline int get_record_equal(void* r, const void* key, int key_number, int mode) {
+    return board::services::get_record_equal(nullptr, r, key, key_number, mode);
+}
+inline int find_record_equal(void* r, const void* key, int key_number, int mode) {
+    return board::services::find_record_equal(nullptr, r, key, key_number, mode);
+}
+inline int replace_records(const char* source) {
+    return board::services::replace_records(nullptr, source);
 }
 
 class RecordsTest : public ::testing::Test {

@@ -35,9 +35,23 @@ TestBoard::TestBoard(int lines, const std::string& message_source) : lines_(line
     open_board();
 }
 
+StandaloneHost::StandaloneHost() {
+    board::BoardConfig config;
+    config.lines = 1;
+    config.clock = &clock_;
+    board_ = std::make_unique<board::Board>(config);
+    quendril_bind_host(&board_->host_api());
+}
+
+StandaloneHost::~StandaloneHost() {
+    quendril_bind_host(nullptr);
+}
+
 TestBoard::~TestBoard() {
     if (board_) board_->shutdown();
     board_.reset();
+    // The module keeps no table of a board that is gone.
+    quendril_bind_host(nullptr);
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }
@@ -57,7 +71,7 @@ void TestBoard::start_lumbola() {
     // The module's memory is process-wide: each board starts it as if loaded anew.
     quick = QuickDrawState{};
     std::string error;
-    if (!board_->load_module(_INIT__LUMBOLA, "Lumbola", error)) throw std::runtime_error(error);
+    if (!board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error)) throw std::runtime_error(error);
     // Start-up seeds the generator from the clock; tests draw from a fixed seed.
     seed_random(20261222);
     lumbola_ = true;
@@ -66,6 +80,7 @@ void TestBoard::start_lumbola() {
 void TestBoard::restart() {
     board_->shutdown();
     board_.reset();
+    quendril_bind_host(nullptr);
     open_board();
     if (lumbola_) start_lumbola();
 }

@@ -21,6 +21,21 @@ struct Caller {
     std::string keys = "USER";
 };
 
+// The module bound to the table of a board with no files, for tests of
+// module code that uses host services (numbers, the generator) but no data.
+class StandaloneHost {
+  public:
+    StandaloneHost();
+    ~StandaloneHost();
+    StandaloneHost(const StandaloneHost&) = delete;
+    StandaloneHost& operator=(const StandaloneHost&) = delete;
+    board::Board& board() { return *board_; }
+
+  private:
+    board::events::VirtualClock clock_;
+    std::unique_ptr<board::Board> board_;
+};
+
 class TestBoard {
   public:
     // `message_source` is written as quendril.msg (the installation's file

@@ -1,6 +1,8 @@
-// The record-file routines of module/host/quendril_host.h, on board::records. They act
-// on the selected file, never throw, and report a failure as one diagnostic
-// line and a zero (or null) result.
+// The record-file services, on board::records. They act on the selected
+// file, never throw, and report a failure as one diagnostic line and a zero
+// (or null) result.
+#include "host/board.h"
+#include "host/services.h"
 #include "records/diagnostics.h"
 #include "records/store.h"
 
@@ -65,28 +67,21 @@ int get_equal(const char* routine, void* record, const void* key, int key_number
 
 }  // namespace
 
-namespace {
-std::string last_open_failure;  // for the board: a module start must not go on without its files
-}  // namespace
+namespace board::services {
 
-std::string board::records::take_open_failure() {
-    std::string s;
-    s.swap(last_open_failure);
-    return s;
-}
-
-RecordFile open_file(const char* name, int record_length) {
+RecordFile open_file(HostContext*, const char* name, int record_length) {
     try {
         require_pointer(name, "file name");
         return records::open_handle(name, record_length);
     } catch (const std::exception& error) {
         records::detail::diagnose(std::string("open_file: ") + error.what());
-        last_open_failure = error.what();
+        // A module's start must not go on without its files.
+        records::note_open_failure(error.what());
         return nullptr;
     }
 }
 
-void close_file(RecordFile file) {
+void close_file(HostContext*, RecordFile file) {
     if (file == nullptr) return;
     guarded("close_file", [&] {
         records::close_handle(file);
@@ -94,21 +89,21 @@ void close_file(RecordFile file) {
     });
 }
 
-void select_file(RecordFile file) {
+void select_file(HostContext*, RecordFile file) {
     guarded("select_file", [&] {
         records::push_selection(file);
         return true;
     });
 }
 
-void restore_file() {
+void restore_file(HostContext*) {
     guarded("restore_file", [] {
         records::pop_selection();
         return true;
     });
 }
 
-int step_record(void* record, int mode) {
+int step_record(HostContext*, void* record, int mode) {
     return guarded("step_record", [&] {
         require_pointer(record, "record buffer");
         if (mode == STEP_FIRST) return records::step_first(selected(), record);
@@ -117,7 +112,7 @@ int step_record(void* record, int mode) {
     });
 }
 
-int insert_record(const void* record) {
+int insert_record(HostContext*, const void* record) {
     return guarded("insert_record", [&] {
         require_pointer(record, "record");
         RecordFile file = selected();
@@ -127,7 +122,7 @@ int insert_record(const void* record) {
     });
 }
 
-int update_record(const void* record) {
+int update_record(HostContext*, const void* record) {
     return guarded("update_record", [&] {
         require_pointer(record, "record");
         RecordFile file = selected();
@@ -139,31 +134,33 @@ int update_record(const void* record) {
     });
 }
 
-int delete_record() {
+int delete_record(HostContext*) {
     return guarded("delete_record", [] {
         records::erase(selected());
         return true;
     });
 }
 
-int key_exists(const void* key, int key_number, int mode) {
+int key_exists(HostContext*, const void* key, int key_number, int mode) {
     return guarded("key_exists", [&] {
         require_mode(mode, KEY_EXISTS_EQUAL, "KEY_EXISTS_EQUAL");
         return records::contains_key(selected(), key_text(key, key_number));
     });
 }
 
-int get_record_equal(void* record, const void* key, int key_number, int mode) {
+int get_record_equal(HostContext*, void* record, const void* key, int key_number, int mode) {
     return get_equal("get_record_equal", record, key, key_number, mode);
 }
 
-int find_record_equal(void* record, const void* key, int key_number, int mode) {
+int find_record_equal(HostContext*, void* record, const void* key, int key_number, int mode) {
     return get_equal("find_record_equal", record, key, key_number, mode);
 }
 
-int replace_records(const char* source) {
+int replace_records(HostContext*, const char* source) {
     return guarded("replace_records", [&] {
         require_pointer(source, "source file name");
         return records::replace_from(selected(), source);
     });
 }
+
+}  // namespace board::services

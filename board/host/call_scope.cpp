@@ -1,0 +1,129 @@
+// One host call, start to finish. A CallScope binds the host data and opens
+// the call; whatever way the routine leaves (a return, the store's error, any
+// other exception), the scope ends the call. A call that ends by an exception
+// is rolled back and stops the board: the module's memory may no longer match
+// its files, and nothing of the call may reach a caller.
+#include "audit/audit.h"
+#include "host/board.h"
+#include "records/store.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace board {
+
+class Board::CallScope {
+  public:
+    CallScope(Board& b, int channel, int module) : b_(b), inner_(b.in_call_) {
+        if (inner_) {
+            // An inner call: its own host data; the outer call's comes back at its end.
+            saved_ = b_.call_state_.save();
+            saved_module_ = b_.calling_module_;
+            saved_channel_ = b_.calling_channel_;
+        } else {
+            b_.in_call_ = true;
+            if (!records::in_call()) records::begin_call();
+            b_.touched_channels_.clear();
+        }
+        b_.calling_module_ = module;
+        b_.calling_channel_ = channel;
+        b_.message_files_.reset_selection();
+        b_.call_state_.begin(b_.channels_, channel, b_.module_area(channel, module));
+        if (channel >= 0) b_.touched_channels_.push_back(channel);
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+    ~CallScope() {
+        b_.call_state_.end();
+        if (inner_) {
+            b_.call_state_.restore(std::move(saved_));
+            b_.calling_module_ = saved_module_;
+            b_.calling_channel_ = saved_channel_;
+            return;
+        }
+        b_.message_files_.reset_selection();
+        b_.in_call_ = false;
+        b_.calling_module_ = -1;
+        b_.calling_channel_ = -1;
+    }
+
+    bool inner() const { return inner_; }
+
+  private:
+    Board& b_;
+    bool inner_;
+    CallState::Saved saved_{};
+    int saved_module_ = -1;
+    int saved_channel_ = -1;
+};
+
+uint8_t* Board::module_area(int channel, int module) {
+    if (channel < 0 || module < 0) return nullptr;
+    channels::Channel& c = channels_.at(channel);
+    if (c.areas.empty()) return nullptr;
+    return c.areas.data() + modules_.at(static_cast<std::size_t>(module)).area_offset;
+}
+
+void Board::write_back_accounts() {
+    // Live records that a module changed reach the user file in the same
+    // transaction, so the file and the live record never diverge.
+    for (int ch : touched_channels_) {
+        channels::Channel& c = channels_.at(ch);
+        if (!c.logged_on) continue;
+        if (std::memcmp(&c.account, &c.account_snapshot, sizeof c.account) == 0) continue;
+        accounts_.update(c.account);
+        c.account_snapshot = c.account;
+    }
+}
+
+void Board::fail_stop(const std::string& what, const std::string& why) {
+    // Nothing held for the callers goes out: the calls it came from are undone.
+    std::fprintf(stderr, "quendril-board: %s, stopping: %s\n", what.c_str(), why.c_str());
+    audit::log_failure(what + ": " + why);
+    std::fflush(stderr);
+    std::_Exit(70);
+}
+
+void Board::call(int channel, int module, const std::function<void()>& fn) {
+    call(channel, module, nullptr, fn);
+}
+
+void Board::call(int channel, int module, const char* routine, const std::function<void()>& fn) {
+    std::string failed;  // why the call ended by an exception
+    {
+        CallScope scope(*this, channel, module);
+        try {
+            fn();
+            if (!scope.inner()) write_back_accounts();
+        } catch (const records::Error& e) {
+            // The store's own error: the commit cannot be trusted any more.
+            records::rollback_call();
+            audit::after_rollback();
+            fail_stop("commit failed", e.what());
+        } catch (const std::exception& e) {
+            failed = e.what();
+        } catch (...) {
+            failed = "an exception of unknown type";
+        }
+        if (failed.empty() && !scope.inner() && !records::brackets_balanced()) {
+            std::fprintf(stderr, "quendril-board: module %s left record files selected\n",
+                         module >= 0 ? modules_[static_cast<std::size_t>(module)].name.c_str()
+                                     : "-");
+            records::reset_brackets();
+        }
+    }
+    if (!failed.empty()) {
+        if (records::in_call()) records::rollback_call();
+        audit::after_rollback();
+        std::string who = module >= 0 && module < static_cast<int>(modules_.size())
+                              ? "module " + modules_[static_cast<std::size_t>(module)].name
+                              : std::string("the board");
+        if (routine != nullptr) who += std::string(" (") + routine + ")";
+        fail_stop("a call of " + who + " failed", failed);
+    }
+    if (!in_call_ && !group_commit_) commit_group();
+}
+
+}  // namespace board

@@ -1,0 +1,40 @@
+// The message files modules open, and which one is current in a call.
+#pragma once
+
+#include "messages/message_table.h"
+#include "quendril_api.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct MessageFileHandle {
+    board::messages::MessageTable table;
+};
+
+namespace board {
+
+class MessageFiles {
+  public:
+    // Compiles DIR/NAME's source (.msg) when needed and opens the compiled
+    // file; it becomes the current one. Null, with a diagnostic, when not.
+    MessageFile open(const std::filesystem::path& compiled);
+    void close(MessageFile file);
+    void close_all();
+    void select(MessageFile file);
+    void restore();
+    // Every call starts with an empty selection.
+    void reset_selection() { selection_.clear(); }
+    MessageFile current() const { return selection_.empty() ? nullptr : selection_.back(); }
+    // The table of the selected message file, or null.
+    const messages::MessageTable* selected_table() const;
+    // Message `message` of the selected file, formatted.
+    std::string format(int message, const HostArg* args, std::size_t count) const;
+
+  private:
+    std::vector<std::unique_ptr<MessageFileHandle>> open_;
+    std::vector<MessageFile> selection_;  // the selected file is the last one
+};
+
+}  // namespace board
