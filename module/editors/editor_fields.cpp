@@ -7,30 +7,8 @@
 
 namespace {
 
-struct ChoiceWords {
-    const char* (*word)(uint8_t index);  // an index outside the table reads as the first word
-    uint8_t count;
-};
-
 const char* credits_or_days_word(uint8_t index) {
     return prize_kind_word(index < 2 ? index : 0);
-}
-
-// The words of a choice field; null for a number or a text.
-const ChoiceWords* words_of(EditorFieldKind kind) {
-    static const ChoiceWords prize_kinds{prize_kind_word, PRIZE_KIND_COUNT};
-    static const ChoiceWords credits_or_days{credits_or_days_word, 2};
-    static const ChoiceWords yes_no{yes_no_word, YES_NO_COUNT};
-    switch (kind) {
-    case EditorFieldKind::PrizeKind:
-        return &prize_kinds;
-    case EditorFieldKind::CreditsOrDays:
-        return &credits_or_days;
-    case EditorFieldKind::YesNo:
-        return &yes_no;
-    default:
-        return nullptr;
-    }
 }
 
 template <class T> T read_as(const SettingsRecord& record, const EditorField& field) {
@@ -54,6 +32,32 @@ SettingsRecord opened_off_line;
 
 }  // namespace
 
+uint8_t choice_word_count(EditorFieldKind kind) {
+    switch (kind) {
+    case EditorFieldKind::PrizeKind:
+        return PRIZE_KIND_COUNT;
+    case EditorFieldKind::CreditsOrDays:
+        return 2;
+    case EditorFieldKind::YesNo:
+        return YES_NO_COUNT;
+    default:
+        return 0;
+    }
+}
+
+const char* choice_word(EditorFieldKind kind, uint8_t index) {
+    switch (kind) {
+    case EditorFieldKind::PrizeKind:
+        return prize_kind_word(index);
+    case EditorFieldKind::CreditsOrDays:
+        return credits_or_days_word(index);
+    case EditorFieldKind::YesNo:
+        return yes_no_word(index);
+    default:
+        return nullptr;
+    }
+}
+
 void field_answer(const SettingsRecord& record, const EditorField& field,
                   char (&out)[FIELD_ANSWER_SIZE]) {
     switch (field.kind) {
@@ -76,7 +80,7 @@ void field_answer(const SettingsRecord& record, const EditorField& field,
         return;
     }
     default:
-        bounded_copy(out, words_of(field.kind)->word(read_as<uint8_t>(record, field)), sizeof out);
+        bounded_copy(out, choice_word(field.kind, read_as<uint8_t>(record, field)), sizeof out);
         return;
     }
 }
@@ -96,9 +100,8 @@ void store_answer(SettingsRecord& record, const EditorField& field, const char* 
         set_field_text(reinterpret_cast<char*>(&record) + field.offset, field.width, answer);
         return;
     default:
-        const ChoiceWords* words = words_of(field.kind);
-        for (uint8_t i = 0; i < words->count; ++i) {
-            if (same_text(answer, words->word(i)) != 0) {
+        for (uint8_t i = 0; i < choice_word_count(field.kind); ++i) {
+            if (same_text(answer, choice_word(field.kind, i)) != 0) {
                 write_as(record, field, i);
                 return;
             }
@@ -107,26 +110,25 @@ void store_answer(SettingsRecord& record, const EditorField& field, const char* 
     }
 }
 
-bool build_answer_block(const EditorField* fields, std::size_t count,
-                        const SettingsRecord& record) {
+bool build_answer_block(std::span<const EditorRow> rows, const SettingsRecord& record) {
     AnswerWriter block(scratch_text, SCRATCH_TEXT_SIZE);
     char answer[FIELD_ANSWER_SIZE];
-    for (std::size_t i = 0; i < count; ++i) {
-        field_answer(record, fields[i], answer);
-        block.add(fields[i].name, answer);
+    for (const EditorRow& row : rows) {
+        field_answer(record, row.field, answer);
+        block.add(row.field.name, answer);
     }
     return block.finish();
 }
 
-void store_changed_answers(const EditorField* fields, std::size_t count,
-                           const SettingsRecord& opened, SettingsRecord& record) {
+void store_changed_answers(std::span<const EditorRow> rows, const SettingsRecord& opened,
+                           SettingsRecord& record) {
     char shown[FIELD_ANSWER_SIZE];
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         const char* answer = editor_answer(static_cast<int>(i));
         if (answer == nullptr) continue;
-        field_answer(opened, fields[i], shown);
+        field_answer(opened, rows[i].field, shown);
         if (std::strcmp(answer, shown) == 0) continue;
-        store_answer(record, fields[i], answer);
+        store_answer(record, rows[i].field, answer);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 enum class EditorFieldKind : uint8_t {
     Byte,           // unsigned 8-bit number
@@ -29,6 +30,19 @@ struct EditorField {
     (EditorField{#name, EditorFieldKind::kind, offsetof(SettingsRecord, name),                     \
                  sizeof(SettingsRecord::name)})
 
+// One field of a form with the bounds the form checks: a number's least and
+// greatest value, a text's least length; a choice takes its words from its kind.
+struct EditorRow {
+    EditorField field;
+    int32_t min = 0;
+    int32_t max = 0;
+};
+
+// How many words a choice field has (0: a number or a text), and its word of
+// `index` (an index outside the table reads as the first word).
+uint8_t choice_word_count(EditorFieldKind kind);
+const char* choice_word(EditorFieldKind kind, uint8_t index);
+
 // Longest answer text a field gives, its zero included.
 constexpr std::size_t FIELD_ANSWER_SIZE = 260;
 
@@ -42,13 +56,13 @@ void field_answer(const SettingsRecord& record, const EditorField& field,
 void store_answer(SettingsRecord& record, const EditorField& field, const char* answer);
 
 // The answer block of `record` into scratch_text; false when it did not fit.
-bool build_answer_block(const EditorField* fields, std::size_t count, const SettingsRecord& record);
+bool build_answer_block(std::span<const EditorRow> rows, const SettingsRecord& record);
 
 // Stores into `record` the answer of every field (by index, from 0) that
 // differs from what the form showed for `opened`. A field left as shown keeps
 // the record's value, so a form held open undoes nothing done meanwhile.
-void store_changed_answers(const EditorField* fields, std::size_t count,
-                           const SettingsRecord& opened, SettingsRecord& record);
+void store_changed_answers(std::span<const EditorRow> rows, const SettingsRecord& opened,
+                           SettingsRecord& record);
 
 // The settings as the current channel's editor showed them when it opened.
 SettingsRecord& opened_settings();

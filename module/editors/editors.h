@@ -1,7 +1,7 @@
 // The sysop's two full-screen editors: the Prize Editor (raffle and Quick
 // Lumbola settings, form 42) and the Caller Editor (Call Award settings, form
-// 43). Each is prepared and begun in one call; its done routine runs when the
-// board ends the form.
+// 43). Each is opened in one call on the live settings; its done routine runs
+// when the board ends the form.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +16,9 @@ constexpr int16_t PRIZE_FORM = 42;
 constexpr int16_t CALLER_FORM = 43;
 constexpr int16_t FULL_SCREEN_MODE = 1;
 
-// editor_prepare, the answers from `settings` into the channel area.
-void prepare_prize_editor(int16_t form, int16_t mode);
-void prepare_caller_editor(int16_t form, int16_t mode);
-// The done routines: store what the sysop changed, say how it went and hand
-// the channel back to the module.
-void prize_editor_done(int16_t saved);
-void caller_editor_done(int16_t saved);
+struct EditorForm;
+const EditorForm& prize_editor();
+const EditorForm& caller_editor();
+
+// Prepares the form with the answers of `settings`, titles it and begins it.
+void open_editor(const EditorForm& form);

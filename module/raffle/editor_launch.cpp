@@ -12,17 +12,10 @@ static void open_settings() {
 
 void start_prize_editor() {
     open_settings();
-    prepare_prize_editor(PRIZE_FORM, FULL_SCREEN_MODE);
-    editor_title("Prize Editor");
-    editor_apply_defaults(editor_defaults());
-    editor_control->form->flags |= FORM_CONFIRM_ABANDON;
-    editor_begin(default_field_check, prize_editor_done);
+    open_editor(prize_editor());
 }
 
 void start_caller_editor() {
     open_settings();
-    prepare_caller_editor(CALLER_FORM, FULL_SCREEN_MODE);
-    editor_title("Caller Editor");
-    editor_apply_defaults(editor_defaults());
-    editor_begin(default_field_check, caller_editor_done);
+    open_editor(caller_editor());
 }
