@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Loading, TheModuleLibraryLoadsThroughItsDefinitionFile) {
     // The same module code, this time from libquendril.so with dlopen; it
-    // binds to the host services of this test program.
+    // reaches the board through the table handed to its bind routine.
     TestBoard t;
     std::string error;
     ASSERT_TRUE(t.board().load_modules_from_definitions(QUENDRIL_LIBRARY_DIR, error)) << error;

@@ -71,7 +71,8 @@ void TestBoard::start_lumbola() {
     // The module's memory is process-wide: each board starts it as if loaded anew.
     quick = QuickDrawState{};
     std::string error;
-    if (!board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error)) throw std::runtime_error(error);
+    if (!board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error))
+        throw std::runtime_error(error);
     // Start-up seeds the generator from the clock; tests draw from a fixed seed.
     seed_random(20261222);
     lumbola_ = true;

@@ -36,6 +36,24 @@ class StandaloneHost {
     std::unique_ptr<board::Board> board_;
 };
 
+// Replaces one slot of a board's table for the scope of a test: a recording
+// audit, a failing service.
+template <class Slot> class ReplacedSlot {
+  public:
+    ReplacedSlot(HostApi& api, Slot HostApi::*slot, Slot with)
+        : api_(api), slot_(slot), old_(api.*slot) {
+        api_.*slot_ = with;
+    }
+    ~ReplacedSlot() { api_.*slot_ = old_; }
+    ReplacedSlot(const ReplacedSlot&) = delete;
+    ReplacedSlot& operator=(const ReplacedSlot&) = delete;
+
+  private:
+    HostApi& api_;
+    Slot HostApi::*slot_;
+    Slot old_;
+};
+
 class TestBoard {
   public:
     // `message_source` is written as quendril.msg (the installation's file

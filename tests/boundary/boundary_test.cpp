@@ -1,0 +1,113 @@
+// The table a board hands its modules: complete, replaceable slot by slot in
+// tests, and refused to libraries that cannot take it.
+#include "test_board.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+using testing_support::ReplacedSlot;
+using testing_support::TestBoard;
+
+TEST(Boundary, EverySlotOfTheTableIsFilled) {
+    testing_support::StandaloneHost host;
+    const HostApi& api = host.board().host_api();
+    EXPECT_EQ(api.size, sizeof(HostApi));
+    EXPECT_EQ(api.version, HOST_API_VERSION);
+    // Everything after the size and version is a pointer: context, data, routines.
+    constexpr std::size_t first = offsetof(HostApi, host);
+    static_assert((sizeof(HostApi) - first) % sizeof(void*) == 0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&api);
+    for (std::size_t at = first; at < sizeof(HostApi); at += sizeof(void*)) {
+        void* slot;
+        std::memcpy(&slot, bytes + at, sizeof slot);
+        EXPECT_NE(slot, nullptr) << "slot at byte " << at;
+    }
+}
+
+std::vector<std::string> recorded;
+void recording_audit(HostContext*, const char* summary, const char*, const HostArg*, std::size_t) {
+    recorded.emplace_back(summary);
+}
+
+TEST(Boundary, ATestReplacesOneSlotForItsScope) {
+    TestBoard t;
+    t.start_lumbola();
+    recorded.clear();
+    HostApi& api = t.board().host_api();
+    const auto original = api.audit_args;
+    {
+        ReplacedSlot<decltype(HostApi::audit_args)> audit(api, &HostApi::audit_args,
+                                                          recording_audit);
+        t.board().shutdown();  // writes the shutdown's audit entries
+    }
+    EXPECT_EQ(api.audit_args, original);
+    ASSERT_FALSE(recorded.empty());
+    for (const auto& summary : t.audit_summaries())
+        EXPECT_NE(summary, recorded.front()) << "the board's own audit got the entry";
+}
+
+struct RefusedLibrary {
+    const char* name;
+    const char* library;
+    const char* why;
+};
+
+class Refused : public ::testing::TestWithParam<RefusedLibrary> {};
+
+TEST_P(Refused, BeforeAnyModuleStarts) {
+    TestBoard t;
+    const auto mark = t.dir() / "init-ran";
+    setenv("QUENDRIL_TEST_MARK", mark.c_str(), 1);
+    std::ofstream(t.dir() / "TEST.MDF")
+        << "Module: Test\nLibrary: " << GetParam().library << "\nInit: _INIT__REFUSED\n";
+    std::string error;
+    EXPECT_FALSE(t.board().load_modules_from_definitions(QUENDRIL_TEST_LIBRARY_DIR, error));
+    unsetenv("QUENDRIL_TEST_MARK");
+    // One line, naming the definition file and what is wrong.
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(error.rfind((t.dir() / "TEST.MDF").string(), 0), 0u) << error;
+    EXPECT_NE(error.find(GetParam().why), std::string::npos) << error;
+    // No module started, Lumbola (QUENDRIL.MDF) included, and the library's
+    // init never ran.
+    EXPECT_TRUE(t.board().modules().empty());
+    EXPECT_FALSE(std::filesystem::exists(mark));
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, Refused,
+                         ::testing::Values(
+                             RefusedLibrary{
+                                 "BuiltForANewerTable", "REFUSED_FUTURE",
+                                 "was built for host table version 2, this board has version 1"},
+                             RefusedLibrary{"WithoutABindRoutine", "REFUSED_UNBOUND",
+                                            "has no routine quendril_bind_host"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Boundary, AnInnerCallHasItsOwnHostDataAndGivesTheOuterOneBack) {
+    TestBoard t;
+    t.start_lumbola();
+    t.add_user({"Alice"});
+    t.add_user({"Bob"});
+    t.logon(0, {"Alice"});
+    t.logon(1, {"Bob"});
+    std::string inner_user, outer_user_after;
+    int inner_channel = -2, outer_channel_after = -2;
+    t.board().call(0, 0, [&] {
+        t.board().call(1, 0, [&] {
+            inner_channel = current_channel;
+            inner_user = current_account->user_id;
+        });
+        outer_channel_after = current_channel;
+        outer_user_after = current_account->user_id;
+    });
+    EXPECT_EQ(inner_channel, 1);
+    EXPECT_EQ(inner_user, "Bob");
+    EXPECT_EQ(outer_channel_after, 0);
+    EXPECT_EQ(outer_user_after, "Alice");
+}
+
+}  // namespace

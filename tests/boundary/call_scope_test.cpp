@@ -1,0 +1,76 @@
+// A host call that ends by an exception, in a child process of the test: the
+// call is rolled back, none of its output reaches the caller, and the board
+// stops with status 70, naming the routine and the reason on standard error
+// and in AUDIT.LOG.
+#include "board_files.h"
+#include "board_process.h"
+#include "child_board.h"
+#include "forked.h"
+#include "test_board.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+using namespace faults;
+
+struct Thrown {
+    const char* name;
+    void (*send_output)(HostContext*, int16_t);  // replaces the slot: it throws
+    const char* reason;                          // what the board says
+};
+
+void throws_standard(HostContext*, int16_t) {
+    throw std::runtime_error("the service gave up");
+}
+void throws_other(HostContext*, int16_t) {
+    throw 42;
+}
+
+class ThrownCall : public ::testing::TestWithParam<Thrown> {};
+
+TEST_P(ThrownCall, IsUndoneAndStopsTheBoard) {
+    crash::WorkFolder folder("quendril-thrown");
+    const fs::path data = folder.path() / "data", before = folder.path() / "before",
+                   output = folder.path() / "output", log = folder.path() / "stderr";
+    const int status = run_forked(
+        [&] {
+            prepare_data(data, [](SettingsRecord&) {}, {});
+            ChildBoard child(data);
+            child.alice_in_lumbola();
+            write_text(before, crash::dump_open_files());
+            child.output_to(output);
+            testing_support::ReplacedSlot<decltype(HostApi::send_output)> slot(
+                child.board().host_api(), &HostApi::send_output, GetParam().send_output);
+            // The purchase deducts, stores the entry and raises the jackpot,
+            // then its reply throws.
+            child.board().input(0, "E");
+            std::fflush(stderr);
+            _exit(0);
+        },
+        log);
+    EXPECT_EQ(status, 70);
+    EXPECT_NE(read_text(log).find(std::string("quendril-board: a call of module Lumbola (input) "
+                                              "failed, stopping: ") +
+                                  GetParam().reason),
+              std::string::npos)
+        << read_text(log);
+    EXPECT_EQ(read_text(output), "");
+    const crash::BoardFiles found = crash::read_board_files(data, true);
+    EXPECT_TRUE(found.problems.empty());
+    EXPECT_EQ(found.dump, read_text(before));
+    EXPECT_EQ(found.credits.at("Alice"), START_CREDITS);
+    EXPECT_NE(read_text(data / "AUDIT.LOG").find(GetParam().reason), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exceptions, ThrownCall,
+    ::testing::Values(Thrown{"Standard", throws_standard, "the service gave up"},
+                      Thrown{"OfAnyOtherType", throws_other, "an exception of unknown type"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

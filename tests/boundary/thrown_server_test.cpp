@@ -1,0 +1,56 @@
+// The real server with a module whose input routine throws after it stored a
+// record and sent a line: the server stops with status 70 and the reason, the
+// caller never sees the line, and the record file is as before the call.
+#include "board_files.h"
+#include "board_process.h"
+#include "telnet_line.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace crash;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int LINE_TIMEOUT_MS = 30000;
+#else
+constexpr int LINE_TIMEOUT_MS = 10000;
+#endif
+
+TEST(ThrownServer, StopsWithTheReasonAndLeavesNoTrace) {
+    WorkFolder folder("quendril-thrower");
+    const fs::path data = folder.path() / "data";
+    auto added =
+        run_board(data, {"user", "add", "Alice", "--password-stdin", "--keys", "USER"}, "secret\n");
+    ASSERT_EQ(added.status, 0) << added.err;
+    std::ofstream(data / "THROWER.MDF") << "Module: Thrower\nLibrary: THROWER\n"
+                                           "Init: _INIT__THROWER\n";
+    BoardServer server(data, free_port());
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+
+    TelnetLine line(LINE_TIMEOUT_MS);
+    ASSERT_TRUE(line.connect(server.port()));
+    ASSERT_TRUE(line.read_until("User-ID: ")) << line.pending();
+    line.send_line("Alice");
+    ASSERT_TRUE(line.read_until("Password: ")) << line.pending();
+    line.send_line("secret");
+    ASSERT_TRUE(line.read_until("Select: ")) << line.pending();
+    line.send_line("Thrower");  // entering runs its input routine with this line
+    line.read_to_end();
+    EXPECT_EQ(server.wait(), 70);
+    EXPECT_EQ(line.transcript().find("THROWER-SENT-THIS"), std::string::npos);
+    EXPECT_NE(server.log().find("quendril-board: a call of module Thrower (input) failed, "
+                                "stopping: thrown on purpose"),
+              std::string::npos)
+        << server.log();
+
+    // The module's file was made at its start; the call's record is gone.
+    const auto dumped = run_board(data, {"records", "dump", "THROWER.DAT"});
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    EXPECT_EQ(dumped.out, "") << "a record of the call was kept";
+}
+
+}  // namespace
