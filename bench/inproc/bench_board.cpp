@@ -55,7 +55,8 @@ BenchBoard::BenchBoard(int lines) : folder_("lumbola-bench") {
     if (!board_->open(error)) throw std::runtime_error(error);
     // The module's memory is process-wide: each board starts it as if loaded anew.
     quick = QuickDrawState{};
-    if (!board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error)) throw std::runtime_error(error);
+    if (!board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error))
+        throw std::runtime_error(error);
 }
 
 BenchBoard::~BenchBoard() {

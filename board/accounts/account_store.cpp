@@ -38,7 +38,8 @@ bool AccountStore::open() {
 }
 
 void AccountStore::close() {
-    if (file_ != nullptr) guarded("close_file", false, [this] {
+    if (file_ != nullptr)
+        guarded("close_file", false, [this] {
             records::close_handle(file_);
             return true;
         });

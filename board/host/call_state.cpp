@@ -65,8 +65,17 @@ void CallState::end() {
 }
 
 CallState::Saved CallState::save() {
-    Saved s{channel, record,   account, word_count, words, area, other, other_at,
-            std::move(prepared), std::move(prepared_other), std::move(word_texts_)};
+    Saved s{channel,
+            record,
+            account,
+            word_count,
+            words,
+            area,
+            other,
+            other_at,
+            std::move(prepared),
+            std::move(prepared_other),
+            std::move(word_texts_)};
     prepared.clear();
     prepared_other.clear();
     word_texts_.clear();

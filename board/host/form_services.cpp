@@ -117,8 +117,8 @@ void editor_begin(HostContext* h, FieldCheck check, FormDone done) {
     const std::string problem = forms::template_problem(layout, pending.list.fields);
     if (!problem.empty()) return refuse(*b, problem, done);
 
-    auto session = std::make_shared<forms::FormSession>(pending.list.fields, layout,
-                                                               pending.title, pending.look);
+    auto session = std::make_shared<forms::FormSession>(pending.list.fields, layout, pending.title,
+                                                        pending.look);
     session->link = pending.link;
     session->link.module = b->calling_module();
     session->link.done = done;

@@ -21,7 +21,8 @@ MessageFile MessageFiles::open(const std::filesystem::path& compiled) {
         std::fprintf(stderr, "quendril-board: %s\n", loaded.error.c_str());
         return nullptr;
     }
-    open_.push_back(std::make_unique<MessageFileHandle>(MessageFileHandle{std::move(*loaded.table)}));
+    open_.push_back(
+        std::make_unique<MessageFileHandle>(MessageFileHandle{std::move(*loaded.table)}));
     MessageFile f = open_.back().get();
     // The file just opened is the current one, as a module expects at start-up.
     selection_.push_back(f);

@@ -1,9 +1,9 @@
 // Keys and credits of callers.
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
+#include "forms/number.h"
 #include "host/board.h"
 #include "host/services.h"
-#include "forms/number.h"
 
 #include <charconv>
 #include <cstring>

@@ -4,8 +4,7 @@
 
 const HostApi* quendril_api = nullptr;
 
-extern "C" __attribute__((visibility("default"))) uint32_t
-quendril_bind_host(const HostApi* api) {
+extern "C" __attribute__((visibility("default"))) uint32_t quendril_bind_host(const HostApi* api) {
     // A table older than this build lacks slots the module calls: keep none of it.
     if (api != nullptr && api->version >= HOST_API_VERSION && api->size >= sizeof(HostApi))
         quendril_api = api;

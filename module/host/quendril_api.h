@@ -207,19 +207,19 @@ struct HostApi {
 
     // Host data of the current call: the board sets it before each module
     // routine runs.
-    int16_t* current_channel;                     // channel the call is about
-    ChannelRecord** current_record;               // that channel's channel record
-    AccountRecord** current_account;              // the live account of its caller
-    int16_t* input_word_count;                    // words of the input line
-    char*** input_words;                          // the words, zero-terminated
-    uint8_t** channel_area;                       // this module's area of the channel
-    char (*scratch_text)[SCRATCH_TEXT_SIZE];      // shared scratch text buffer
-    ChannelEntry** channel_table;                 // one entry per channel
-    int16_t* channel_count;                       // number of channels
-    int16_t* other_channel;                       // other-channel number, set by walks
-    ChannelEntry** other_entry;                   // other-channel entry, set by walks
-    EditorControl** editor_control;               // the form of the current channel
-    SystemData** system_data;                     // the system figure lives here
+    int16_t* current_channel;                 // channel the call is about
+    ChannelRecord** current_record;           // that channel's channel record
+    AccountRecord** current_account;          // the live account of its caller
+    int16_t* input_word_count;                // words of the input line
+    char*** input_words;                      // the words, zero-terminated
+    uint8_t** channel_area;                   // this module's area of the channel
+    char (*scratch_text)[SCRATCH_TEXT_SIZE];  // shared scratch text buffer
+    ChannelEntry** channel_table;             // one entry per channel
+    int16_t* channel_count;                   // number of channels
+    int16_t* other_channel;                   // other-channel number, set by walks
+    ChannelEntry** other_entry;               // other-channel entry, set by walks
+    EditorControl** editor_control;           // the form of the current channel
+    SystemData** system_data;                 // the system figure lives here
 
     // Output.
     void (*format_message_args)(HostContext*, int message, const HostArg* args, std::size_t count);
@@ -256,10 +256,8 @@ struct HostApi {
     int (*update_record)(HostContext*, const void* record);
     int (*delete_record)(HostContext*);
     int (*key_exists)(HostContext*, const void* key, int key_number, int mode);
-    int (*get_record_equal)(HostContext*, void* record, const void* key, int key_number,
-                            int mode);
-    int (*find_record_equal)(HostContext*, void* record, const void* key, int key_number,
-                             int mode);
+    int (*get_record_equal)(HostContext*, void* record, const void* key, int key_number, int mode);
+    int (*find_record_equal)(HostContext*, void* record, const void* key, int key_number, int mode);
     int (*replace_records)(HostContext*, const char* source);
 
     // Full-screen forms. A null check in editor_begin means the board's own.

@@ -67,7 +67,8 @@ ChildBoard::ChildBoard(const fs::path& dir) {
     };
     board_ = std::make_unique<board::Board>(config);
     std::string error;
-    if (!board_->open(error) || !board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error))
+    if (!board_->open(error) ||
+        !board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error))
         throw std::runtime_error(error);
 }
 
