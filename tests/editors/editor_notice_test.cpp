@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 using editor_tests::Ending;
 using editor_tests::SysopAtMenu;
@@ -20,6 +21,10 @@ struct Notice {
     std::function<void(board::Board&)> send;
     const char* text;  // what the callers are shown
 };
+
+void PrintTo(const Notice& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NoticeDuringForm : public ::testing::TestWithParam<Notice> {};
 
