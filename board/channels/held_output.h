@@ -38,7 +38,6 @@ class HeldOutput {
     bool pending() const { return !held_.empty(); }
     // Text from elsewhere is waiting for a form's end.
     bool waiting() const { return !waiting_.empty(); }
-    const std::string& prompt() const { return prompt_; }
 
     // At the commit: the bytes to send now.
     std::string release();
