@@ -12,15 +12,20 @@ const char* const ERASE_LINE = "\r\x1b[K";
 
 void HeldOutput::hold(Text kind, std::string_view text) {
     if (text.empty()) return;
-    if (!held_.empty() && held_.back().mark == Mark::text && held_.back().kind == kind) {
-        held_.back().text += text;
+    if (kind == Text::elsewhere) {
+        spans_.push_back({Mark::text, kind, elsewhere_.size(), text.size()});
+        elsewhere_.emplace_back(text);
         return;
     }
-    held_.push_back({Mark::text, kind, std::string(text)});
+    if (!spans_.empty() && spans_.back().mark == Mark::text && spans_.back().kind == kind)
+        spans_.back().size += text.size();
+    else
+        spans_.push_back({Mark::text, kind, bytes_.size(), text.size()});
+    bytes_ += text;
 }
 
 void HeldOutput::mark(Mark m) {
-    held_.push_back({m, Text::own, {}});
+    spans_.push_back({m, Text::own, 0, 0});
 }
 
 void HeldOutput::caller_line() {
@@ -36,7 +41,9 @@ void HeldOutput::form_ends() {
 }
 
 void HeldOutput::new_caller(bool line_editing) {
-    held_.clear();
+    bytes_.clear();
+    elsewhere_.clear();
+    spans_.clear();
     waiting_.clear();
     prompt_.clear();
     typed_.clear();
@@ -72,10 +79,13 @@ void HeldOutput::fit(std::string& out, std::string_view text) {
 }
 
 std::string HeldOutput::release() {
-    std::string out;
+    // The caller's own bytes go out as they were held; the spans only follow
+    // the screen: the prompt, and whether a form is on it.
+    std::string out = std::move(bytes_);
+    bytes_.clear();
     std::vector<std::string> elsewhere;
-    for (Piece& p : held_) {
-        switch (p.mark) {
+    for (const Span& s : spans_) {
+        switch (s.mark) {
         case Mark::caller_line:
             prompt_.clear();
             continue;
@@ -93,25 +103,24 @@ std::string HeldOutput::release() {
         case Mark::text:
             break;
         }
-        switch (p.kind) {
+        const std::string_view text = std::string_view(out).substr(s.at, s.size);
+        switch (s.kind) {
         case Text::own:
-            out += p.text;
-            track(p.text);
+            track(text);
             break;
         case Text::echo:
-            out += p.text;
-            if (p.text.find('\n') != std::string::npos) prompt_.clear();
+            if (text.find('\n') != std::string_view::npos) prompt_.clear();
             break;
         case Text::screen:
-            out += p.text;
             prompt_.clear();
             break;
         case Text::elsewhere:
-            (in_form_ ? waiting_ : elsewhere).push_back(std::move(p.text));
+            (in_form_ ? waiting_ : elsewhere).push_back(std::move(elsewhere_[s.at]));
             break;
         }
     }
-    held_.clear();
+    spans_.clear();
+    elsewhere_.clear();
     // Text from elsewhere goes last: the caller's own output and echo of this
     // commit are on the screen by then, so the prompt and typed text are known.
     for (std::string& text : elsewhere) {

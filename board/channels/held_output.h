@@ -35,7 +35,7 @@ class HeldOutput {
     // The caller's partly typed line as its screen shows it.
     void set_typed(std::string shown) { typed_ = std::move(shown); }
 
-    bool pending() const { return !held_.empty(); }
+    bool pending() const { return !spans_.empty(); }
     // Text from elsewhere is waiting for a form's end.
     bool waiting() const { return !waiting_.empty(); }
 
@@ -44,16 +44,21 @@ class HeldOutput {
 
   private:
     enum class Mark : std::uint8_t { text, caller_line, form_begins, form_ends };
-    struct Piece {
+    // One stretch of what was held: text of one kind, or a mark between texts.
+    // The caller's own text, echo and screen drawing lie in bytes_ in order;
+    // text from elsewhere is kept apart, by its number in elsewhere_.
+    struct Span {
         Mark mark;
         Text kind;
-        std::string text;
+        std::size_t at, size;
     };
     void mark(Mark m);
     void track(std::string_view text);
     void fit(std::string& out, std::string_view text);
 
-    std::vector<Piece> held_;
+    std::string bytes_;
+    std::vector<std::string> elsewhere_;
+    std::vector<Span> spans_;
     std::vector<std::string> waiting_;  // from elsewhere, for after the form
     std::string prompt_;                // sent since the caller's last line, no line end yet
     std::string typed_;
