@@ -103,6 +103,10 @@ std::string HeldOutput::release() {
         case Mark::text:
             break;
         }
+        if (s.kind == Text::elsewhere) {
+            (in_form_ ? waiting_ : elsewhere).push_back(std::move(elsewhere_[s.at]));
+            continue;
+        }
         const std::string_view text = std::string_view(out).substr(s.at, s.size);
         switch (s.kind) {
         case Text::own:
@@ -115,7 +119,6 @@ std::string HeldOutput::release() {
             prompt_.clear();
             break;
         case Text::elsewhere:
-            (in_form_ ? waiting_ : elsewhere).push_back(std::move(elsewhere_[s.at]));
             break;
         }
     }

@@ -63,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    o.hold(Text::elsewhere, "News\r\n");
                                },
                                "Password: News\r\n"},
+                      Sequence{"ElsewhereAloneGoesAsItIs", true,
+                               [](HeldOutput& o) {
+                                   o.hold(Text::elsewhere, "News\r\n");
+                                   o.hold(Text::elsewhere, "More\r\n");
+                               },
+                               "News\r\nMore\r\n"},
                       Sequence{"WithoutLineEditingTextGoesAsItIs", false,
                                [](HeldOutput& o) {
                                    o.hold(Text::own, "Select: ");
