@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace board::channels {
@@ -21,6 +22,7 @@ enum class Text : std::uint8_t {
 
 class HeldOutput {
   public:
+    // Held until the next release(), in order with everything else held.
     void hold(Text kind, std::string_view text);
     // The caller ended a line: what was sent before is no prompt any more.
     void caller_line();
