@@ -2,6 +2,7 @@
 // areas, and the output held until the call that produced it commits.
 #pragma once
 
+#include "channels/held_output.h"
 #include "quendril_api.h"
 
 #include <cstdint>
@@ -23,10 +24,7 @@ struct Channel {
     bool account_handed_out = false;           // a module saw the live record this call
     ChannelRecord record{};                    // module state and substate
     std::vector<uint8_t> areas;                // every module's channel area, side by side
-    std::string held;                          // output of the current call, not yet committed
-    std::string held_deferred;                 // the same, for after a form
-    bool has_held = false;                     // listed among the lines with held output
-    std::string deferred;                      // committed output held while in a form
+    HeldOutput output;                         // everything the caller is sent, until the commit
     std::time_t since = 0;                     // when the caller logged on
     std::string where = "idle";                // where in the board the caller is
     int module = -1;                           // module the caller is in, or -1

@@ -11,6 +11,7 @@ bool begins_with(std::string_view word, std::string_view prefix) {
 }
 
 const char* const KEY_HELP = "Tab/Enter next  Shift-Tab back  Ctrl-X abandon  Ctrl-R redraw";
+const char* const WAITING = "Message waiting  ";
 
 }  // namespace
 
@@ -101,8 +102,18 @@ void FormSession::hang_up() {
     result_ = 0;
 }
 
+std::string FormSession::note_waiting() {
+    if (ended_ || message_waiting_) return {};
+    message_waiting_ = true;
+    // A problem or a question on the status line stays until it is answered.
+    if (!status_is_problem_) say({}, false);
+    return flush();
+}
+
 void FormSession::say(std::string text, bool problem) {
-    if (text.empty()) text = title_.empty() ? KEY_HELP : title_ + "  " + KEY_HELP;
+    if (text.empty())
+        text = std::string(message_waiting_ ? WAITING : "") +
+               (title_.empty() ? KEY_HELP : title_ + "  " + KEY_HELP);
     status_ = std::move(text);
     status_is_problem_ = problem;
     status_dirty_ = true;

@@ -69,6 +69,9 @@ class FormSession {
     std::string resize(int width, int height);
     // Ends the form unused (the caller has gone); nothing is drawn.
     void hang_up();
+    // Text for the caller waits for the form's end: the status line says so
+    // (once); returns what the screen needs.
+    std::string note_waiting();
 
     bool ended() const { return ended_; }
     int16_t result() const { return result_; }  // nonzero: saved
@@ -119,6 +122,7 @@ class FormSession {
     std::string status_;
     bool status_is_problem_ = false;
     bool confirm_abandon_ = false;
+    bool message_waiting_ = false;
     bool confirming_ = false;
     bool ended_ = false;
     int16_t result_ = 0;

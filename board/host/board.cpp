@@ -2,6 +2,7 @@
 
 #include "accounts/account_layout.h"
 #include "audit/audit.h"
+#include "forms/session.h"
 #include "records/admin.h"
 #include "records/store.h"
 
@@ -162,27 +163,23 @@ void Board::deliver(int channel, std::string_view bytes) {
 }
 
 void Board::hold_output(int channel, std::string_view text) {
-    if (channel < 0 || channel >= channels_.count() || text.empty()) return;
-    channels::Channel& c = channels_.at(channel);
-    // A caller in a full-screen form sees what other lines send after the form.
-    const bool defer =
-        channels_.channel_class(channel) == CLASS_IN_FORM && channel != calling_channel_;
-    (defer ? c.held_deferred : c.held) += text;
-    if (!c.has_held) {
-        c.has_held = true;
-        held_channels_.push_back(channel);
-    }
+    if (channel < 0 || channel >= channels_.count()) return;
+    channels_.at(channel).output.hold(
+        channel == calling_channel_ ? channels::Text::own : channels::Text::elsewhere, text);
 }
 
-bool Board::hold_board_text(int channel, std::string_view text) {
-    if (!records::in_call() && held_channels_.empty()) return false;
-    channels::Channel& c = channels_.at(channel);
-    c.held += text;
-    if (!c.has_held) {
-        c.has_held = true;
-        held_channels_.push_back(channel);
-    }
-    return true;
+void Board::hold_text(int channel, channels::Text kind, std::string_view text) {
+    if (channel < 0 || channel >= channels_.count()) return;
+    channels_.at(channel).output.hold(kind, text);
+    if (!group_commit_ && !in_call_) commit_group();
+}
+
+void Board::announce(std::string_view text) {
+    const std::string notice = "\r\n\x1b[1;33m*** " + std::string(text) + " ***\x1b[0m\r\n";
+    for (int ch = 0; ch < channels_.count(); ++ch)
+        if (channels_.at(ch).logged_on)
+            channels_.at(ch).output.hold(channels::Text::elsewhere, notice);
+    if (!group_commit_ && !in_call_) commit_group();
 }
 
 void Board::commit_group() {
@@ -196,15 +193,12 @@ void Board::commit_group() {
         audit::after_commit();
     }
     // Only now, with the calls on disk, does their output reach the callers.
-    std::vector<int> channels;
-    channels.swap(held_channels_);
-    for (int ch : channels) {
+    for (int ch = 0; ch < channels_.count(); ++ch) {
         channels::Channel& c = channels_.at(ch);
-        c.has_held = false;
-        c.deferred += c.held_deferred;
-        c.held_deferred.clear();
-        std::string out;
-        out.swap(c.held);
+        if (!c.output.pending()) continue;
+        std::string out = c.output.release();
+        // A caller in a form learns on its status line that a message waits.
+        if (c.output.waiting() && c.form != nullptr) out += c.form->note_waiting();
         deliver(ch, out);
     }
 }

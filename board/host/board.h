@@ -127,16 +127,21 @@ class Board {
     void declare_area(std::size_t size);
     channels::Channel* channel_of_user(const char* user_id);
     AccountRecord* hand_out_account(int channel);
-    void deliver(int channel, std::string_view bytes);
-    // Output a call sends to a line, held until the call is on disk.
+    // Output a call sends to a line, held until the call is on disk: the
+    // line's own when the call is for that line, else from elsewhere.
     void hold_output(int channel, std::string_view text);
+    // Text of the board's own for a line (prompts, menus, echo, notices, form
+    // drawing), kept in order with the output of calls not on disk yet. Out
+    // of a call and without group commit it goes out at once.
+    void hold_text(int channel, channels::Text kind, std::string_view text);
+    // A notice of the board's to every caller logged on (a sysop broadcast,
+    // the cleanup warning).
+    void announce(std::string_view text);
     // With group commit on, the calls of one turn of the event loop share one
     // commit; commit_group() ends the turn. Off, every call commits at once.
     void set_group_commit(bool on) { group_commit_ = on; }
+    // Commits the calls, then releases every line's held output.
     void commit_group();
-    // Text of the board's own (prompts, menus) for a line, kept in order with
-    // the output of calls that are not on disk yet. False: send it now.
-    bool hold_board_text(int channel, std::string_view text);
 
   private:
     bool install_virgin_files(std::string& error);
@@ -146,6 +151,7 @@ class Board {
     void write_back_accounts();
     [[noreturn]] void fail_stop(const std::string& what, const std::string& why);
     uint8_t* module_area(int channel, int module);
+    void deliver(int channel, std::string_view bytes);
 
     BoardConfig config_;
     channels::ChannelTable channels_;
@@ -158,7 +164,6 @@ class Board {
     bool in_call_ = false;
     AccountRecord nobody_{};  // what account_of_channel gives for a line without a caller
     bool group_commit_ = false;
-    std::vector<int> held_channels_;  // lines with output waiting for the commit
     std::size_t area_total_ = 0;
     CallState call_state_;
     MessageFiles message_files_;

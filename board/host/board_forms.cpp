@@ -8,15 +8,9 @@ namespace board {
 
 namespace {
 
-// Form output outside any call goes straight to the caller, unless output of
-// a call is still waiting for its commit: then it queues behind it.
+// Form drawing goes the way of all the caller's output, behind what is held.
 void show(Board& b, int channel, const std::string& bytes) {
-    if (bytes.empty()) return;
-    channels::Channel& c = b.channels().at(channel);
-    if (!c.held.empty())
-        c.held += bytes;
-    else
-        b.deliver(channel, bytes);
+    b.hold_text(channel, channels::Text::screen, bytes);
 }
 
 // The form has ended (or the caller has gone): one host call of the module
@@ -52,11 +46,7 @@ void release_form_channel(Board& b, int channel) {
     channels::Channel& c = b.channels().at(channel);
     if (b.channels().channel_class(channel) == CLASS_IN_FORM)
         b.channels().set_class(channel, CLASS_ONLINE);
-    std::string waiting;
-    waiting.swap(c.deferred);
-    waiting += c.held_deferred;  // sent in calls not yet committed
-    c.held_deferred.clear();
-    b.hold_output(channel, waiting);
+    c.output.form_ends();
 }
 
 bool Board::in_form(int channel) const {

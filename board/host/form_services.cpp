@@ -145,7 +145,9 @@ void editor_begin(HostContext* h, FieldCheck check, FormDone done) {
     prepared.clear();
     c->form = session;
     b->channels().set_class(current_channel, CLASS_IN_FORM);
-    b->hold_output(current_channel, session->begin(c->width, c->height));
+    c->output.form_begins();
+    b->hold_text(current_channel, board::channels::Text::screen,
+                 session->begin(c->width, c->height));
     pending = PendingForm{};
 }
 

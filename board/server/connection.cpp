@@ -20,6 +20,7 @@ Connection::Connection(asio::ip::tcp::socket socket, Board& board, int channel,
 Connection::~Connection() = default;
 
 void Connection::start() {
+    board_.channels().at(channel_).output.new_caller(true);
     queue_bytes(telnet_.take_output());
     session_.start();
     read();
@@ -53,21 +54,37 @@ void Connection::received(std::size_t n) {
     }
     lines_.feed(data);
     if (telnet_.echoing())
-        send(lines_.take_echo());
+        board_.hold_text(channel_, channels::Text::echo, lines_.take_echo());
     else
         lines_.take_echo();
     if (lines_.raw()) {
         std::string keys = lines_.take_raw();
         if (!keys.empty()) session_.keys(keys);
-        return;
+        return note_typed();
     }
     while (auto line = lines_.next_line()) {
+        board_.channels().at(channel_).output.caller_line();
         session_.line(*line);
         if (closed_ || closing_ || lines_.raw()) break;
     }
     if (lines_.raw()) {
         std::string keys = lines_.take_raw();
         if (!keys.empty()) session_.keys(keys);
+    }
+    note_typed();
+}
+
+void Connection::note_typed() {
+    // What the caller's screen shows after the prompt: a password not at all
+    // (or as stars), any other line as typed.
+    const std::string& typed = lines_.partial();
+    switch (lines_.echo()) {
+    case telnet::Echo::on:
+        return board_.channels().at(channel_).output.set_typed(typed);
+    case telnet::Echo::password:
+        return board_.channels().at(channel_).output.set_typed(std::string(typed.size(), '*'));
+    case telnet::Echo::off:
+        return board_.channels().at(channel_).output.set_typed({});
     }
 }
 
@@ -96,9 +113,7 @@ void Connection::deliver(std::string_view text) {
 
 void Connection::send(const std::string& text) {
     if (closed_ || text.empty()) return;
-    // Behind output of calls still waiting for their commit, if any.
-    if (board_.hold_board_text(channel_, text)) return;
-    deliver(text);
+    board_.hold_text(channel_, channels::Text::own, text);
 }
 
 void Connection::queue_bytes(std::string bytes) {
@@ -133,10 +148,12 @@ void Connection::write_next() {
 void Connection::set_password_mode(bool on) {
     // A password is not echoed at all, not even as stars.
     lines_.set_echo(on ? telnet::Echo::off : telnet::Echo::on);
+    note_typed();
 }
 
 void Connection::set_raw_mode(bool on) {
     lines_.set_raw(on);
+    note_typed();
 }
 
 void Connection::disconnect() {
@@ -147,7 +164,7 @@ void Connection::disconnect() {
 
 bool Connection::all_sent() const {
     // Output of this loop turn's calls reaches the queue only at their commit.
-    return writing_.empty() && queued_.empty() && !board_.channels().at(channel_).has_held;
+    return writing_.empty() && queued_.empty() && !board_.channels().at(channel_).output.pending();
 }
 
 void Connection::close() {

@@ -26,7 +26,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     ~Connection() override;
 
     void start();
-    // Board output for this caller, already committed.
+    // Board output for this caller, committed: the one way to its socket
+    // for what the caller sees.
     void deliver(std::string_view text);
     // Ends the connection at once (board shutdown, dropped slow reader).
     void close();
@@ -34,7 +35,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     // Called often by the server: idle time-outs and the form's ESC wait.
     void tick();
 
-    // SessionIo
+    // SessionIo: the board's text for this caller, held with the line's output.
     void send(const std::string& text) override;
     void set_password_mode(bool on) override;
     void set_raw_mode(bool on) override;
@@ -48,6 +49,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
   private:
     void read();
     void received(std::size_t n);
+    // Tells the line's held output what the caller has typed so far.
+    void note_typed();
     void queue_bytes(std::string bytes);
     void write_next();
     // Nothing queued, being written, or held by the board for its commit.

@@ -7,6 +7,9 @@
 
 namespace board::server {
 
+// What every caller logged on is told within those five minutes.
+inline constexpr const char* CLEANUP_WARNING = "The daily cleanup starts in five minutes.";
+
 // Days since 1970 in local time.
 int64_t local_day(std::time_t t);
 // The cleanup of the day of `now` is due: its hour has come and it has not

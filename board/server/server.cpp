@@ -190,9 +190,7 @@ void Server::deliver(int channel, std::string_view bytes) {
 }
 
 void Server::broadcast(const std::string& text) {
-    for (auto& c : lines_)
-        if (c && board_.channels().at(c->channel()).logged_on)
-            c->send("\r\n\x1b[1;33m*** " + text + " ***\x1b[0m\r\n");
+    board_.announce(text);
 }
 
 std::string Server::who() const {
@@ -234,7 +232,7 @@ void Server::daily() {
     if (warning_due(now, settings_.cleanup_hour, settings_.cleanup_minute) &&
         warned_day_ != local_day(now)) {
         warned_day_ = local_day(now);
-        broadcast("The daily cleanup starts in five minutes.");
+        board_.announce(CLEANUP_WARNING);
     }
     // The day of the last scheduled run is read once; afterwards this server
     // is the only one that writes it.

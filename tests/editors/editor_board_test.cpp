@@ -47,7 +47,9 @@ TEST(EditorOnTheBoard, OutputSentToTheSysopMeanwhileFollowsTheDoneMessage) {
         append_text("[news]");
         send_output(0);
     });
-    EXPECT_EQ(s.t.take(0), "");  // held while the form is open
+    const std::string meanwhile = s.t.take(0);  // held while the form is open
+    EXPECT_EQ(meanwhile.find("[news]"), std::string::npos) << meanwhile;
+    EXPECT_NE(meanwhile.find("Message waiting"), std::string::npos) << meanwhile;
     s.end(Ending::Save);
     const std::string out = s.t.take(0);
     const std::size_t done = out.find("<28>");
