@@ -3,6 +3,7 @@
 
 #include "records/admin.h"
 #include "records/store.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +39,8 @@ inline std::string user_id_of(const Record& r) {
 
 class RecordsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "records-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        records::open_database(dir);
-    }
-    void TearDown() override {
-        records::close_database();
-        std::filesystem::remove_all(dir);
-    }
+    void SetUp() override { records::open_database(dir); }
+    void TearDown() override { records::close_database(); }
 
     // Opens `name` through the host routine, expecting success.
     RecordFile open(const char* name, int length) {
@@ -74,7 +67,8 @@ class RecordsTest : public ::testing::Test {
         restore_file();
     }
 
-    std::filesystem::path dir;
+    testing_support::TempDir folder{"records"};
+    std::filesystem::path dir = folder.path();
 };
 
 }  // namespace records_test
