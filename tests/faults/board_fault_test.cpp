@@ -10,9 +10,10 @@
 // QUENDRIL_FAULTS=all loops the server over writes, truncates and deletes
 // too (the default: syncs, the failure a full or dying disk shows at commit).
 #include "board_files.h"
-#include "board_process.h"
+#include "board_server.h"
 #include "forked.h"
 #include "telnet_line.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,11 @@
 namespace {
 
 using namespace crash;
+namespace fs = std::filesystem;
+using testing_support::BoardServer;
+using testing_support::free_port;
+using testing_support::run_board;
+using testing_support::TempDir;
 
 constexpr const char* PASSWORD = "secret";
 constexpr const char* STOPPED = "quendril-board: commit failed, stopping: ";
@@ -56,7 +62,7 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 }
 
 std::string audit_log(const fs::path& data) {
-    return faults::read_text(data / "AUDIT.LOG");
+    return TempDir::read(data / "AUDIT.LOG");
 }
 
 // Alice, with credits to spend, on a board whose files exist.
@@ -69,7 +75,7 @@ void add_alice(const fs::path& data, int64_t credits) {
 }
 
 TEST(BoardFault, SysopCommandIsDoneOrUndone) {
-    WorkFolder folder("quendril-faults");
+    TempDir folder("quendril-faults", "/tmp");
     const fs::path data = folder.path() / "data";
     ASSERT_NO_FATAL_FAILURE(add_alice(data, 5000));
     int reached = 0;
@@ -100,7 +106,7 @@ TEST(BoardFault, SysopCommandIsDoneOrUndone) {
 }
 
 TEST(BoardFault, ArmingValueThatIsNoCountIsRefused) {
-    WorkFolder folder("quendril-faults");
+    TempDir folder("quendril-faults", "/tmp");
     const fs::path data = folder.path() / "data";
     ASSERT_NO_FATAL_FAILURE(add_alice(data, 5000));
     for (const std::string value : {"", "0", "-1", "3x"}) {
@@ -138,7 +144,7 @@ Session call_and_buy(int port) {
 }
 
 TEST(BoardFault, ServerNeverConfirmsWhatItDidNotStore) {
-    WorkFolder folder("quendril-faults");
+    TempDir folder("quendril-faults", "/tmp");
     const fs::path data = folder.path() / "data";
     constexpr int64_t credits = 1000000;
     ASSERT_NO_FATAL_FAILURE(add_alice(data, credits));

@@ -1,19 +1,12 @@
 // Guessing passwords, and the user-ids that are not to be had.
 #include "hostile_fixture.h"
 
-#include <fstream>
-#include <sstream>
 #include <strings.h>
 
 namespace hostile {
 namespace {
 
-std::string file_bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::TempDir;
 
 class BadPasswords : public HostileTest, public ::testing::WithParamInterface<std::string> {};
 
@@ -33,8 +26,8 @@ TEST_P(BadPasswords, PastTheLimitDisconnectAndAuditWithoutThePassword) {
 
     const CommandOutput audit = command({"audit", "--tail", "5"});
     EXPECT_NE(audit.out.find("3 failed logons, last as " + user), std::string::npos) << audit.out;
-    const std::string log = file_bytes(board_.data_dir() / "AUDIT.LOG");
-    const std::string db = file_bytes(board_.data_dir() / "board.db");
+    const std::string log = TempDir::read(board_.data_dir() / "AUDIT.LOG");
+    const std::string db = TempDir::read(board_.data_dir() / "board.db");
     for (const std::string& guess : guesses) {
         EXPECT_EQ(audit.out.find(guess), std::string::npos) << guess << " in the audit trail";
         EXPECT_EQ(log.find(guess), std::string::npos) << guess << " in AUDIT.LOG";
