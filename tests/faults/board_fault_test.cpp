@@ -12,7 +12,7 @@
 #include "board_files.h"
 #include "board_server.h"
 #include "forked.h"
-#include "telnet_line.h"
+#include "telnet_client.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -127,17 +127,17 @@ struct Session {
 
 Session call_and_buy(int port) {
     Session s;
-    TelnetLine line(LINE_TIMEOUT_MS);
-    if (!line.connect(port) || !line.read_until("User-ID: ") || !line.send_line("Alice") ||
-        !line.read_until("Password: ") || !line.send_line(PASSWORD) ||
-        !line.read_until("Select: ") || !line.send_line("1") || !line.read_until("Command: "))
+    testing_support::TelnetClient line{std::chrono::milliseconds(LINE_TIMEOUT_MS)};
+    if (!line.connect(port) || !line.expect("User-ID: ") || !line.send_line("Alice") ||
+        !line.expect("Password: ") || !line.send_line(PASSWORD) || !line.expect("Select: ") ||
+        !line.send_line("1") || !line.expect("Command: "))
         return s;
     s.asked = line.send_line("E");
-    s.confirmed = s.asked && line.read_until(BOUGHT);
+    s.confirmed = s.asked && line.expect(BOUGHT);
     // After a purchase the next line shows the status again; then X leaves.
-    if (s.confirmed && line.send_line("") && line.read_until("Command: ") && line.send_line("X") &&
-        line.read_until("Select: ") && line.send_line("X"))
-        line.read_to_end();
+    if (s.confirmed && line.send_line("") && line.expect("Command: ") && line.send_line("X") &&
+        line.expect("Select: ") && line.send_line("X"))
+        line.closed_by_board();
     // Whatever the line showed, the confirmation counts only when it came.
     s.confirmed = line.transcript().find(BOUGHT) != std::string::npos;
     return s;
