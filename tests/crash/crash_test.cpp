@@ -23,11 +23,7 @@
 namespace {
 
 using namespace crash;
-namespace fs = std::filesystem;
-using testing_support::BoardServer;
-using testing_support::free_port;
-using testing_support::run_board;
-using testing_support::TempDir;
+using namespace testing_support;
 
 constexpr int CALLERS = 4;
 constexpr const char* PASSWORD = "secret";
