@@ -115,7 +115,8 @@ int free_port() {
 
 CommandResult run_board(const fs::path& data, const std::vector<std::string>& args,
                         const std::string& input, const std::vector<std::string>& env) {
-    const std::string base = (data.parent_path() / ("command-" + std::to_string(getpid()))).string();
+    const std::string base =
+        (data.parent_path() / ("command-" + std::to_string(getpid()))).string();
     const fs::path in = base + ".in", out = base + ".out", err = base + ".err";
     TempDir::write(in, input);
     std::vector<std::string> all{"--data", data.string()};

@@ -30,7 +30,7 @@ class TelnetClient {
     bool connect(int port, int receive_buffer = 0);
     bool connected() const { return fd_ >= 0 && connected_; }
     int fd() const { return fd_; }
-    // Replies of one write each, and reads that never wait, for an event loop.
+    // No Nagle delay and a socket that never blocks, for an event loop.
     void set_nonblocking();
 
     // Sends everything, reading what arrives meanwhile unless `read_meanwhile`
