@@ -2,7 +2,7 @@
 // file, the memory it takes, and the player file's size per entry. The
 // script runs each benchmark and size in a process of its own, so ru_maxrss
 // is the peak of that run alone.
-#include "bench_board.h"
+#include "disk_folder.h"
 #include "memory.h"
 #include "sqlite_file.h"
 
@@ -33,6 +33,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 class Raffle {
   public:
     Raffle() {
+        board_.start_lumbola();
         board_.board().call(-1, -1, [&] {
             for (int i = 0; i < PLAYERS; ++i) {
                 auto a = board::accounts::make_account(player_id(i), 0, 30, "USER", 0);
@@ -72,7 +73,7 @@ class Raffle {
 
     // Tomorrow is draw day.
     void set_draw_day() {
-        board_.change_settings([](SettingsRecord& s) { s.DBDAY = 1; });
+        testing_support::change_settings(board_, [](SettingsRecord& s) { s.DBDAY = 1; });
     }
 
     // The cleanup drew a winner (the entry at `winner`, when known) and left
@@ -88,13 +89,13 @@ class Raffle {
         entries_ = 0;
     }
 
-    bench::BenchBoard& board() { return board_; }
+    testing_support::TestBoard& board() { return board_; }
     std::filesystem::path player_path() const { return board_.dir() / PLAYER_FILE_NAME; }
     int64_t file_bytes() const { return file_bytes_; }
     int64_t base_rss() const { return base_rss_; }
 
   private:
-    bench::BenchBoard board_;
+    testing_support::TestBoard board_{bench::disk_board(4)};
     int64_t entries_ = 0;
     bool filled_before_ = false;
     int64_t file_bytes_ = 0;

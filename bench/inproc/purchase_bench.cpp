@@ -1,6 +1,6 @@
 // One durable purchase through the module's input routine, against a bare
 // SQLite commit over the same three files and against one fdatasync.
-#include "bench_board.h"
+#include "disk_folder.h"
 #include "sqlite_file.h"
 
 #include <benchmark/benchmark.h>
@@ -17,10 +17,11 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 void BM_Purchase(benchmark::State& state) {
-    bench::BenchBoard b(2);
-    b.change_settings([](SettingsRecord& s) { s.DBMULTI = 1; });
-    b.add_user("Buyer", int64_t{1} << 50);
-    b.logon(0, "Buyer");
+    testing_support::TestBoard b(bench::disk_board(2));
+    b.start_lumbola();
+    testing_support::change_settings(b, [](SettingsRecord& s) { s.DBMULTI = 1; });
+    b.add_user({"Buyer", int64_t{1} << 50});
+    b.logon(0, {"Buyer"});
     b.enter(0);
     b.take(0);
     for (auto _ : state) {

@@ -1,8 +1,8 @@
-// One telnet caller of the load generator: a non-blocking socket, the text it
-// received, and where its dialogue stands.
+// One telnet caller of the load generator: the tests' telnet client on a
+// non-blocking socket, and where its dialogue stands.
 #pragma once
 
-#include "telnet_text.h"
+#include "telnet_client.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,13 +27,12 @@ class Caller {
     };
 
     explicit Caller(std::string user_id) : user_id_(std::move(user_id)) {}
-    ~Caller();
     Caller(const Caller&) = delete;
     Caller& operator=(const Caller&) = delete;
 
     // Connects to 127.0.0.1:port; the socket is non-blocking afterwards.
     void connect(int port);
-    int fd() const { return fd_; }
+    int fd() const { return line_.fd(); }
     const std::string& user_id() const { return user_id_; }
 
     // Reads everything the socket holds; false when the board hung up.
@@ -42,9 +41,11 @@ class Caller {
     void send_line(std::string_view text);
     // True when the text received holds `marker`; the text up to its end is
     // dropped then, so a reply is matched once.
-    bool take_through(std::string_view marker);
-    bool holds(std::string_view marker) const { return text_.find(marker) != std::string::npos; }
-    const std::string& text() const { return text_; }
+    bool take_through(std::string_view marker) { return line_.take_through(marker); }
+    bool holds(std::string_view marker) const {
+        return line_.pending().find(marker) != std::string::npos;
+    }
+    const std::string& text() const { return line_.pending(); }
 
     Step step = Step::idle;
     Clock::time_point sent_at;
@@ -52,9 +53,8 @@ class Caller {
 
   private:
     std::string user_id_;
-    int fd_ = -1;
-    TelnetText telnet_;
-    std::string text_;
+    // Only the text not matched yet is kept: a run sees a great deal of it.
+    testing_support::TelnetClient line_{std::chrono::milliseconds(0), false};
 };
 
 }  // namespace loadgen

@@ -3,9 +3,9 @@
 // stops with status 70, naming the routine and the reason on standard error
 // and in AUDIT.LOG.
 #include "board_files.h"
-#include "board_process.h"
 #include "child_board.h"
 #include "forked.h"
+#include "temp_dir.h"
 #include "test_board.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 namespace {
 
 using namespace faults;
+using testing_support::TempDir;
 
 struct Thrown {
     const char* name;
@@ -34,7 +35,7 @@ void throws_other(HostContext*, int16_t) {
 class ThrownCall : public ::testing::TestWithParam<Thrown> {};
 
 TEST_P(ThrownCall, IsUndoneAndStopsTheBoard) {
-    crash::WorkFolder folder("quendril-thrown");
+    TempDir folder("quendril-thrown");
     const fs::path data = folder.path() / "data", before = folder.path() / "before",
                    output = folder.path() / "output", log = folder.path() / "stderr";
     const int status = run_forked(
@@ -42,7 +43,7 @@ TEST_P(ThrownCall, IsUndoneAndStopsTheBoard) {
             prepare_data(data, [](SettingsRecord&) {}, {});
             ChildBoard child(data);
             child.alice_in_lumbola();
-            write_text(before, crash::dump_open_files());
+            TempDir::write(before, crash::dump_open_files());
             child.output_to(output);
             testing_support::ReplacedSlot<decltype(HostApi::send_output)> slot(
                 child.board().host_api(), &HostApi::send_output, GetParam().send_output);
@@ -54,17 +55,18 @@ TEST_P(ThrownCall, IsUndoneAndStopsTheBoard) {
         },
         log);
     EXPECT_EQ(status, 70);
-    EXPECT_NE(read_text(log).find(std::string("quendril-board: a call of module Lumbola (input) "
-                                              "failed, stopping: ") +
-                                  GetParam().reason),
-              std::string::npos)
-        << read_text(log);
-    EXPECT_EQ(read_text(output), "");
+    EXPECT_NE(
+        TempDir::read(log).find(std::string("quendril-board: a call of module Lumbola (input) "
+                                            "failed, stopping: ") +
+                                GetParam().reason),
+        std::string::npos)
+        << TempDir::read(log);
+    EXPECT_EQ(TempDir::read(output), "");
     const crash::BoardFiles found = crash::read_board_files(data, true);
     EXPECT_TRUE(found.problems.empty());
-    EXPECT_EQ(found.dump, read_text(before));
+    EXPECT_EQ(found.dump, TempDir::read(before));
     EXPECT_EQ(found.credits.at("Alice"), START_CREDITS);
-    EXPECT_NE(read_text(data / "AUDIT.LOG").find(GetParam().reason), std::string::npos);
+    EXPECT_NE(TempDir::read(data / "AUDIT.LOG").find(GetParam().reason), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,9 @@
 // The real server with a module whose input routine throws after it stored a
 // record and sent a line: the server stops with status 70 and the reason, the
 // caller never sees the line, and the record file is as before the call.
-#include "board_files.h"
-#include "board_process.h"
-#include "telnet_line.h"
+#include "board_server.h"
+#include "telnet_client.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@
 
 namespace {
 
-using namespace crash;
+using namespace testing_support;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int LINE_TIMEOUT_MS = 30000;
+constexpr auto LINE_TIMEOUT = 30s;
 #else
-constexpr int LINE_TIMEOUT_MS = 10000;
+constexpr auto LINE_TIMEOUT = 10s;
 #endif
 
 TEST(ThrownServer, StopsWithTheReasonAndLeavesNoTrace) {
-    WorkFolder folder("quendril-thrower");
+    TempDir folder("quendril-thrower");
     const fs::path data = folder.path() / "data";
     auto added =
         run_board(data, {"user", "add", "Alice", "--password-stdin", "--keys", "USER"}, "secret\n");
@@ -31,15 +31,15 @@ TEST(ThrownServer, StopsWithTheReasonAndLeavesNoTrace) {
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
 
-    TelnetLine line(LINE_TIMEOUT_MS);
+    TelnetClient line(LINE_TIMEOUT);
     ASSERT_TRUE(line.connect(server.port()));
-    ASSERT_TRUE(line.read_until("User-ID: ")) << line.pending();
+    ASSERT_TRUE(line.expect("User-ID: ")) << line.excerpt();
     line.send_line("Alice");
-    ASSERT_TRUE(line.read_until("Password: ")) << line.pending();
+    ASSERT_TRUE(line.expect("Password: ")) << line.excerpt();
     line.send_line("secret");
-    ASSERT_TRUE(line.read_until("Select: ")) << line.pending();
+    ASSERT_TRUE(line.expect("Select: ")) << line.excerpt();
     line.send_line("Thrower");  // entering runs its input routine with this line
-    line.read_to_end();
+    line.closed_by_board();
     EXPECT_EQ(server.wait(), 70);
     EXPECT_EQ(line.transcript().find("THROWER-SENT-THIS"), std::string::npos);
     EXPECT_NE(server.log().find("quendril-board: a call of module Thrower (input) failed, "

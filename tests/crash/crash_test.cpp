@@ -7,8 +7,9 @@
 // QUENDRIL_KILLS=N sets the kills per run, QUENDRIL_SEED the random moments;
 // each run prints a tally line.
 #include "board_files.h"
-#include "board_process.h"
+#include "board_server.h"
 #include "scripted_caller.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace crash;
+using namespace testing_support;
 
 constexpr int CALLERS = 4;
 constexpr const char* PASSWORD = "secret";
@@ -132,7 +134,7 @@ TEST_P(KillTest, EveryRestartFindsWholeFiles) {
                           ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10))
                           : std::random_device{}();
     std::mt19937 rng(seed);
-    WorkFolder folder("quendril-crash");
+    TempDir folder("quendril-crash", "/tmp");  // a real disk: durability is the point
     const fs::path data = folder.path() / "data";
     const int port = free_port();
     Expectation x;

@@ -1,6 +1,6 @@
 #include "scripted_caller.h"
 
-#include "telnet_line.h"
+#include "telnet_client.h"
 
 namespace crash {
 
@@ -47,7 +47,7 @@ void ScriptedCaller::run() {
 }
 
 bool ScriptedCaller::session(int epoch, unsigned& random) {
-    TelnetLine line(timeout_ms_);
+    testing_support::TelnetClient line{std::chrono::milliseconds(timeout_ms_)};
     bool asked = false;  // an entry was asked for and not confirmed yet
     std::string step = "connect";
     auto lost = [&] {
@@ -61,12 +61,12 @@ bool ScriptedCaller::session(int epoch, unsigned& random) {
     };
     auto expect = [&](const char* send, const char* token) {
         step = send;
-        return line.send_line(send) && line.read_until(token);
+        return line.send_line(send) && line.expect(token);
     };
     if (!line.connect(port_)) return lost();
     ++sessions_;
     step = "logon";
-    if (!line.read_until("User-ID: ") || !expect(user_id_.c_str(), "Password: ") ||
+    if (!line.expect("User-ID: ") || !expect(user_id_.c_str(), "Password: ") ||
         !expect(password_.c_str(), "Select: ") || !expect("1", "Command: "))
         return lost();
     const unsigned entries = 1 + next(random) % 8;
@@ -80,7 +80,7 @@ bool ScriptedCaller::session(int epoch, unsigned& random) {
     }
     if (!expect("X", "Select: ")) return lost();
     step = "log off";
-    if (!line.send_line("X") || !line.read_to_end()) return lost();
+    if (!line.send_line("X") || !line.closed_by_board()) return lost();
     return true;
 }
 

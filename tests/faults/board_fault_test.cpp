@@ -10,9 +10,10 @@
 // QUENDRIL_FAULTS=all loops the server over writes, truncates and deletes
 // too (the default: syncs, the failure a full or dying disk shows at commit).
 #include "board_files.h"
-#include "board_process.h"
+#include "board_server.h"
 #include "forked.h"
-#include "telnet_line.h"
+#include "telnet_client.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace crash;
+using namespace testing_support;
 
 constexpr const char* PASSWORD = "secret";
 constexpr const char* STOPPED = "quendril-board: commit failed, stopping: ";
@@ -56,7 +58,7 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 }
 
 std::string audit_log(const fs::path& data) {
-    return faults::read_text(data / "AUDIT.LOG");
+    return TempDir::read(data / "AUDIT.LOG");
 }
 
 // Alice, with credits to spend, on a board whose files exist.
@@ -69,7 +71,7 @@ void add_alice(const fs::path& data, int64_t credits) {
 }
 
 TEST(BoardFault, SysopCommandIsDoneOrUndone) {
-    WorkFolder folder("quendril-faults");
+    TempDir folder("quendril-faults", "/tmp");
     const fs::path data = folder.path() / "data";
     ASSERT_NO_FATAL_FAILURE(add_alice(data, 5000));
     int reached = 0;
@@ -100,7 +102,7 @@ TEST(BoardFault, SysopCommandIsDoneOrUndone) {
 }
 
 TEST(BoardFault, ArmingValueThatIsNoCountIsRefused) {
-    WorkFolder folder("quendril-faults");
+    TempDir folder("quendril-faults", "/tmp");
     const fs::path data = folder.path() / "data";
     ASSERT_NO_FATAL_FAILURE(add_alice(data, 5000));
     for (const std::string value : {"", "0", "-1", "3x"}) {
@@ -121,24 +123,24 @@ struct Session {
 
 Session call_and_buy(int port) {
     Session s;
-    TelnetLine line(LINE_TIMEOUT_MS);
-    if (!line.connect(port) || !line.read_until("User-ID: ") || !line.send_line("Alice") ||
-        !line.read_until("Password: ") || !line.send_line(PASSWORD) ||
-        !line.read_until("Select: ") || !line.send_line("1") || !line.read_until("Command: "))
+    testing_support::TelnetClient line{std::chrono::milliseconds(LINE_TIMEOUT_MS)};
+    if (!line.connect(port) || !line.expect("User-ID: ") || !line.send_line("Alice") ||
+        !line.expect("Password: ") || !line.send_line(PASSWORD) || !line.expect("Select: ") ||
+        !line.send_line("1") || !line.expect("Command: "))
         return s;
     s.asked = line.send_line("E");
-    s.confirmed = s.asked && line.read_until(BOUGHT);
+    s.confirmed = s.asked && line.expect(BOUGHT);
     // After a purchase the next line shows the status again; then X leaves.
-    if (s.confirmed && line.send_line("") && line.read_until("Command: ") && line.send_line("X") &&
-        line.read_until("Select: ") && line.send_line("X"))
-        line.read_to_end();
+    if (s.confirmed && line.send_line("") && line.expect("Command: ") && line.send_line("X") &&
+        line.expect("Select: ") && line.send_line("X"))
+        line.closed_by_board();
     // Whatever the line showed, the confirmation counts only when it came.
     s.confirmed = line.transcript().find(BOUGHT) != std::string::npos;
     return s;
 }
 
 TEST(BoardFault, ServerNeverConfirmsWhatItDidNotStore) {
-    WorkFolder folder("quendril-faults");
+    TempDir folder("quendril-faults", "/tmp");
     const fs::path data = folder.path() / "data";
     constexpr int64_t credits = 1000000;
     ASSERT_NO_FATAL_FAILURE(add_alice(data, credits));

@@ -9,10 +9,10 @@
 // the files: a purchase there adds exactly its price, its entry and its share
 // of the jackpot.
 #include "board_files.h"
-#include "board_process.h"
 #include "child_board.h"
 #include "forked.h"
 #include "records/fault_vfs.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 namespace {
 
 using namespace faults;
+using testing_support::TempDir;
 namespace fault_vfs = board::records::fault_vfs;
 using fault_vfs::Effect;
 using fault_vfs::Operation;
@@ -68,7 +69,7 @@ void run_call(const Scenario& sc, Operation op, std::uint64_t nth, Effect effect
     fault_vfs::install();
     ChildBoard child(files.data);
     if (!sc.draw) child.alice_in_lumbola();
-    write_text(files.before, crash::dump_open_files());
+    TempDir::write(files.before, crash::dump_open_files());
     seed_random(1);  // the same winner in every child
     child.output_to(files.output);
     fault_vfs::arm(op, nth, effect);
@@ -79,8 +80,8 @@ void run_call(const Scenario& sc, Operation op, std::uint64_t nth, Effect effect
     std::string counts;
     for (const auto& o : operations)
         counts += std::to_string(fault_vfs::seen(o.op)) + " ";
-    write_text(files.counts, counts + (fault_vfs::fired() ? "fired" : "clean"));
-    write_text(files.after, crash::dump_open_files());
+    TempDir::write(files.counts, counts + (fault_vfs::fired() ? "fired" : "clean"));
+    TempDir::write(files.after, crash::dump_open_files());
     // The process ends with the call: a shutdown would add calls of its own.
     std::fflush(stderr);
     _exit(0);
@@ -105,7 +106,7 @@ void run_call(const Scenario& sc, Operation op, std::uint64_t nth, Effect effect
 // and a purchase on top of them, which must add just what a purchase adds.
 void restart_and_buy(const CallFiles& files, const fs::path& found) {
     const crash::BoardFiles f = crash::read_board_files(files.data, true);
-    write_text(found, f.dump);
+    TempDir::write(found, f.dump);
     for (const auto& p : f.problems)
         throw std::runtime_error(p);
     {
@@ -114,7 +115,7 @@ void restart_and_buy(const CallFiles& files, const fs::path& found) {
         child.output_to(found.string() + ".output");
         child.board().input(0, "E");
     }
-    if (read_text(found.string() + ".output").find(BOUGHT) == std::string::npos)
+    if (TempDir::read(found.string() + ".output").find(BOUGHT) == std::string::npos)
         throw std::runtime_error("the purchase after the restart was not confirmed");
     const crash::BoardFiles g = crash::read_board_files(files.data);
     for (const auto& p : g.problems)
@@ -139,7 +140,7 @@ struct EffectName {
 
 class CallFault : public ::testing::TestWithParam<std::tuple<Scenario, EffectName>> {
   protected:
-    crash::WorkFolder folder{"quendril-faults", fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp"};
+    testing_support::TempDir folder{"quendril-faults", testing_support::TempDir::memory_base()};
 
     CallFiles files(const std::string& name) {
         fs::create_directories(folder.path() / name);
@@ -152,14 +153,14 @@ TEST_P(CallFault, FilesAreAsBeforeOrAsAfterTheCall) {
     // The call without a fault, counting what it does: the reference.
     const CallFiles ref = files("reference");
     ASSERT_EQ(run_forked([&] { run_call(sc, Operation::Write, 0, Effect::Fail, ref); }, ref.log), 0)
-        << read_text(ref.log);
-    Reference r{read_text(ref.before), read_text(ref.after), {}};
+        << TempDir::read(ref.log);
+    Reference r{TempDir::read(ref.before), TempDir::read(ref.after), {}};
     ASSERT_NE(r.before, r.after);
-    ASSERT_EQ(std::sscanf(read_text(ref.counts).c_str(), "%lu %lu %lu %lu", &r.counts[0],
+    ASSERT_EQ(std::sscanf(TempDir::read(ref.counts).c_str(), "%lu %lu %lu %lu", &r.counts[0],
                           &r.counts[1], &r.counts[2], &r.counts[3]),
               4);
     if (!sc.draw) {
-        ASSERT_NE(read_text(ref.output).find(BOUGHT), std::string::npos);
+        ASSERT_NE(TempDir::read(ref.output).find(BOUGHT), std::string::npos);
     }
 
     int stopped = 0, went_on = 0, found_before = 0, found_after = 0;
@@ -172,33 +173,35 @@ TEST_P(CallFault, FilesAreAsBeforeOrAsAfterTheCall) {
                          std::to_string(n) + " of " + std::to_string(total));
             const CallFiles c = files(std::string(o.name) + "-" + std::to_string(n));
             const int status = run_forked([&] { run_call(sc, o.op, n, effect.effect, c); }, c.log);
-            ASSERT_TRUE(same_files(read_text(c.before), r.before)) << "the child's start differs";
-            const std::string output = read_text(c.output);
+            ASSERT_TRUE(same_files(TempDir::read(c.before), r.before))
+                << "the child's start differs";
+            const std::string output = TempDir::read(c.output);
             if (effect.effect == Effect::Crash) {
-                ASSERT_EQ(status, 128 + SIGKILL) << read_text(c.log);
+                ASSERT_EQ(status, 128 + SIGKILL) << TempDir::read(c.log);
                 ++stopped;
             } else if (status == 70) {
                 ++stopped;
                 // Stopped: said so on standard error and in AUDIT.LOG, and told nobody anything.
-                EXPECT_NE(read_text(c.log).find(STOPPED), std::string::npos) << read_text(c.log);
-                EXPECT_NE(read_text(c.data / "AUDIT.LOG").find("  Board stopped  "),
+                EXPECT_NE(TempDir::read(c.log).find(STOPPED), std::string::npos)
+                    << TempDir::read(c.log);
+                EXPECT_NE(TempDir::read(c.data / "AUDIT.LOG").find("  Board stopped  "),
                           std::string::npos);
                 EXPECT_EQ(output, "") << "output of a call that did not commit was delivered";
             } else {
-                ASSERT_EQ(status, 0) << read_text(c.log);
+                ASSERT_EQ(status, 0) << TempDir::read(c.log);
                 ++went_on;
                 // SQLite may shrug off a failure (a journal left untruncated
                 // after the commit): then the call is done and was confirmed.
-                EXPECT_NE(read_text(c.counts).find("fired"), std::string::npos);
-                EXPECT_TRUE(same_files(read_text(c.after), r.after));
+                EXPECT_NE(TempDir::read(c.counts).find("fired"), std::string::npos);
+                EXPECT_TRUE(same_files(TempDir::read(c.after), r.after));
                 if (!sc.draw) {
                     EXPECT_NE(output.find(BOUGHT), std::string::npos);
                 }
             }
             const fs::path found = c.data.parent_path() / "found";
             const int next = run_forked([&] { restart_and_buy(c, found); }, c.log.string() + "2");
-            EXPECT_EQ(next, 0) << read_text(c.log.string() + "2");
-            const std::string now = read_text(found);
+            EXPECT_EQ(next, 0) << TempDir::read(c.log.string() + "2");
+            const std::string now = TempDir::read(found);
             if (now == r.before)
                 ++found_before;
             else if (now == r.after)

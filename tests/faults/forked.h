@@ -15,7 +15,4 @@ namespace fs = std::filesystem;
 // signal when killed). The child never returns into the test.
 int run_forked(const std::function<void()>& body, const fs::path& stderr_file);
 
-std::string read_text(const fs::path& path);
-void write_text(const fs::path& path, const std::string& text);
-
 }  // namespace faults

@@ -1,27 +1,23 @@
-// The real `quendril-board` as a subprocess: a temporary data directory, the
-// command line's commands, and `serve` on a free port. The server dies with
-// the test process, and the directory goes with this object.
+// The board of one hostile case: `quendril-board` on a temporary data
+// directory, its settings changed before the start, served on a free port
+// with ASan's quarantine kept small (it would count as memory the board holds).
 #pragma once
 
+#include "board_server.h"
+#include "temp_dir.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace hostile {
 
-struct CommandOutput {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CommandOutput = testing_support::CommandResult;
 
 class BoardProcess {
   public:
     BoardProcess();
-    ~BoardProcess();
-    BoardProcess(const BoardProcess&) = delete;
-    BoardProcess& operator=(const BoardProcess&) = delete;
 
     // Replaces `key = ...` in board.toml before the start.
     void set_option(const std::string& key, const std::string& value);
@@ -31,18 +27,17 @@ class BoardProcess {
     bool start(int lines, std::string& error);
     // SIGTERM; true when the server ended by itself with status 0.
     bool stop(std::string& error);
-    bool running();
-    int port() const { return port_; }
-    // Resident memory of the server in KiB, 0 when unknown.
-    long rss_kib() const;
-    std::string server_log() const;
+    bool running() { return server_ && server_->running(); }
+    int port() const { return server_ ? server_->port() : 0; }
+    long rss_kib() const { return server_ ? server_->rss_kib() : 0; }
+    std::string server_log() const { return server_ ? server_->log() : std::string(); }
     const std::filesystem::path& data_dir() const { return data_; }
 
   private:
-    std::filesystem::path dir_;
-    std::filesystem::path data_;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    testing_support::TempDir dir_{"hostile", "/tmp"};
+    std::filesystem::path data_ = dir_ / "var";
+    std::vector<std::string> env_;
+    std::optional<testing_support::BoardServer> server_;
 };
 
 }  // namespace hostile

@@ -12,7 +12,7 @@ TEST_F(HostileTest, CommandsSucceedWhileACallerKeepsTheModuleBusy) {
     Caller bob(board_.port());
     log_on(bob, kBob, kBobPassword);
     ASSERT_TRUE(bob.send("1\r\n"));
-    ASSERT_TRUE(bob.expect("Command: ")) << bob.transcript();
+    ASSERT_TRUE(bob.expect("Command: ")) << bob.excerpt();
     std::atomic<bool> done{false};
     std::atomic<int> answers{0};
     // Each empty line shows the raffle's status again: one call per line.

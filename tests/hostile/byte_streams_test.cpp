@@ -85,12 +85,12 @@ class ByteStream : public HostileTest, public ::testing::WithParamInterface<Stre
 
 TEST_P(ByteStream, LeavesTheBoardUnharmed) {
     Caller hostile(board_.port());
-    ASSERT_TRUE(hostile.expect("User-ID: ")) << hostile.transcript();
+    ASSERT_TRUE(hostile.expect("User-ID: ")) << hostile.excerpt();
     for (const Step& step : GetParam().steps) {
-        ASSERT_TRUE(hostile.send(step.send)) << "the board hung up:\n" << hostile.transcript();
+        ASSERT_TRUE(hostile.send(step.send)) << "the board hung up:\n" << hostile.excerpt();
         if (!step.expect.empty()) {
             ASSERT_TRUE(hostile.expect(step.expect)) << "no \"" << step.expect << "\":\n"
-                                                     << hostile.transcript();
+                                                     << hostile.excerpt();
         }
     }
     hostile.close();

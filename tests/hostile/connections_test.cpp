@@ -111,7 +111,7 @@ TEST_P(Occupied, AllButOneLineDoNotKeepOutANormalCaller) {
         Caller last(board_.port());
         ASSERT_TRUE(last.expect("User-ID: "));
         Caller extra(board_.port());
-        EXPECT_TRUE(extra.expect("All lines are busy")) << extra.transcript();
+        EXPECT_TRUE(extra.expect("All lines are busy")) << extra.excerpt();
         EXPECT_TRUE(extra.closed_by_board());
     }
     callers.clear();

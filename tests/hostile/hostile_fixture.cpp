@@ -83,11 +83,11 @@ bool HostileTest::wait_for_lines(std::size_t lines, std::chrono::milliseconds ti
 }
 
 void HostileTest::log_on(Caller& c, const std::string& user, const std::string& password) {
-    ASSERT_TRUE(c.expect("User-ID: ")) << c.transcript();
+    ASSERT_TRUE(c.expect("User-ID: ")) << c.excerpt();
     ASSERT_TRUE(c.send(user + "\r\n"));
-    ASSERT_TRUE(c.expect("Password: ")) << c.transcript();
+    ASSERT_TRUE(c.expect("Password: ")) << c.excerpt();
     ASSERT_TRUE(c.send(password + "\r\n"));
-    ASSERT_TRUE(c.expect("Select: ")) << c.transcript();
+    ASSERT_TRUE(c.expect("Select: ")) << c.excerpt();
 }
 
 void HostileTest::expect_board_unharmed(const std::set<std::string>& may_change) {

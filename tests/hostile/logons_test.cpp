@@ -1,19 +1,12 @@
 // Guessing passwords, and the user-ids that are not to be had.
 #include "hostile_fixture.h"
 
-#include <fstream>
-#include <sstream>
 #include <strings.h>
 
 namespace hostile {
 namespace {
 
-std::string file_bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::TempDir;
 
 class BadPasswords : public HostileTest, public ::testing::WithParamInterface<std::string> {};
 
@@ -22,19 +15,19 @@ TEST_P(BadPasswords, PastTheLimitDisconnectAndAuditWithoutThePassword) {
     const std::vector<std::string> guesses = {"guess-one-x", "guess-two-y", "guess-three-z"};
     Caller hostile(board_.port());
     for (const std::string& guess : guesses) {
-        ASSERT_TRUE(hostile.expect("User-ID: ")) << hostile.transcript();
+        ASSERT_TRUE(hostile.expect("User-ID: ")) << hostile.excerpt();
         ASSERT_TRUE(hostile.send(user + "\r\n"));
-        ASSERT_TRUE(hostile.expect("Password: ")) << hostile.transcript();
+        ASSERT_TRUE(hostile.expect("Password: ")) << hostile.excerpt();
         ASSERT_TRUE(hostile.send(guess + "\r\n"));
-        ASSERT_TRUE(hostile.expect("Logon refused")) << hostile.transcript();
+        ASSERT_TRUE(hostile.expect("Logon refused")) << hostile.excerpt();
     }
-    EXPECT_TRUE(hostile.expect("Too many failed logons")) << hostile.transcript();
-    EXPECT_TRUE(hostile.closed_by_board()) << hostile.transcript();
+    EXPECT_TRUE(hostile.expect("Too many failed logons")) << hostile.excerpt();
+    EXPECT_TRUE(hostile.closed_by_board()) << hostile.excerpt();
 
     const CommandOutput audit = command({"audit", "--tail", "5"});
     EXPECT_NE(audit.out.find("3 failed logons, last as " + user), std::string::npos) << audit.out;
-    const std::string log = file_bytes(board_.data_dir() / "AUDIT.LOG");
-    const std::string db = file_bytes(board_.data_dir() / "board.db");
+    const std::string log = TempDir::read(board_.data_dir() / "AUDIT.LOG");
+    const std::string db = TempDir::read(board_.data_dir() / "board.db");
     for (const std::string& guess : guesses) {
         EXPECT_EQ(audit.out.find(guess), std::string::npos) << guess << " in the audit trail";
         EXPECT_EQ(log.find(guess), std::string::npos) << guess << " in AUDIT.LOG";
@@ -55,8 +48,8 @@ TEST_P(ReservedId, IsRefusedAtSignUpAndAtLogon) {
     ASSERT_TRUE(hostile.send("NEW\r\n"));
     ASSERT_TRUE(hostile.expect("Choose a User-ID: "));
     ASSERT_TRUE(hostile.send(id + "\r\n"));
-    EXPECT_TRUE(hostile.expect("Sorry, that user-id is reserved.")) << hostile.transcript();
-    EXPECT_TRUE(hostile.expect("Choose a User-ID: ")) << hostile.transcript();
+    EXPECT_TRUE(hostile.expect("Sorry, that user-id is reserved.")) << hostile.excerpt();
+    EXPECT_TRUE(hostile.expect("Choose a User-ID: ")) << hostile.excerpt();
     hostile.close();
 
     Caller again(board_.port());
@@ -64,12 +57,12 @@ TEST_P(ReservedId, IsRefusedAtSignUpAndAtLogon) {
     ASSERT_TRUE(again.send(id + "\r\n"));
     if (strcasecmp(id.c_str(), "NEW") == 0) {
         // NEW is the word that starts a sign-up, never a user-id to log on with.
-        EXPECT_TRUE(again.expect("Choose a User-ID: ")) << again.transcript();
+        EXPECT_TRUE(again.expect("Choose a User-ID: ")) << again.excerpt();
     } else {
         ASSERT_TRUE(again.expect("Password: "));
         ASSERT_TRUE(again.send("anything\r\n"));
         EXPECT_TRUE(again.expect("Logon refused:\x1b[0m wrong user-id or password"))
-            << again.transcript();
+            << again.excerpt();
     }
     again.close();
     expect_board_unharmed();

@@ -30,9 +30,9 @@ class SlowReader : public HostileTest {
     // Bob is on line throughout and must still be served.
     void expect_bob_served() {
         ASSERT_TRUE(bob_->send("\r\n"));
-        EXPECT_TRUE(bob_->expect("Select: ")) << bob_->transcript();
+        EXPECT_TRUE(bob_->expect("Select: ")) << bob_->excerpt();
         ASSERT_TRUE(bob_->send("X\r\n"));
-        EXPECT_TRUE(bob_->expect("Goodbye!")) << bob_->transcript();
+        EXPECT_TRUE(bob_->expect("Goodbye!")) << bob_->excerpt();
         EXPECT_TRUE(bob_->closed_by_board());
     }
     bool dropped() const {

@@ -6,6 +6,7 @@
 #include "temp_dir.h"
 
 using namespace board::messages;
+using testing_support::TempDir;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "temp_dir.h"
 
 using namespace board::messages;
+using testing_support::TempDir;
 using namespace std::chrono_literals;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "host/services.h"
 #include "records/admin.h"
 #include "records/store.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -78,16 +79,8 @@ inline int replace_records(const char* source) {
 
 class RecordsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "records-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        records::open_database(dir);
-    }
-    void TearDown() override {
-        records::close_database();
-        std::filesystem::remove_all(dir);
-    }
+    void SetUp() override { records::open_database(dir); }
+    void TearDown() override { records::close_database(); }
 
     // Opens `name` through the host routine, expecting success.
     RecordFile open(const char* name, int length) {
@@ -114,7 +107,8 @@ class RecordsTest : public ::testing::Test {
         restore_file();
     }
 
-    std::filesystem::path dir;
+    testing_support::TempDir folder{"records"};
+    std::filesystem::path dir = folder.path();
 };
 
 }  // namespace records_test

@@ -21,17 +21,15 @@ std::string TestBoard::installation_messages() {
     return s.str();
 }
 
-TestBoard::TestBoard(int lines, const std::string& message_source) : lines_(lines) {
-    // Memory-backed when the machine has it: the tests commit thousands of
-    // durable calls, and a flush to a real disk would only make them slow.
-    std::string templ = fs::is_directory("/dev/shm") ? "/dev/shm/quendril-test-XXXXXX"
-                                                     : "/tmp/quendril-test-XXXXXX";
-    if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = templ;
-    std::ofstream(dir_ / "quendril.msg", std::ios::binary)
-        << (message_source.empty() ? installation_messages() : message_source);
-    std::ofstream(dir_ / "QUENDRIL.MDF") << "Module: Lumbola\nLibrary: QUENDRIL\n"
-                                            "Init: _INIT__LUMBOLA\nMessages: quendril\n";
+TestBoard::TestBoard(const TestBoardOptions& setup)
+    // Memory-backed by default: the tests commit thousands of durable calls,
+    // and a flush to a real disk would only make them slow.
+    : dir_("quendril-test", setup.parent.empty() ? TempDir::memory_base() : setup.parent),
+      lines_(setup.lines) {
+    std::ofstream(dir() / "quendril.msg", std::ios::binary)
+        << (setup.message_source.empty() ? installation_messages() : setup.message_source);
+    std::ofstream(dir() / "QUENDRIL.MDF") << "Module: Lumbola\nLibrary: QUENDRIL\n"
+                                             "Init: _INIT__LUMBOLA\nMessages: quendril\n";
     open_board();
 }
 
@@ -52,13 +50,11 @@ TestBoard::~TestBoard() {
     board_.reset();
     // The module keeps no table of a board that is gone.
     quendril_bind_host(nullptr);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
 }
 
 void TestBoard::open_board() {
     board::BoardConfig config;
-    config.data_dir = dir_;
+    config.data_dir = dir();
     config.lines = lines_;
     config.clock = &clock_;
     config.deliver = [this](int channel, std::string_view bytes) { output_[channel] += bytes; };

@@ -4,6 +4,7 @@
 
 #include "host/board.h"
 #include "store/settings.h"
+#include "temp_dir.h"
 
 #include <filesystem>
 #include <functional>
@@ -54,15 +55,26 @@ template <class Slot> class ReplacedSlot {
     Slot old_;
 };
 
+struct TestBoardOptions {
+    int lines = 8;
+    // Written as quendril.msg; the installation's file when empty.
+    std::string message_source;
+    // Where the data directory is made; memory-backed when empty.
+    std::filesystem::path parent;
+};
+
 class TestBoard {
   public:
-    // `message_source` is written as quendril.msg (the installation's file
-    // when empty). Lumbola is not started until start_lumbola().
-    explicit TestBoard(int lines = 8, const std::string& message_source = "");
+    // Lumbola is not started until start_lumbola().
+    explicit TestBoard(int lines = 8, const std::string& message_source = "")
+        : TestBoard(TestBoardOptions{lines, message_source, {}}) {}
+    explicit TestBoard(const TestBoardOptions& options);
     ~TestBoard();
+    TestBoard(const TestBoard&) = delete;
+    TestBoard& operator=(const TestBoard&) = delete;
 
     board::Board& board() { return *board_; }
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
     board::events::VirtualClock& clock() { return clock_; }
 
     void start_lumbola();
@@ -91,7 +103,7 @@ class TestBoard {
   private:
     void open_board();
 
-    std::filesystem::path dir_;
+    TempDir dir_;
     board::events::VirtualClock clock_;
     int lines_;
     std::unique_ptr<board::Board> board_;

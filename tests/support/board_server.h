@@ -1,5 +1,6 @@
-// The real board program in a test: one-off commands, and a server that can be
-// started, killed and started again on the same data directory.
+// The real board program in a test: one-off commands, and `quendril-board
+// serve` on a data directory and port, started, stopped, killed and started
+// again. A program it starts dies with the thread that started it.
 #pragma once
 
 #include <filesystem>
@@ -7,24 +8,9 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace crash {
+namespace testing_support {
 
 namespace fs = std::filesystem;
-
-// A new folder under `base` (by default /tmp, a real disk: durability is what
-// the kill test is about), mode 700; removed by the destructor unless
-// QUENDRIL_KEEP is set.
-class WorkFolder {
-  public:
-    explicit WorkFolder(const char* prefix, const fs::path& base = "/tmp");
-    ~WorkFolder();
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // A TCP port on 127.0.0.1 that nobody listens on right now.
 int free_port();
@@ -36,12 +22,13 @@ struct CommandResult {
 };
 
 // Runs `quendril-board --data DATA ARGS...` to its end, with `input` as its
-// standard input and `env` ("NAME=value") added to the environment.
+// standard input and `env` ("NAME=value") in its environment, replacing what
+// this process has of the same names. Its files are kept beside DATA.
 CommandResult run_board(const fs::path& data, const std::vector<std::string>& args,
                         const std::string& input = "", const std::vector<std::string>& env = {});
 
-// `quendril-board serve` on a data directory; its standard error goes to a
-// numbered log file beside the directory.
+// `quendril-board --data DATA serve --port PORT OPTIONS...`; its standard
+// error goes to a numbered log file beside the data directory.
 class BoardServer {
   public:
     BoardServer(fs::path data, int port, std::vector<std::string> options = {},
@@ -54,14 +41,22 @@ class BoardServer {
     // reason in `error`, when it ends or stays silent first).
     bool start(std::string& error, bool wait_ready = true);
     void kill();  // SIGKILL, then reaped
-    int stop();   // SIGTERM: the exit status
-    int wait();   // the exit status once it ends by itself
-    bool running() const { return pid_ > 0; }
+    // SIGTERM: the exit status; -1 when none runs or it did not end in time
+    // (it is killed then).
+    int stop();
+    int wait();  // the exit status once it ends by itself
+    // Whether it runs now; a server that ended is reaped here.
+    bool running();
     std::string log() const;  // standard error of the latest start
     int port() const { return port_; }
-    int status() const { return status_; }  // exit status of the last run that ended
+    void set_port(int port) { port_ = port; }  // for the next start
+    int status() const { return status_; }     // exit status of the last run that ended
+    // Resident memory of the server in KiB, 0 when unknown.
+    long rss_kib() const;
 
   private:
+    void ended(int status);
+
     fs::path data_;
     int port_;
     std::vector<std::string> options_;
@@ -72,4 +67,4 @@ class BoardServer {
     fs::path log_;
 };
 
-}  // namespace crash
+}  // namespace testing_support
