@@ -1,6 +1,6 @@
 #include "server/server.h"
 
-#include "cli/commands.h"
+#include "control/commands.h"
 #include "host/board.h"
 #include "host/board_state.h"
 #include "server/connection.h"
@@ -32,7 +32,8 @@ void raise_file_limit() {
 }
 
 // One request on the control socket: the command's words, hex-encoded.
-class ControlSession : public std::enable_shared_from_this<ControlSession>, public cli::LiveBoard {
+class ControlSession : public std::enable_shared_from_this<ControlSession>,
+                       public control::LiveBoard {
   public:
     ControlSession(asio::local::stream_protocol::socket s, Server& server, Board& board)
         : socket_(std::move(s)), server_(server), board_(board) {}
@@ -58,12 +59,12 @@ class ControlSession : public std::enable_shared_from_this<ControlSession>, publ
         bool ok = true;
         for (std::string w; words >> w;) {
             std::string arg;
-            ok = ok && cli::from_hex(w, arg);
+            ok = ok && control::from_hex(w, arg);
             args.push_back(arg);
         }
-        cli::CommandResult r =
-            ok ? cli::run_command(board_, this, args) : cli::CommandResult{2, "", "bad request\n"};
-        reply_ = "out " + cli::to_hex(r.out) + "\nerr " + cli::to_hex(r.err) + "\nexit " +
+        control::CommandResult r = ok ? control::run_command(board_, this, args)
+                                      : control::CommandResult{2, "", "bad request\n"};
+        reply_ = "out " + control::to_hex(r.out) + "\nerr " + control::to_hex(r.err) + "\nexit " +
                  std::to_string(r.status) + "\n";
         auto self = shared_from_this();
         asio::async_write(socket_, asio::buffer(reply_), [self](std::error_code, std::size_t) {});
