@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace board::server {
 
@@ -96,9 +97,10 @@ void Connection::tick() {
 
 std::optional<int64_t> Connection::next_due_ms() const {
     if (closed_) return std::nullopt;
-    const int64_t now = board_.clock().now_ms();
-    // A form ended by a call elsewhere, or the last output written: at once.
-    if ((lines_.raw() && !board_.in_form(channel_)) || (closing_ && all_sent())) return now;
+    // A form ended by a call elsewhere, or the last output written: at once
+    // (any time already past will do).
+    if ((lines_.raw() && !board_.in_form(channel_)) || (closing_ && all_sent()))
+        return std::numeric_limits<int64_t>::min();
     int64_t due = last_input_ms_ + idle_limit_ms() + 1;
     // An ESC that started the input is dropped once it has waited its time.
     if (lines_.raw() && key_wait_from_)
