@@ -9,7 +9,7 @@
 namespace board::cli {
 
 bool send_to_server(const std::filesystem::path& data_dir, const std::vector<std::string>& args,
-                    CommandResult& result) {
+                    control::CommandResult& result) {
     const std::string path = (data_dir / "control.sock").string();
     sockaddr_un addr{};
     if (path.size() >= sizeof addr.sun_path) return false;
@@ -23,7 +23,7 @@ bool send_to_server(const std::filesystem::path& data_dir, const std::vector<std
     }
     std::string request;
     for (const auto& a : args)
-        request += (request.empty() ? "" : " ") + to_hex(a);
+        request += (request.empty() ? "" : " ") + control::to_hex(a);
     request += "\n";
     for (std::size_t sent = 0; sent < request.size();) {
         ssize_t n = write(fd, request.data() + sent, request.size() - sent);
@@ -45,9 +45,9 @@ bool send_to_server(const std::filesystem::path& data_dir, const std::vector<std
     result = {1, "", "no answer from the server\n"};
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("out ", 0) == 0)
-            from_hex(line.substr(4), result.out);
+            control::from_hex(line.substr(4), result.out);
         else if (line.rfind("err ", 0) == 0)
-            from_hex(line.substr(4), result.err);
+            control::from_hex(line.substr(4), result.err);
         else if (line.rfind("exit ", 0) == 0)
             result.status = std::atoi(line.c_str() + 5);
     }

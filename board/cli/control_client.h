@@ -1,7 +1,7 @@
 // The command line's side of the control socket.
 #pragma once
 
-#include "cli/commands.h"
+#include "control/commands.h"
 
 #include <filesystem>
 #include <string>
@@ -11,6 +11,6 @@ namespace board::cli {
 
 // Sends the command to the server serving `data_dir`; false when none does.
 bool send_to_server(const std::filesystem::path& data_dir, const std::vector<std::string>& args,
-                    CommandResult& result);
+                    control::CommandResult& result);
 
 }  // namespace board::cli

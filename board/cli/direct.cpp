@@ -56,8 +56,8 @@ bool needs_modules(const std::vector<std::string>& a) {
 
 }  // namespace
 
-CommandResult run_directly(const std::filesystem::path& data_dir, const Installation& inst,
-                           const std::vector<std::string>& args) {
+control::CommandResult run_directly(const std::filesystem::path& data_dir, const Installation& inst,
+                                    const std::vector<std::string>& args) {
     // A load reads its dump before it takes the directory, so that a dump of
     // the same directory can be piped into it.
     std::string input;
@@ -81,7 +81,7 @@ CommandResult run_directly(const std::filesystem::path& data_dir, const Installa
     if (!board.open(error)) return {1, "", error + "\n"};
     if (needs_modules(args) && !board.load_modules_from_definitions(inst.libraries, error))
         return {1, "", error + "\n"};
-    CommandResult r = run_command(board, nullptr, args, input);
+    control::CommandResult r = control::run_command(board, nullptr, args, input);
     board.shutdown();
     return r;
 }

@@ -2,8 +2,8 @@
 // serves, and the `serve` command itself.
 #pragma once
 
-#include "cli/commands.h"
 #include "cli/installation.h"
+#include "control/commands.h"
 
 #include <filesystem>
 #include <string>
@@ -13,7 +13,7 @@ namespace board::cli {
 
 int serve(const std::filesystem::path& data_dir, const Installation& inst,
           const std::vector<std::string>& args);
-CommandResult run_directly(const std::filesystem::path& data_dir, const Installation& inst,
-                           const std::vector<std::string>& args);
+control::CommandResult run_directly(const std::filesystem::path& data_dir, const Installation& inst,
+                                    const std::vector<std::string>& args);
 
 }  // namespace board::cli

@@ -2,10 +2,10 @@
 // other commands manage users, run the daily cleanup and read the audit trail,
 // through the running server's control socket or, with no server, directly.
 #include "accounts/passwords.h"
-#include "cli/commands.h"
 #include "cli/control_client.h"
 #include "cli/direct.h"
 #include "cli/installation.h"
+#include "control/commands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    board::cli::CommandResult r;
+    board::control::CommandResult r;
     if (board::cli::send_to_server(data_dir, args, r)) {
         // Carried out by the running server.
     } else {

@@ -2,8 +2,10 @@
 // demonstrations; tests drive a virtual clock by hand.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 
 namespace board::events {
 
@@ -14,6 +16,9 @@ class Clock {
     virtual int64_t now_ms() const = 0;
     // Calendar time in seconds on the board's (possibly scaled) time line.
     virtual std::time_t wall_now() const = 0;
+    // Real time until the board's time line reaches `board_ms` (zero when it
+    // has already), or none when this clock never gets there by itself.
+    virtual std::optional<std::chrono::nanoseconds> real_time_until(int64_t board_ms) const = 0;
 };
 
 // Real time, running `scale` times faster from the moment it is made.
@@ -22,20 +27,26 @@ class RealClock final : public Clock {
     explicit RealClock(double scale = 1.0);
     int64_t now_ms() const override;
     std::time_t wall_now() const override;
+    std::optional<std::chrono::nanoseconds> real_time_until(int64_t board_ms) const override;
     double scale() const { return scale_; }
 
   private:
     double scale_;
-    int64_t start_steady_ms_;
+    std::chrono::steady_clock::time_point start_;
     std::time_t start_wall_;
 };
 
-// A clock that only moves when told to.
+// A clock that only moves when told to: a time ahead of it never comes by
+// itself.
 class VirtualClock final : public Clock {
   public:
     explicit VirtualClock(std::time_t wall_start = 1767225600) : wall_start_(wall_start) {}
     int64_t now_ms() const override { return now_ms_; }
     std::time_t wall_now() const override { return wall_start_ + now_ms_ / 1000; }
+    std::optional<std::chrono::nanoseconds> real_time_until(int64_t board_ms) const override {
+        if (board_ms <= now_ms_) return std::chrono::nanoseconds::zero();
+        return std::nullopt;
+    }
     void advance_ms(int64_t ms) { now_ms_ += ms; }
 
   private:

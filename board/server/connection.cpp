@@ -1,12 +1,15 @@
 #include "server/connection.h"
 
+#include "forms/keys.h"
 #include "host/board.h"
 #include "server/cp437.h"
 #include "server/password_pool.h"
 
 #include <asio/write.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace board::server {
 
@@ -15,7 +18,7 @@ Connection::Connection(asio::ip::tcp::socket socket, Board& board, int channel,
                        std::function<void(int)> on_closed)
     : socket_(std::move(socket)), board_(board), channel_(channel), settings_(settings),
       passwords_(passwords), on_closed_(std::move(on_closed)),
-      session_(board, channel, settings, *this), last_input_(std::chrono::steady_clock::now()) {}
+      session_(board, channel, settings, *this), last_input_ms_(board.clock().now_ms()) {}
 
 Connection::~Connection() = default;
 
@@ -40,7 +43,8 @@ void Connection::received(std::size_t n) {
     // Once the board has said goodbye, what the caller types is not wanted:
     // it must not pile up while the last output drains, nor keep the line.
     if (closing_) return;
-    last_input_ = std::chrono::steady_clock::now();
+    last_input_ms_ = board_.clock().now_ms();
+    key_wait_from_ = last_input_ms_;
     std::string data = telnet_.receive(std::string_view(buffer_.data(), n));
     queue_bytes(telnet_.take_output());
     while (auto event = telnet_.poll_event()) {
@@ -90,20 +94,39 @@ void Connection::note_typed() {
 
 void Connection::tick() {
     if (closed_) return;
+    const int64_t now = board_.clock().now_ms();
+    if (key_wait_from_ && now >= *key_wait_from_ + forms::KeyDecoder::ESCAPE_WAIT_MS)
+        key_wait_from_.reset();
     if (lines_.raw()) {
         board_.form_tick(channel_);
         session_.refresh();
         if (!board_.in_form(channel_)) lines_.set_raw(false);
     }
     if (closing_ && all_sent()) return finish();
-    const auto idle = std::chrono::steady_clock::now() - last_input_;
-    if (idle > std::chrono::minutes(settings_.idle_minutes)) {
+    if (now - last_input_ms_ > idle_limit_ms()) {
         // A caller who does not read its last output is not waited for longer.
         if (closing_) return finish();
         send("\r\nYou have been idle too long. Goodbye.\r\n");
         session_.hang_up();
         disconnect();
     }
+}
+
+std::optional<int64_t> Connection::next_due_ms() const {
+    if (closed_) return std::nullopt;
+    // A form ended by a call elsewhere, or the last output written: at once
+    // (any time already past will do).
+    if ((lines_.raw() && !board_.in_form(channel_)) || (closing_ && all_sent()))
+        return std::numeric_limits<int64_t>::min();
+    int64_t due = last_input_ms_ + idle_limit_ms() + 1;
+    // An ESC that started the input is dropped once it has waited its time.
+    if (lines_.raw() && key_wait_from_)
+        due = std::min(due, *key_wait_from_ + forms::KeyDecoder::ESCAPE_WAIT_MS);
+    return due;
+}
+
+int64_t Connection::idle_limit_ms() const {
+    return int64_t{settings_.idle_minutes} * 60'000;
 }
 
 void Connection::deliver(std::string_view text) {
@@ -157,7 +180,7 @@ void Connection::set_raw_mode(bool on) {
 }
 
 void Connection::disconnect() {
-    if (!closing_) last_input_ = std::chrono::steady_clock::now();  // the wait for the last output
+    if (!closing_) last_input_ms_ = board_.clock().now_ms();  // the wait for the last output
     closing_ = true;
     if (all_sent()) finish();
 }

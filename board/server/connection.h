@@ -10,8 +10,10 @@
 #include <asio/steady_timer.hpp>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace board::server {
@@ -32,8 +34,12 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     // Ends the connection at once (board shutdown, dropped slow reader).
     void close();
     int channel() const { return channel_; }
-    // Called often by the server: idle time-outs and the form's ESC wait.
+    // Does what has fallen due on the board's clock: the idle time-out, the
+    // form's ESC wait, a form that ended by itself, the close once the last
+    // output is written. Harmless when nothing is due.
     void tick();
+    // When tick() next has something to do, on the board's clock.
+    std::optional<int64_t> next_due_ms() const;
 
     // SessionIo: the board's text for this caller, held with the line's output.
     void send(const std::string& text) override;
@@ -56,6 +62,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     // Nothing queued, being written, or held by the board for its commit.
     bool all_sent() const;
     void finish();
+    int64_t idle_limit_ms() const;
 
     asio::ip::tcp::socket socket_;
     Board& board_;
@@ -72,7 +79,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     bool closing_ = false;  // close once the queue is written
     bool closed_ = false;
     bool utf8_ = false;
-    std::chrono::steady_clock::time_point last_input_;
+    int64_t last_input_ms_;                 // on the board's clock
+    std::optional<int64_t> key_wait_from_;  // input that may hold a lone ESC
 };
 
 }  // namespace board::server

@@ -17,5 +17,8 @@ int64_t local_day(std::time_t t);
 bool cleanup_due(std::time_t now, int64_t last_day, int hour, int minute);
 // Within the five minutes before today's cleanup.
 bool warning_due(std::time_t now, int hour, int minute);
+// The first moment after `now` at which either answer above may change: the
+// start of today's warning, today's cleanup hour, or the next local midnight.
+std::time_t next_daily_check(std::time_t now, int hour, int minute);
 
 }  // namespace board::server

@@ -1,6 +1,6 @@
 #include "server/server.h"
 
-#include "cli/commands.h"
+#include "control/commands.h"
 #include "host/board.h"
 #include "host/board_state.h"
 #include "server/connection.h"
@@ -32,7 +32,8 @@ void raise_file_limit() {
 }
 
 // One request on the control socket: the command's words, hex-encoded.
-class ControlSession : public std::enable_shared_from_this<ControlSession>, public cli::LiveBoard {
+class ControlSession : public std::enable_shared_from_this<ControlSession>,
+                       public control::LiveBoard {
   public:
     ControlSession(asio::local::stream_protocol::socket s, Server& server, Board& board)
         : socket_(std::move(s)), server_(server), board_(board) {}
@@ -58,12 +59,12 @@ class ControlSession : public std::enable_shared_from_this<ControlSession>, publ
         bool ok = true;
         for (std::string w; words >> w;) {
             std::string arg;
-            ok = ok && cli::from_hex(w, arg);
+            ok = ok && control::from_hex(w, arg);
             args.push_back(arg);
         }
-        cli::CommandResult r =
-            ok ? cli::run_command(board_, this, args) : cli::CommandResult{2, "", "bad request\n"};
-        reply_ = "out " + cli::to_hex(r.out) + "\nerr " + cli::to_hex(r.err) + "\nexit " +
+        control::CommandResult r = ok ? control::run_command(board_, this, args)
+                                      : control::CommandResult{2, "", "bad request\n"};
+        reply_ = "out " + control::to_hex(r.out) + "\nerr " + control::to_hex(r.err) + "\nexit " +
                  std::to_string(r.status) + "\n";
         auto self = shared_from_this();
         asio::async_write(socket_, asio::buffer(reply_), [self](std::error_code, std::size_t) {});
@@ -80,7 +81,7 @@ class ControlSession : public std::enable_shared_from_this<ControlSession>, publ
 
 Server::Server(Board& board, const config::Settings& settings, std::filesystem::path data_dir)
     : board_(board), settings_(settings), data_dir_(std::move(data_dir)), acceptor_(loop_),
-      control_(loop_), signals_(loop_, SIGINT, SIGTERM), tick_timer_(loop_), accept_pause_(loop_) {
+      control_(loop_), signals_(loop_, SIGINT, SIGTERM), wake_timer_(loop_), accept_pause_(loop_) {
     lines_.resize(static_cast<std::size_t>(board.channels().count()));
 }
 
@@ -125,14 +126,15 @@ bool Server::run(std::string& error) {
     signals_.async_wait([this](std::error_code, int) { stop(); });
     accept();
     accept_control();
-    schedule_tick();
     // One turn of the loop runs every handler that is ready; the calls they
     // made share one commit, and only then does their output go out.
     board_.set_group_commit(true);
+    arm_wake();
     while (!loop_.stopped()) {
         if (loop_.run_one() == 0) break;
         loop_.poll();
         board_.commit_group();
+        arm_wake();
     }
     board_.commit_group();
     board_.set_group_commit(false);
@@ -210,21 +212,54 @@ std::string Server::who() const {
     return out;
 }
 
-void Server::schedule_tick() {
+void Server::arm_wake() {
     if (stopping_) return;
-    tick_timer_.expires_after(std::chrono::milliseconds(50));
-    tick_timer_.async_wait([this](std::error_code ec) {
+    std::optional<int64_t> due = board_.scheduler().next_due_ms();
+    auto earliest = [&due](std::optional<int64_t> t) {
+        if (t && (!due || *t < *due)) due = t;
+    };
+    earliest(daily_due_ms_);
+    for (const auto& c : lines_)
+        if (c) earliest(c->next_due_ms());
+    if (!due) return;
+    // Board time to real time through the clock's scale; a virtual clock
+    // names no real time for what lies ahead of it.
+    const auto wait = board_.clock().real_time_until(*due);
+    if (!wait) return;
+    const auto at = asio::steady_timer::clock_type::now() +
+                    std::chrono::duration_cast<asio::steady_timer::duration>(*wait);
+    // A wait that ends earlier stays: waking early costs one look. Moving it
+    // later would cancel it, and that cancel is a turn of its own.
+    if (wake_armed_ && *wake_armed_ <= at) return;
+    wake_armed_ = at;
+    wake_timer_.expires_at(at);
+    wake_timer_.async_wait([this](std::error_code ec) {
         if (ec || stopping_) return;
-        tick();
-        schedule_tick();
+        wake_armed_.reset();
+        wake();
     });
 }
 
-void Server::tick() {
+void Server::wake() {
+    ++wakes_;
     board_.run_due_timers();
-    daily();
+    events::Clock& clock = board_.clock();
+    if (clock.now_ms() >= daily_due_ms_) {
+        daily();
+        // The wall time of the next look, on the board's millisecond line.
+        const std::time_t now = clock.wall_now();
+        const std::time_t next =
+            next_daily_check(now, settings_.cleanup_hour, settings_.cleanup_minute);
+        daily_due_ms_ = clock.now_ms() / 1000 * 1000 + int64_t{next - now} * 1000;
+    }
     for (auto& c : lines_)
         if (auto keep = c) keep->tick();
+}
+
+unsigned short Server::port() const {
+    std::error_code ec;
+    const auto endpoint = acceptor_.local_endpoint(ec);
+    return ec ? 0 : endpoint.port();
 }
 
 void Server::daily() {
@@ -261,7 +296,7 @@ void Server::stop() {
     std::error_code ec;
     acceptor_.close(ec);
     control_.close(ec);
-    tick_timer_.cancel();
+    wake_timer_.cancel();
     accept_pause_.cancel();
     signals_.cancel();
     passwords_.reset();

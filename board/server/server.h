@@ -10,6 +10,7 @@
 #include <asio/signal_set.hpp>
 #include <asio/steady_timer.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -32,6 +33,9 @@ class Server {
     // Listens and serves until SIGINT or SIGTERM; false with `error` when it
     // cannot listen.
     bool run(std::string& error);
+    // Ends serving as SIGINT does: callers are told and logged off. Called on
+    // the loop's thread.
+    void stop();
     // Committed board output for a line.
     void deliver(int channel, std::string_view bytes);
     // Text from the board itself to every caller on line.
@@ -39,14 +43,20 @@ class Server {
     // One line per occupied line, for `who`.
     std::string who() const;
     asio::io_context& loop() { return loop_; }
+    // The port callers reach, once listening (the one chosen for port 0).
+    unsigned short port() const;
+    // How often the wake-up timer has gone off: never while nothing is due.
+    uint64_t wakes() const { return wakes_; }
 
   private:
     void accept();
     void accept_control();
-    void tick();
-    void schedule_tick();
+    // Runs what is due: module timers, the daily cleanup, the lines' waits.
+    void wake();
+    // Arms the one wake-up timer for the earliest of those, after every turn
+    // of the loop: a turn is where timers are added and waits begin.
+    void arm_wake();
     void daily();
-    void stop();
     int free_line() const;
 
     Board& board_;
@@ -56,12 +66,15 @@ class Server {
     asio::ip::tcp::acceptor acceptor_;
     asio::local::stream_protocol::acceptor control_;
     asio::signal_set signals_;
-    asio::steady_timer tick_timer_;
+    asio::steady_timer wake_timer_;
+    std::optional<asio::steady_timer::time_point> wake_armed_;  // while a wait is pending
+    uint64_t wakes_ = 0;
     asio::steady_timer accept_pause_;
     std::unique_ptr<PasswordPool> passwords_;
     std::vector<std::shared_ptr<Connection>> lines_;
     bool stopping_ = false;
     int64_t warned_day_ = -1;
+    int64_t daily_due_ms_ = 0;                 // next look at the cleanup hour (board's clock)
     std::optional<int64_t> last_cleanup_day_;  // day of the last scheduled cleanup
 };
 

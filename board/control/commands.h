@@ -10,7 +10,7 @@ namespace board {
 class Board;
 }
 
-namespace board::cli {
+namespace board::control {
 
 struct CommandResult {
     int status = 0;
@@ -37,4 +37,4 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
 std::string to_hex(const std::string& bytes);
 bool from_hex(const std::string& hex, std::string& bytes);
 
-}  // namespace board::cli
+}  // namespace board::control

@@ -1,4 +1,4 @@
-#include "cli/commands.h"
+#include "control/commands.h"
 
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
@@ -14,7 +14,7 @@
 #include <ctime>
 #include <optional>
 
-namespace board::cli {
+namespace board::control {
 
 namespace {
 
@@ -247,4 +247,4 @@ bool from_hex(const std::string& hex, std::string& bytes) {
     return true;
 }
 
-}  // namespace board::cli
+}  // namespace board::control

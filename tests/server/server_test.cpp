@@ -1,0 +1,184 @@
+// The server in this process on a virtual clock: its waits end when the
+// board's clock says so, and nothing wakes it while nothing is due.
+#include "server/server.h"
+
+#include "events/clock.h"
+#include "host/board.h"
+
+#include <asio/post.hpp>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <filesystem>
+#include <future>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A telnet caller that reads what comes and ignores the negotiation.
+class Caller {
+  public:
+    explicit Caller(unsigned short port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~Caller() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Caller(const Caller&) = delete;
+    Caller& operator=(const Caller&) = delete;
+
+    void send(const std::string& text) {
+        ASSERT_EQ(write(fd_, text.data(), text.size()), ssize_t(text.size()));
+    }
+    // Reads until `text` has come since the last expect; false on time-out or
+    // end of the connection.
+    bool expect(const std::string& text) {
+        while (seen_.find(text) == std::string::npos)
+            if (!read_some()) return false;
+        seen_.erase(0, seen_.find(text) + text.size());
+        return true;
+    }
+    // Reads to the end of the connection; false when it stays open.
+    bool closed_by_board() {
+        while (read_some()) {
+        }
+        return eof_;
+    }
+    const std::string& rest() const { return seen_; }
+
+  private:
+    bool read_some() {
+        if (fd_ < 0 || eof_) return false;
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0) return false;
+        char buf[4096];
+        const ssize_t n = read(fd_, buf, sizeof buf);
+        if (n <= 0) {
+            eof_ = true;
+            return false;
+        }
+        seen_.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int fd_ = -1;
+    bool eof_ = false;
+    std::string seen_;
+};
+
+// A board with no module in a temporary directory, its output going to the
+// server as the board's program wires it.
+class ServerOnVirtualClock : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string dir = "/tmp/quendril-server-XXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        dir_ = dir;
+        board::BoardConfig bc;
+        bc.data_dir = dir_;
+        bc.lines = 4;
+        bc.clock = &clock_;
+        bc.deliver = [this](int channel, std::string_view bytes) {
+            if (server_) server_->deliver(channel, bytes);
+        };
+        board_ = std::make_unique<board::Board>(bc);
+        std::string error;
+        ASSERT_TRUE(board_->open(error)) << error;
+        settings_.port = 0;  // any free port
+        settings_.idle_minutes = 2;
+        server_ = std::make_unique<board::server::Server>(*board_, settings_, dir_);
+        thread_ = std::thread([this] {
+            std::string why;
+            if (!server_->run(why)) ADD_FAILURE() << why;
+        });
+        port_ = on_loop([this] { return server_->port(); });
+        ASSERT_NE(port_, 0);
+    }
+    void TearDown() override {
+        if (thread_.joinable()) {
+            asio::post(server_->loop(), [this] { server_->stop(); });
+            thread_.join();
+        }
+        server_.reset();
+        board_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // Runs fn on the server's thread as one turn of its loop; its result.
+    template <class F> auto on_loop(F fn) -> decltype(fn()) {
+        auto task = std::make_shared<std::packaged_task<decltype(fn())()>>(std::move(fn));
+        auto result = task->get_future();
+        asio::post(server_->loop(), [task] { (*task)(); });
+        if (result.wait_for(10s) != std::future_status::ready) throw std::runtime_error("stuck");
+        return result.get();
+    }
+    void advance_ms(int64_t ms) {
+        on_loop([&] { clock_.advance_ms(ms); });
+    }
+    uint64_t wakes() {
+        return on_loop([this] { return server_->wakes(); });
+    }
+    // Waits (in real time) until the server has woken `n` times.
+    bool woken(uint64_t n) {
+        for (int i = 0; i < 500 && wakes() < n; ++i)
+            std::this_thread::sleep_for(10ms);
+        return wakes() >= n;
+    }
+
+    std::filesystem::path dir_;
+    board::events::VirtualClock clock_;
+    std::unique_ptr<board::Board> board_;
+    board::config::Settings settings_;
+    std::unique_ptr<board::server::Server> server_;
+    std::thread thread_;
+    unsigned short port_ = 0;
+};
+
+constexpr int64_t kIdleMs = 2 * 60'000;
+
+TEST_F(ServerOnVirtualClock, AnIdleCallerIsLetGoOnlyOnceTheIdleTimeHasPassed) {
+    Caller caller(port_);
+    ASSERT_TRUE(caller.expect("User-ID: "));
+    advance_ms(kIdleMs);  // the limit itself is not beyond it
+    caller.send("\r\n");  // an empty line: the prompt again, from a line still on
+    ASSERT_TRUE(caller.expect("User-ID: ")) << caller.rest();
+    advance_ms(kIdleMs);  // input started the wait anew
+    EXPECT_NE(on_loop([this] { return server_->who(); }), "");
+    advance_ms(1);
+    EXPECT_TRUE(caller.expect("You have been idle too long. Goodbye.")) << caller.rest();
+    EXPECT_TRUE(caller.closed_by_board());
+    EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
+}
+
+TEST_F(ServerOnVirtualClock, AModuleTimerRunsInTheTurnItFallsDue) {
+    ASSERT_TRUE(woken(1));  // the look at the daily cleanup at the start
+    const uint64_t before = wakes();
+    on_loop([this] { board_->scheduler().schedule(clock_.now_ms(), 5, -1, [] {}); });
+    advance_ms(4'999);
+    // Nothing is due: nothing wakes the server, however long it is left.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(wakes(), before);
+    EXPECT_EQ(on_loop([this] { return board_->scheduler().size(); }), 1u);
+    advance_ms(1);
+    ASSERT_TRUE(woken(before + 1));
+    EXPECT_EQ(on_loop([this] { return board_->scheduler().size(); }), 0u);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(wakes(), before + 1);
+}
+
+}  // namespace
