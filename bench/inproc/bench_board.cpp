@@ -2,7 +2,6 @@
 
 #include "accounts/account_store.h"
 #include "frame/module.h"
-#include "records/admin.h"
 
 #include <cstring>
 #include <fstream>
@@ -51,11 +50,12 @@ BenchBoard::BenchBoard(int lines) : folder_("lumbola-bench") {
     config.clock = &clock_;
     config.deliver = [this](int channel, std::string_view bytes) { output_[channel] += bytes; };
     board_ = std::make_unique<board::Board>(config);
+    if (board::Status opened = board_->open(); !opened) throw std::runtime_error(opened.error());
     std::string error;
-    if (!board_->open(error)) throw std::runtime_error(error);
     // The module's memory is process-wide: each board starts it as if loaded anew.
     quick = QuickDrawState{};
-    if (!board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error)) throw std::runtime_error(error);
+    if (!board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error))
+        throw std::runtime_error(error);
 }
 
 BenchBoard::~BenchBoard() {
@@ -93,13 +93,13 @@ std::string BenchBoard::take(int line) {
 }
 
 void BenchBoard::change_settings(const std::function<void(SettingsRecord&)>& fn) {
-    auto recs = board::records::dump_records("QUENDDAT.DAT");
+    auto recs = board_->store().dump_records("QUENDDAT.DAT");
     SettingsRecord r{};
     std::memcpy(&r, recs.at(0).data(), sizeof r);
     fn(r);
     const auto* p = reinterpret_cast<const uint8_t*>(&r);
     recs[0].assign(p, p + sizeof r);
-    board::records::replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, recs);
+    board_->store().replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, recs);
     settings = r;
 }
 

@@ -68,7 +68,7 @@ void run_call(const Scenario& sc, Operation op, std::uint64_t nth, Effect effect
     fault_vfs::install();
     ChildBoard child(files.data);
     if (!sc.draw) child.alice_in_lumbola();
-    write_text(files.before, crash::dump_open_files());
+    write_text(files.before, crash::dump_open_files(child.board().store()));
     seed_random(1);  // the same winner in every child
     child.output_to(files.output);
     fault_vfs::arm(op, nth, effect);
@@ -80,7 +80,7 @@ void run_call(const Scenario& sc, Operation op, std::uint64_t nth, Effect effect
     for (const auto& o : operations)
         counts += std::to_string(fault_vfs::seen(o.op)) + " ";
     write_text(files.counts, counts + (fault_vfs::fired() ? "fired" : "clean"));
-    write_text(files.after, crash::dump_open_files());
+    write_text(files.after, crash::dump_open_files(child.board().store()));
     // The process ends with the call: a shutdown would add calls of its own.
     std::fflush(stderr);
     _exit(0);
