@@ -30,17 +30,21 @@ std::string key_of(const AccountRecord& account) {
 }
 }  // namespace
 
-bool AccountStore::open() {
-    if (file_ == nullptr)
-        file_ = guarded("open_file", RecordFile{nullptr},
-                        [] { return records::open_handle(USER_FILE, sizeof(AccountRecord)); });
-    return file_ != nullptr;
+Status AccountStore::open() {
+    if (file_ != nullptr) return {};
+    try {
+        file_ = store_.open_handle(USER_FILE, sizeof(AccountRecord));
+    } catch (const std::exception& error) {
+        records::detail::diagnose(std::string("open_file: ") + error.what());
+        return failure(error.what());
+    }
+    return {};
 }
 
 void AccountStore::close() {
     if (file_ != nullptr)
         guarded("close_file", false, [this] {
-            records::close_handle(file_);
+            store_.close_handle(file_);
             return true;
         });
     file_ = nullptr;
@@ -50,31 +54,31 @@ std::optional<AccountRecord> AccountStore::find(const std::string& user_id) cons
     return guarded("find_record_equal", std::optional<AccountRecord>{},
                    [&]() -> std::optional<AccountRecord> {
                        AccountRecord a;
-                       if (!records::get_equal(file_, &a, user_id.c_str())) return std::nullopt;
+                       if (!store_.get_equal(file_, &a, user_id.c_str())) return std::nullopt;
                        return a;
                    });
 }
 
 bool AccountStore::insert(const AccountRecord& account) const {
     return guarded("insert_record", false, [&] {
-        if (records::contains_key(file_, key_of(account))) return false;
-        return records::insert(file_, &account);
+        if (store_.contains_key(file_, key_of(account))) return false;
+        return store_.insert(file_, &account);
     });
 }
 
 bool AccountStore::update(const AccountRecord& account) const {
     return guarded("update_record", false, [&] {
         AccountRecord old;
-        if (!records::get_equal(file_, &old, key_of(account))) return false;
-        return records::update(file_, &account);
+        if (!store_.get_equal(file_, &old, key_of(account))) return false;
+        return store_.update(file_, &account);
     });
 }
 
 bool AccountStore::remove(const std::string& user_id) const {
     return guarded("delete_record", false, [&] {
         AccountRecord old;
-        if (!records::get_equal(file_, &old, user_id.c_str())) return false;
-        records::erase(file_);
+        if (!store_.get_equal(file_, &old, user_id.c_str())) return false;
+        store_.erase(file_);
         return true;
     });
 }
@@ -83,7 +87,7 @@ std::vector<AccountRecord> AccountStore::all() const {
     return guarded("step_record", std::vector<AccountRecord>{}, [&] {
         std::vector<AccountRecord> out;
         AccountRecord a;
-        for (bool r = records::step_first(file_, &a); r; r = records::step_next(file_, &a))
+        for (bool r = store_.step_first(file_, &a); r; r = store_.step_next(file_, &a))
             out.push_back(a);
         return out;
     });

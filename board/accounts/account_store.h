@@ -2,18 +2,25 @@
 // services like any module would (key 0: the user-id, unique).
 #pragma once
 
+#include "core/result.h"
 #include "quendril_api.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace board::records {
+class Store;
+}
+
 namespace board::accounts {
 
 class AccountStore {
   public:
-    // Opens BBSUSR.DAT (created when missing); false when it cannot be.
-    bool open();
+    explicit AccountStore(records::Store& store) : store_(store) {}
+
+    // Opens BBSUSR.DAT (created when missing); the reason when it cannot be.
+    Status open();
     void close();
     bool is_open() const { return file_ != nullptr; }
     RecordFile file() const { return file_; }
@@ -25,6 +32,7 @@ class AccountStore {
     std::vector<AccountRecord> all() const;
 
   private:
+    records::Store& store_;
     RecordFile file_ = nullptr;
 };
 

@@ -1,22 +1,25 @@
 #include "accounts/passwords.h"
 
+#include <algorithm>
 #include <sodium.h>
 
 namespace board::accounts {
 
-static unsigned long long hash_ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-static std::size_t hash_mem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
-
-void set_hash_limits(unsigned long long ops, std::size_t mem) {
-    hash_ops = ops < crypto_pwhash_OPSLIMIT_MIN ? crypto_pwhash_OPSLIMIT_MIN : ops;
-    hash_mem = mem < crypto_pwhash_MEMLIMIT_MIN ? crypto_pwhash_MEMLIMIT_MIN : mem;
+PasswordPolicy PasswordPolicy::interactive() {
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 }
 
-std::string hash_password(const std::string& password) {
+PasswordPolicy PasswordPolicy::fastest() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+std::string hash_password(const std::string& password, const PasswordPolicy& policy) {
     if (sodium_init() < 0) return {};
+    const unsigned long long ops =
+        std::max<unsigned long long>(policy.ops, crypto_pwhash_OPSLIMIT_MIN);
+    const std::size_t mem = std::max<std::size_t>(policy.mem, crypto_pwhash_MEMLIMIT_MIN);
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.data(), password.size(), hash_ops, hash_mem) != 0)
-        return {};
+    if (crypto_pwhash_str(out, password.data(), password.size(), ops, mem) != 0) return {};
     return out;
 }
 

@@ -2,13 +2,24 @@
 // logged or shown; only its hash is kept.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace board::accounts {
 
-// Interactive limits by default; tests may lower them to keep runs short.
-void set_hash_limits(unsigned long long ops, std::size_t mem);
-std::string hash_password(const std::string& password);  // empty on failure
+// The work a hash costs. Interactive limits unless said otherwise; tests
+// pass the smallest ones to keep runs short.
+struct PasswordPolicy {
+    unsigned long long ops;
+    std::size_t mem;
+
+    static PasswordPolicy interactive();
+    static PasswordPolicy fastest();
+};
+
+// Empty on failure. Limits below libsodium's minimum are raised to it.
+std::string hash_password(const std::string& password,
+                          const PasswordPolicy& policy = PasswordPolicy::interactive());
 bool verify_password(const std::string& hash, const std::string& password);
 
 }  // namespace board::accounts

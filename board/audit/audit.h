@@ -3,13 +3,19 @@
 // the plain-text AUDIT.LOG that a sysop can tail.
 #pragma once
 
+#include "core/result.h"
 #include "quendril_api.h"
+#include "records/statement.h"
 
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace board::records {
+class Store;
+}
 
 namespace board::audit {
 
@@ -19,16 +25,40 @@ struct Entry {
     std::string detail;
 };
 
-// Where the log lives, and which clock stamps the entries.
-void open(const std::filesystem::path& data_dir, std::function<std::time_t()> now = {});
-void record(const char* summary, const char* detail_format, const HostArg* args, std::size_t count);
-void record_text(const std::string& summary, const std::string& detail);
-// The call committed: its entries go to AUDIT.LOG. A rolled-back call drops them.
-void after_commit();
-void after_rollback();
-// A commit failed: written straight to AUDIT.LOG (never to the database).
-void log_failure(const std::string& why);
-// The newest `count` entries (all when 0), oldest first.
-std::vector<Entry> tail(std::size_t count);
+// The trail of one board, kept in its store's board.db.
+class Trail {
+  public:
+    explicit Trail(records::Store& store) : store_(store) {}
+
+    // Where the log lives and which clock stamps the entries (the system's
+    // when none); makes the table when missing. The store must be open.
+    Status open(const std::filesystem::path& data_dir, std::function<std::time_t()> now = {});
+    // Lets go of the database; the store closes after this.
+    void close();
+
+    // Stores an entry in the call's transaction. Throws records::Error when
+    // it cannot be stored: the call fails rather than leave a gap in the trail.
+    void record(const char* summary, const char* detail_format, const HostArg* args,
+                std::size_t count);
+    void record_text(const std::string& summary, const std::string& detail);
+    // The call committed: its entries go to AUDIT.LOG. A rolled-back call drops them.
+    void after_commit();
+    void after_rollback();
+    // A commit failed: written straight to AUDIT.LOG (never to the database).
+    void log_failure(const std::string& why);
+    // The newest `count` entries (all when 0), oldest first.
+    Result<std::vector<Entry>> tail(std::size_t count);
+
+  private:
+    std::time_t now() const;
+    void append_line(const std::string& line) const;
+
+    records::Store& store_;
+    std::filesystem::path log_path_;
+    std::function<std::time_t()> now_;
+    std::vector<Entry> pending_;  // entries of the call in progress
+    records::detail::Statement insert_;
+    records::detail::Statement tail_;
+};
 
 }  // namespace board::audit

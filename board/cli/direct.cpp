@@ -3,7 +3,6 @@
 #include "config/board_config.h"
 #include "events/clock.h"
 #include "host/board.h"
-#include "records/admin.h"
 #include "records/store.h"
 #include "server/server.h"
 
@@ -78,7 +77,7 @@ control::CommandResult run_directly(const std::filesystem::path& data_dir, const
     bc.lines = settings.lines;
     bc.clock = &clock;
     Board board(bc);
-    if (!board.open(error)) return {1, "", error + "\n"};
+    if (Status opened = board.open(); !opened) return {1, "", opened.error() + "\n"};
     if (needs_modules(args) && !board.load_modules_from_definitions(inst.libraries, error))
         return {1, "", error + "\n"};
     control::CommandResult r = control::run_command(board, nullptr, args, input);
@@ -137,7 +136,9 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
         if (server_ptr != nullptr) server_ptr->deliver(channel, bytes);
     };
     Board board(bc);
-    if (!board.open(error) || !board.load_modules_from_definitions(inst.libraries, error)) {
+    const Status opened = board.open();
+    if (!opened) error = opened.error();
+    if (!opened || !board.load_modules_from_definitions(inst.libraries, error)) {
         std::fprintf(stderr, "quendril-board: %s\n", error.c_str());
         return 1;
     }

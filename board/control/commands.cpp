@@ -3,9 +3,7 @@
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
 #include "accounts/user_ids.h"
-#include "audit/audit.h"
 #include "host/board.h"
-#include "records/admin.h"
 #include "records/store.h"
 
 #include <sstream>
@@ -100,7 +98,7 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
                 id, 0, 0, "USER", static_cast<uint32_t>(board.clock().wall_now()));
             apply(acc, o);
             added = board.accounts().insert(acc);
-            if (added) audit::record_text("User added", id + " added by the sysop");
+            if (added) board.audit().record_text("User added", id + " added by the sysop");
         });
         if (!added) return fail("user " + id + " exists already");
         return {};
@@ -127,7 +125,7 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
     return fail("unknown user command " + verb, 2);
 }
 
-CommandResult audit_command(const std::vector<std::string>& a) {
+CommandResult audit_command(Board& board, const std::vector<std::string>& a) {
     std::size_t count = 0;
     if (a.size() == 3 && a[1] == "--tail") {
         int64_t n = 0;
@@ -136,8 +134,10 @@ CommandResult audit_command(const std::vector<std::string>& a) {
     } else if (a.size() != 1) {
         return fail("usage: audit [--tail N]", 2);
     }
+    const auto entries = board.audit().tail(count);
+    if (!entries) return fail(entries.error());
     CommandResult r;
-    for (const auto& e : audit::tail(count)) {
+    for (const auto& e : *entries) {
         char stamp[32];
         std::tm tm{};
         localtime_r(&e.time, &tm);
@@ -147,7 +147,7 @@ CommandResult audit_command(const std::vector<std::string>& a) {
     return r;
 }
 
-CommandResult records_command(const std::vector<std::string>& a, bool live,
+CommandResult records_command(records::Store& store, const std::vector<std::string>& a, bool live,
                               const std::string& input) {
     if (live && a.size() > 1 && a[1] == "load")
         return {1, "", "records load works only while no server serves the directory\n"};
@@ -158,7 +158,7 @@ CommandResult records_command(const std::vector<std::string>& a, bool live,
         if (a[1] == "dump") {
             CommandResult r;
             static const char* d = "0123456789abcdef";
-            for (const auto& rec : records::dump_records(name)) {
+            for (const auto& rec : store.dump_records(name)) {
                 std::string line;
                 for (uint8_t b : rec) {
                     line += d[b >> 4];
@@ -169,7 +169,7 @@ CommandResult records_command(const std::vector<std::string>& a, bool live,
             return r;
         }
         std::vector<records::Record> recs;
-        std::optional<int> length = records::stored_record_length(name);
+        std::optional<int> length = store.stored_record_length(name);
         std::string line;
         std::istringstream in(input);
         for (int number = 1; std::getline(in, line); ++number) {
@@ -188,7 +188,7 @@ CommandResult records_command(const std::vector<std::string>& a, bool live,
             recs.emplace_back(bytes.begin(), bytes.end());
         }
         if (!length) return {1, "", name + ": no records and no such file\n"};
-        records::replace_all(name, *length, recs);
+        store.replace_all(name, *length, recs);
         return {};
     } catch (const records::Error& e) {
         return {1, "", std::string(e.what()) + "\n"};
@@ -201,8 +201,8 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
                           const std::string& input) {
     if (a.empty()) return fail("no command", 2);
     if (a[0] == "user") return user_command(board, a);
-    if (a[0] == "audit") return audit_command(a);
-    if (a[0] == "records") return records_command(a, live != nullptr, input);
+    if (a[0] == "audit") return audit_command(board, a);
+    if (a[0] == "records") return records_command(board.store(), a, live != nullptr, input);
     if (a[0] == "cleanup") {
         board.daily_cleanup();
         return {};

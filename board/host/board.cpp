@@ -1,10 +1,7 @@
 #include "host/board.h"
 
 #include "accounts/account_layout.h"
-#include "audit/audit.h"
 #include "forms/session.h"
-#include "records/admin.h"
-#include "records/store.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,7 +17,9 @@ Board::Board(BoardConfig config) : config_(std::move(config)) {
 
 Board::~Board() {
     accounts_.close();
-    records::close_database();
+    audit_.close();
+    board_state_.close();
+    store_.close_database();
     message_files_.close_all();
     for (auto& m : modules_)
         if (m.library != nullptr) dlclose(m.library);
@@ -37,18 +36,19 @@ char* Board::next_number_text() {
     return out;
 }
 
-bool Board::open(std::string& error) {
+Status Board::open() {
     std::error_code ec;
     std::filesystem::create_directories(config_.data_dir, ec);
     try {
-        records::open_database(config_.data_dir);
+        store_.open_database(config_.data_dir);
     } catch (const records::Error& e) {
-        error = e.what();
-        return false;
+        return failure(e.what());
     }
-    audit::open(config_.data_dir, [this] { return clock().wall_now(); });
-    records::set_write_hook([this](std::string_view file, records::Change change,
-                                   std::span<const std::uint8_t> record) {
+    if (Status s = audit_.open(config_.data_dir, [this] { return clock().wall_now(); }); !s)
+        return s;
+    if (Status s = board_state_.open(); !s) return s;
+    store_.set_write_hook([this](std::string_view file, records::Change change,
+                                 std::span<const std::uint8_t> record) {
         // A module that rewrites an on-line caller's record in the user file
         // changes the caller's live record too, so the logoff cannot undo it.
         if (change != records::Change::Updated || file != accounts::USER_FILE ||
@@ -61,25 +61,22 @@ bool Board::open(std::string& error) {
         channels_.at(ch).account = a;
         channels_.at(ch).account_snapshot = a;
     });
-    if (!install_virgin_files(error)) return false;
-    if (!accounts_.open()) {
-        error = "cannot open " + (config_.data_dir / accounts::USER_FILE).string();
-        return false;
-    }
-    return true;
+    if (Status s = install_virgin_files(); !s) return s;
+    if (!accounts_.open())
+        return failure("cannot open " + (config_.data_dir / accounts::USER_FILE).string());
+    return {};
 }
 
-bool Board::install_virgin_files(std::string& error) {
+Status Board::install_virgin_files() {
     // The empty copy of the player file that a raffle reset starts from: made
     // here when missing, so nobody has to hand-edit a binary file.
     try {
-        if (!records::stored_record_length("ZORFAPLY.VIR"))
-            records::replace_all("ZORFAPLY.VIR", 3030, {});
+        if (!store_.stored_record_length("ZORFAPLY.VIR"))
+            store_.replace_all("ZORFAPLY.VIR", 3030, {});
     } catch (const records::Error& e) {
-        error = e.what();
-        return false;
+        return failure(e.what());
     }
-    return true;
+    return {};
 }
 
 int Board::module_of_state(int16_t state) const {
@@ -126,11 +123,11 @@ bool Board::load_module(ModuleEntry entry, const std::string& name, std::string&
     modules_.push_back(LoadedModule{});
     modules_.back().name = name;
     const int index = static_cast<int>(modules_.size()) - 1;
-    records::take_open_failure();
+    store_.take_open_failure();
     call(-1, index, "init", [&] { entry.init(); });
     // A record file the module cannot open (of another record length, say)
     // stops the start: the module would run without its files.
-    if (std::string failure = records::take_open_failure(); !failure.empty()) {
+    if (std::string failure = store_.take_open_failure(); !failure.empty()) {
         error = name + ": " + failure;
         return false;
     }
@@ -184,13 +181,12 @@ void Board::announce(std::string_view text) {
 
 void Board::commit_group() {
     if (in_call_) return;
-    if (records::in_call()) {
-        std::string error;
-        if (!records::commit_call(error)) {
-            audit::after_rollback();
-            fail_stop("commit failed", error);
+    if (store_.in_call()) {
+        if (Status committed = store_.commit_call(); !committed) {
+            audit_.after_rollback();
+            fail_stop("commit failed", committed.error());
         }
-        audit::after_commit();
+        audit_.after_commit();
     }
     // Only now, with the calls on disk, does their output reach the callers.
     for (int ch = 0; ch < channels_.count(); ++ch) {

@@ -3,13 +3,17 @@
 #pragma once
 
 #include "accounts/account_store.h"
+#include "audit/audit.h"
 #include "channels/channel.h"
+#include "core/result.h"
 #include "events/clock.h"
 #include "events/scheduler.h"
+#include "host/board_state.h"
 #include "host/call_state.h"
 #include "host/message_files.h"
 #include "host/pending_form.h"
 #include "quendril_api.h"
+#include "records/store.h"
 
 #include <filesystem>
 #include <functional>
@@ -64,8 +68,8 @@ class Board {
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
-    // Opens the database and the user file; false with `error` set when not.
-    bool open(std::string& error);
+    // Opens the database, the audit trail and the user file; the reason when not.
+    Status open();
     // Binds a module to the board's table, then calls its init routine as one
     // host call; false when the module is refused or its start fails.
     bool load_module(ModuleEntry entry, const std::string& name, std::string& error);
@@ -98,7 +102,10 @@ class Board {
     void form_tick(int channel);
 
     channels::ChannelTable& channels() { return channels_; }
+    records::Store& store() { return store_; }
     accounts::AccountStore& accounts() { return accounts_; }
+    audit::Trail& audit() { return audit_; }
+    BoardState& board_state() { return board_state_; }
     events::Scheduler& scheduler() { return scheduler_; }
     events::Clock& clock() { return *config_.clock; }
     const BoardConfig& config() const { return config_; }
@@ -144,7 +151,7 @@ class Board {
     void commit_group();
 
   private:
-    bool install_virgin_files(std::string& error);
+    Status install_virgin_files();
     // Binds the module to the table; why it cannot be used, or empty.
     std::string binding_problem(ModuleEntry entry);
     class CallScope;
@@ -155,7 +162,12 @@ class Board {
 
     BoardConfig config_;
     channels::ChannelTable channels_;
-    accounts::AccountStore accounts_;
+    // The store first: the services that keep statements on its connection
+    // are destroyed before it closes.
+    records::Store store_;
+    accounts::AccountStore accounts_{store_};
+    audit::Trail audit_{store_};
+    BoardState board_state_{store_};
     events::Scheduler scheduler_;
     std::vector<LoadedModule> modules_;
     std::vector<int> touched_channels_;  // channels whose live account a call may have changed

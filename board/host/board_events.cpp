@@ -1,7 +1,6 @@
 // Caller and system events, each turned into atomic calls of the modules.
 #include "accounts/account_layout.h"
 #include "host/board.h"
-#include "host/board_state.h"
 
 namespace board {
 
@@ -29,7 +28,9 @@ bool Board::logon(int channel, const std::string& user_id, std::string& error) {
         c.module = -1;
         c.record = ChannelRecord{};
         channels_.set_class(channel, CLASS_ONLINE);
-        call_state_.system->system_figure = count_system_logon();
+        const auto logons = board_state_.count_system_logon();
+        if (!logons) throw records::Error(logons.error());
+        call_state_.system->system_figure = *logons;
         ok = true;
     });
     if (!ok) {

@@ -3,9 +3,7 @@
 // other exception), the scope ends the call. A call that ends by an exception
 // is rolled back and stops the board: the module's memory may no longer match
 // its files, and nothing of the call may reach a caller.
-#include "audit/audit.h"
 #include "host/board.h"
-#include "records/store.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +21,7 @@ class Board::CallScope {
             saved_channel_ = b_.calling_channel_;
         } else {
             b_.in_call_ = true;
-            if (!records::in_call()) records::begin_call();
+            if (!b_.store_.in_call()) b_.store_.begin_call();
             b_.touched_channels_.clear();
         }
         b_.calling_module_ = module;
@@ -81,7 +79,7 @@ void Board::write_back_accounts() {
 void Board::fail_stop(const std::string& what, const std::string& why) {
     // Nothing held for the callers goes out: the calls it came from are undone.
     std::fprintf(stderr, "quendril-board: %s, stopping: %s\n", what.c_str(), why.c_str());
-    audit::log_failure(what + ": " + why);
+    audit_.log_failure(what + ": " + why);
     std::fflush(stderr);
     std::_Exit(70);
 }
@@ -99,24 +97,24 @@ void Board::call(int channel, int module, const char* routine, const std::functi
             if (!scope.inner()) write_back_accounts();
         } catch (const records::Error& e) {
             // The store's own error: the commit cannot be trusted any more.
-            records::rollback_call();
-            audit::after_rollback();
+            store_.rollback_call();
+            audit_.after_rollback();
             fail_stop("commit failed", e.what());
         } catch (const std::exception& e) {
             failed = e.what();
         } catch (...) {
             failed = "an exception of unknown type";
         }
-        if (failed.empty() && !scope.inner() && !records::brackets_balanced()) {
+        if (failed.empty() && !scope.inner() && !store_.brackets_balanced()) {
             std::fprintf(stderr, "quendril-board: module %s left record files selected\n",
                          module >= 0 ? modules_[static_cast<std::size_t>(module)].name.c_str()
                                      : "-");
-            records::reset_brackets();
+            store_.reset_brackets();
         }
     }
     if (!failed.empty()) {
-        if (records::in_call()) records::rollback_call();
-        audit::after_rollback();
+        if (store_.in_call()) store_.rollback_call();
+        audit_.after_rollback();
         std::string who = module >= 0 && module < static_cast<int>(modules_.size())
                               ? "module " + modules_[static_cast<std::size_t>(module)].name
                               : std::string("the board");

@@ -1,5 +1,4 @@
 // Services of the module frame: registration, memory, timers, texts.
-#include "audit/audit.h"
 #include "forms/number.h"
 #include "host/board.h"
 #include "host/definition_file.h"
@@ -72,9 +71,9 @@ long text_to_long(HostContext*, const char* text) {
     return forms::scan_number(text).value;
 }
 
-void audit_args(HostContext*, const char* summary, const char* detail_format, const HostArg* args,
+void audit_args(HostContext* h, const char* summary, const char* detail_format, const HostArg* args,
                 std::size_t count) {
-    audit::record(summary, detail_format, args, count);
+    h->board.audit().record(summary, detail_format, args, count);
 }
 
 void seed_random(HostContext* h, unsigned seed) {

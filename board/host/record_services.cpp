@@ -1,6 +1,6 @@
-// The record-file services, on board::records. They act on the selected
-// file, never throw, and report a failure as one diagnostic line and a zero
-// (or null) result.
+// The record-file services, on the board's record store. They act on the
+// selected file, never throw, and report a failure as one diagnostic line and
+// a zero (or null) result.
 #include "host/board.h"
 #include "host/services.h"
 #include "records/diagnostics.h"
@@ -24,11 +24,15 @@ template <class Work> int guarded(const char* routine, Work&& work) {
     }
 }
 
-RecordFile selected() {
-    RecordFile file = records::selected_file();
+records::Store& store_of(HostContext* h) {
+    return h->board.store();
+}
+
+RecordFile selected(records::Store& store) {
+    RecordFile file = store.selected_file();
     if (file == nullptr) {
-        throw records::Error(records::brackets_balanced() ? "no record file is selected"
-                                                          : "the selected record file is not open");
+        throw records::Error(store.brackets_balanced() ? "no record file is selected"
+                                                       : "the selected record file is not open");
     }
     return file;
 }
@@ -57,11 +61,12 @@ std::string_view key_text(const void* key, int key_number) {
     return static_cast<const char*>(key);
 }
 
-int get_equal(const char* routine, void* record, const void* key, int key_number, int mode) {
+int get_equal(records::Store& store, const char* routine, void* record, const void* key,
+              int key_number, int mode) {
     return guarded(routine, [&] {
         require_pointer(record, "record buffer");
         require_mode(mode, GET_EQUAL, "GET_EQUAL");
-        return records::get_equal(selected(), record, key_text(key, key_number));
+        return store.get_equal(selected(store), record, key_text(key, key_number));
     });
 }
 
@@ -69,97 +74,98 @@ int get_equal(const char* routine, void* record, const void* key, int key_number
 
 namespace board::services {
 
-RecordFile open_file(HostContext*, const char* name, int record_length) {
+RecordFile open_file(HostContext* h, const char* name, int record_length) {
     try {
         require_pointer(name, "file name");
-        return records::open_handle(name, record_length);
+        return store_of(h).open_handle(name, record_length);
     } catch (const std::exception& error) {
         records::detail::diagnose(std::string("open_file: ") + error.what());
         // A module's start must not go on without its files.
-        records::note_open_failure(error.what());
+        store_of(h).note_open_failure(error.what());
         return nullptr;
     }
 }
 
-void close_file(HostContext*, RecordFile file) {
+void close_file(HostContext* h, RecordFile file) {
     if (file == nullptr) return;
     guarded("close_file", [&] {
-        records::close_handle(file);
+        store_of(h).close_handle(file);
         return true;
     });
 }
 
-void select_file(HostContext*, RecordFile file) {
+void select_file(HostContext* h, RecordFile file) {
     guarded("select_file", [&] {
-        records::push_selection(file);
+        store_of(h).push_selection(file);
         return true;
     });
 }
 
-void restore_file(HostContext*) {
-    guarded("restore_file", [] {
-        records::pop_selection();
+void restore_file(HostContext* h) {
+    guarded("restore_file", [h] {
+        store_of(h).pop_selection();
         return true;
     });
 }
 
-int step_record(HostContext*, void* record, int mode) {
+int step_record(HostContext* h, void* record, int mode) {
     return guarded("step_record", [&] {
         require_pointer(record, "record buffer");
-        if (mode == STEP_FIRST) return records::step_first(selected(), record);
+        if (mode == STEP_FIRST) return store_of(h).step_first(selected(store_of(h)), record);
         require_mode(mode, STEP_NEXT, "STEP_FIRST or STEP_NEXT");
-        return records::step_next(selected(), record);
+        return store_of(h).step_next(selected(store_of(h)), record);
     });
 }
 
-int insert_record(HostContext*, const void* record) {
+int insert_record(HostContext* h, const void* record) {
     return guarded("insert_record", [&] {
         require_pointer(record, "record");
-        RecordFile file = selected();
-        if (!records::insert(file, record))
-            fail(std::string(records::file_name(file)) + " already holds a record with that key");
+        RecordFile file = selected(store_of(h));
+        if (!store_of(h).insert(file, record))
+            fail(std::string(store_of(h).file_name(file)) +
+                 " already holds a record with that key");
         return true;
     });
 }
 
-int update_record(HostContext*, const void* record) {
+int update_record(HostContext* h, const void* record) {
     return guarded("update_record", [&] {
         require_pointer(record, "record");
-        RecordFile file = selected();
-        if (!records::update(file, record)) {
-            fail(std::string(records::file_name(file)) +
+        RecordFile file = selected(store_of(h));
+        if (!store_of(h).update(file, record)) {
+            fail(std::string(store_of(h).file_name(file)) +
                  " already holds another record with that key");
         }
         return true;
     });
 }
 
-int delete_record(HostContext*) {
-    return guarded("delete_record", [] {
-        records::erase(selected());
+int delete_record(HostContext* h) {
+    return guarded("delete_record", [h] {
+        store_of(h).erase(selected(store_of(h)));
         return true;
     });
 }
 
-int key_exists(HostContext*, const void* key, int key_number, int mode) {
+int key_exists(HostContext* h, const void* key, int key_number, int mode) {
     return guarded("key_exists", [&] {
         require_mode(mode, KEY_EXISTS_EQUAL, "KEY_EXISTS_EQUAL");
-        return records::contains_key(selected(), key_text(key, key_number));
+        return store_of(h).contains_key(selected(store_of(h)), key_text(key, key_number));
     });
 }
 
-int get_record_equal(HostContext*, void* record, const void* key, int key_number, int mode) {
-    return get_equal("get_record_equal", record, key, key_number, mode);
+int get_record_equal(HostContext* h, void* record, const void* key, int key_number, int mode) {
+    return get_equal(store_of(h), "get_record_equal", record, key, key_number, mode);
 }
 
-int find_record_equal(HostContext*, void* record, const void* key, int key_number, int mode) {
-    return get_equal("find_record_equal", record, key, key_number, mode);
+int find_record_equal(HostContext* h, void* record, const void* key, int key_number, int mode) {
+    return get_equal(store_of(h), "find_record_equal", record, key, key_number, mode);
 }
 
-int replace_records(HostContext*, const char* source) {
+int replace_records(HostContext* h, const char* source) {
     return guarded("replace_records", [&] {
         require_pointer(source, "source file name");
-        return records::replace_from(selected(), source);
+        return store_of(h).replace_from(selected(store_of(h)), source);
     });
 }
 

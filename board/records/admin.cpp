@@ -1,6 +1,4 @@
 // The command line's helpers: dump, replace all, integrity check.
-#include "records/admin.h"
-
 #include "records/bulk.h"
 #include "records/files.h"
 #include "records/operation.h"
@@ -16,20 +14,22 @@ using detail::Statement;
 // A handle opened for one helper and closed when it returns.
 class TemporaryHandle {
   public:
-    TemporaryHandle(std::string_view name, int record_length)
-        : handle_(open_handle(name, record_length)) {}
+    TemporaryHandle(Store& store, detail::State& s, std::string_view name, int record_length)
+        : store_(store), s_(s), handle_(store.open_handle(name, record_length)) {}
     ~TemporaryHandle() {
         try {
-            close_handle(handle_);
+            store_.close_handle(handle_);
         } catch (const Error&) {
             // The database was closed meanwhile: nothing is left to release.
         }
     }
     TemporaryHandle(const TemporaryHandle&) = delete;
     TemporaryHandle& operator=(const TemporaryHandle&) = delete;
-    AttachedFile& file() const { return *detail::live_handle(handle_).file; }
+    AttachedFile& file() const { return *detail::live_handle(s_, handle_).file; }
 
   private:
+    Store& store_;
+    detail::State& s_;
     RecordFile handle_;
 };
 
@@ -82,22 +82,23 @@ void check_records(sqlite3* db, const AttachedFile& f, std::vector<std::string>&
 
 }  // namespace
 
-std::optional<int> stored_record_length(std::string_view name) {
+std::optional<int> Store::stored_record_length(std::string_view name) {
     detail::check_file_name(name);
-    detail::State& s = detail::open_state();
+    detail::State& s = open_state();
     if (const AttachedFile* f = detail::find_file(s, name)) return f->record_length;
     const auto source = detail::SourceFile::open(s.dir / name);
     if (!source) return std::nullopt;
     return source->record_length();
 }
 
-std::vector<Record> dump_records(std::string_view name) {
+std::vector<Record> Store::dump_records(std::string_view name) {
     const auto length = stored_record_length(name);
     if (!length) throw Error(std::string(name) + ": no such record file");
-    TemporaryHandle handle(name, *length);
-    return detail::run_operation([&] {
+    detail::State& s = open_state();
+    TemporaryHandle handle(*this, s, name, *length);
+    return detail::run_operation(s, [&] {
         const AttachedFile& f = handle.file();
-        Statement rows(detail::state().db, "SELECT data FROM " + f.alias + ".rec ORDER BY id");
+        Statement rows(s.db, "SELECT data FROM " + f.alias + ".rec ORDER BY id");
         std::vector<Record> records;
         while (rows.step()) {
             Record& record = records.emplace_back(static_cast<std::size_t>(*length));
@@ -108,12 +109,14 @@ std::vector<Record> dump_records(std::string_view name) {
     });
 }
 
-void replace_all(std::string_view name, int record_length, const std::vector<Record>& records) {
-    TemporaryHandle handle(name, record_length);
-    detail::run_operation([&] {
+void Store::replace_all(std::string_view name, int record_length,
+                        const std::vector<Record>& records) {
+    detail::State& s = open_state();
+    TemporaryHandle handle(*this, s, name, record_length);
+    detail::run_operation(s, [&] {
         AttachedFile& f = handle.file();
-        detail::Savepoint all_or_nothing(detail::state().db);
-        detail::empty_file(detail::state(), f);
+        detail::Savepoint all_or_nothing(s.db);
+        detail::empty_file(s, f);
         for (std::size_t i = 0; i < records.size(); ++i) {
             if (!detail::append_stored(f, records[i])) {
                 throw Error(f.name + ": record " + std::to_string(i + 1) + " repeats a unique key");
@@ -123,9 +126,9 @@ void replace_all(std::string_view name, int record_length, const std::vector<Rec
     });
 }
 
-std::vector<std::string> integrity_check() {
-    return detail::run_operation([] {
-        detail::State& s = detail::state();
+std::vector<std::string> Store::integrity_check() {
+    detail::State& s = open_state();
+    return detail::run_operation(s, [&] {
         std::vector<std::string> problems;
         check_schema(s.db, "main", "board.db", problems);
         for (const auto& [name, file] : s.files) {

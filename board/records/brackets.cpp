@@ -6,12 +6,12 @@
 
 namespace board::records {
 
-void push_selection(RecordFile file) {
-    detail::open_state().selection.push_back(file);
+void Store::push_selection(RecordFile file) {
+    open_state().selection.push_back(file);
 }
 
-void pop_selection() {
-    auto& selection = detail::open_state().selection;
+void Store::pop_selection() {
+    auto& selection = open_state().selection;
     if (selection.empty()) {
         detail::diagnose("restore_file without a select_file before it");
 #ifndef NDEBUG
@@ -23,17 +23,17 @@ void pop_selection() {
     selection.pop_back();
 }
 
-RecordFile selected_file() {
-    const auto& selection = detail::open_state().selection;
+RecordFile Store::selected_file() const {
+    const auto& selection = open_state().selection;
     return selection.empty() ? nullptr : selection.back();
 }
 
-bool brackets_balanced() {
-    return !database_open() || detail::state().selection.empty();
+bool Store::brackets_balanced() const {
+    return !database_open() || s_->selection.empty();
 }
 
-void reset_brackets() {
-    if (database_open()) detail::state().selection.clear();
+void Store::reset_brackets() {
+    if (database_open()) s_->selection.clear();
 }
 
 }  // namespace board::records

@@ -23,69 +23,57 @@ void end_call(State& s) {
 
 }  // namespace
 
-void begin_call() {
-    State& s = detail::open_state();
+void Store::begin_call() {
+    State& s = open_state();
     if (s.in_call) throw Error("begin_call: a call is already open");
     s.in_call = true;
     s.call_failure.clear();
 }
 
-bool commit_call(std::string& error) {
-    if (!database_open()) {
-        error = "commit_call: the database is not open";
-        return false;
-    }
-    State& s = detail::state();
-    if (!s.in_call) {
-        error = "commit_call: no call is open";
-        return false;
-    }
+Status Store::commit_call() {
+    if (!database_open()) return board::failure("commit_call: the database is not open");
+    State& s = *s_;
+    if (!s.in_call) return board::failure("commit_call: no call is open");
     detail::stop_walks(s);
-    std::string failure = s.call_failure;
-    if (failure.empty() && s.transaction_open) {
+    std::string why = s.call_failure;
+    if (why.empty() && s.transaction_open) {
         if (sqlite3_get_autocommit(s.db))
-            failure = "the call's transaction was ended by SQLite after an error";
+            why = "the call's transaction was ended by SQLite after an error";
         else if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            failure = std::string("COMMIT: ") + sqlite3_errmsg(s.db);
+            why = std::string("COMMIT: ") + sqlite3_errmsg(s.db);
     }
-    if (!failure.empty()) {
-        roll_back(s);
-        error = failure;
-    }
+    if (!why.empty()) roll_back(s);
     end_call(s);
-    return failure.empty();
+    if (!why.empty()) return board::failure(why);
+    return {};
 }
 
-void rollback_call() {
-    State& s = detail::open_state();
+void Store::rollback_call() {
+    State& s = open_state();
     if (!s.in_call) return;
     detail::stop_walks(s);
     roll_back(s);
     end_call(s);
 }
 
-bool in_call() {
-    return database_open() && detail::state().in_call;
+bool Store::in_call() const {
+    return database_open() && s_->in_call;
 }
 
-void ensure_transaction() {
-    State& s = detail::open_state();
+void Store::ensure_transaction() {
+    State& s = open_state();
     if (!s.in_call) return;
     detail::begin_operation(s);
     detail::end_operation(s, true);
 }
 
-}  // namespace board::records
-
-namespace board::records {
-
-void note_open_failure(std::string why) {
-    detail::state().open_failure = std::move(why);
+void Store::note_open_failure(std::string why) {
+    s_->open_failure = std::move(why);
 }
 
-std::string take_open_failure() {
+std::string Store::take_open_failure() {
     std::string s;
-    s.swap(detail::state().open_failure);
+    s.swap(s_->open_failure);
     return s;
 }
 

@@ -8,23 +8,20 @@
 #include <system_error>
 
 namespace board::records {
-namespace detail {
 
-State& state() {
-    static State s;
-    return s;
+Store::Store() : s_(std::make_unique<detail::State>()) {}
+
+Store::~Store() {
+    close_database();
 }
 
-State& open_state() {
-    State& s = state();
-    if (s.db == nullptr) throw Error("the record database is not open");
-    return s;
+detail::State& Store::open_state() const {
+    if (s_->db == nullptr) throw Error("the record database is not open");
+    return *s_;
 }
 
-}  // namespace detail
-
-void open_database(const std::filesystem::path& dir) {
-    detail::State& s = detail::state();
+void Store::open_database(const std::filesystem::path& dir) {
+    detail::State& s = *s_;
     if (s.db != nullptr) throw Error("the record database is already open");
     std::error_code ec;
     // Absolute, so that no file name handed to SQLite reads as a URI.
@@ -54,8 +51,8 @@ void open_database(const std::filesystem::path& dir) {
     s.dir = absolute;
 }
 
-void close_database() {
-    detail::State& s = detail::state();
+void Store::close_database() {
+    detail::State& s = *s_;
     if (s.db == nullptr) return;
     if (!sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3* db = s.db;
@@ -68,16 +65,16 @@ void close_database() {
     }
 }
 
-bool database_open() {
-    return detail::state().db != nullptr;
+bool Store::database_open() const {
+    return s_->db != nullptr;
 }
 
-sqlite3* connection() {
-    return detail::state().db;
+sqlite3* Store::connection() const {
+    return s_->db;
 }
 
-const std::filesystem::path& data_directory() {
-    return detail::open_state().dir;
+const std::filesystem::path& Store::data_directory() const {
+    return open_state().dir;
 }
 
 }  // namespace board::records

@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* shim_name = "quendril-fault";
 
+// Process-wide by nature: SQLite keeps its VFS list for the whole process, so
+// the shim, its counts and what is armed belong to the process, not to a Store.
+
 std::array<std::atomic<std::uint64_t>, 4> counts{};
 std::atomic<int> armed_operation{-1};
 std::atomic<std::uint64_t> armed_nth{0};

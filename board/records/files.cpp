@@ -109,8 +109,7 @@ AttachedFile& attach(State& s, std::string_view name, int record_length) {
 
 namespace detail {
 
-RecordFileHandle& live_handle(RecordFile file) {
-    State& s = open_state();
+RecordFileHandle& live_handle(State& s, RecordFile file) {
     const auto it = s.handles.find(file);
     if (it == s.handles.end()) throw Error("not an open record-file handle");
     return *it->second;
@@ -149,8 +148,8 @@ void detach_unused(State& s) {
 
 }  // namespace detail
 
-RecordFile open_handle(std::string_view name, int record_length) {
-    State& s = detail::open_state();
+RecordFile Store::open_handle(std::string_view name, int record_length) {
+    State& s = open_state();
     detail::check_file_name(name);
     const std::string label(name);
     if (record_length <= 0 || record_length > max_record_length) {
@@ -183,8 +182,8 @@ RecordFile open_handle(std::string_view name, int record_length) {
     return raw;
 }
 
-void close_handle(RecordFile file) {
-    State& s = detail::open_state();
+void Store::close_handle(RecordFile file) {
+    State& s = open_state();
     const auto it = s.handles.find(file);
     if (it == s.handles.end()) throw Error("close: not an open record-file handle");
     // A selection of the handle stays on the stack, as a closed one.
@@ -196,12 +195,12 @@ void close_handle(RecordFile file) {
     if (!s.in_call) detail::detach_unused(s);
 }
 
-std::string_view file_name(RecordFile file) {
-    return detail::live_handle(file).file->name;
+std::string_view Store::file_name(RecordFile file) {
+    return detail::live_handle(open_state(), file).file->name;
 }
 
-int record_length(RecordFile file) {
-    return detail::live_handle(file).file->record_length;
+int Store::record_length(RecordFile file) {
+    return detail::live_handle(open_state(), file).file->record_length;
 }
 
 }  // namespace board::records

@@ -8,7 +8,7 @@
 namespace board::records::detail {
 
 // The handle behind `file`; throws Error when it is not an open handle.
-RecordFileHandle& live_handle(RecordFile file);
+RecordFileHandle& live_handle(State& s, RecordFile file);
 // The attached file `name`, or null.
 AttachedFile* find_file(State& s, std::string_view name);
 // Throws Error unless `name` is a plain file name fit for a record file.

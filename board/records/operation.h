@@ -40,9 +40,8 @@ class OperationScope {
     bool ended_ = false;
 };
 
-// Runs `work` as one record operation.
-template <class Work> auto run_operation(Work&& work) -> decltype(work()) {
-    State& s = open_state();
+// Runs `work` as one record operation of the (open) store `s`.
+template <class Work> auto run_operation(State& s, Work&& work) -> decltype(work()) {
     OperationScope scope(s);
     try {
         if constexpr (std::is_void_v<decltype(work())>) {

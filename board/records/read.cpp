@@ -56,17 +56,22 @@ const detail::KeyRule& keyed_rule(const AttachedFile& f) {
 
 }  // namespace
 
-bool step_first(RecordFile file, void* record) {
-    return detail::run_operation([&] { return walk(detail::live_handle(file), record, true); });
+bool Store::step_first(RecordFile file, void* record) {
+    detail::State& s = open_state();
+    return detail::run_operation(s,
+                                 [&] { return walk(detail::live_handle(s, file), record, true); });
 }
 
-bool step_next(RecordFile file, void* record) {
-    return detail::run_operation([&] { return walk(detail::live_handle(file), record, false); });
+bool Store::step_next(RecordFile file, void* record) {
+    detail::State& s = open_state();
+    return detail::run_operation(s,
+                                 [&] { return walk(detail::live_handle(s, file), record, false); });
 }
 
-bool contains_key(RecordFile file, std::string_view key) {
-    return detail::run_operation([&] {
-        AttachedFile& f = *detail::live_handle(file).file;
+bool Store::contains_key(RecordFile file, std::string_view key) {
+    detail::State& s = open_state();
+    return detail::run_operation(s, [&] {
+        AttachedFile& f = *detail::live_handle(s, file).file;
         const std::string stored = detail::lookup_key(keyed_rule(f), key);
         detail::ResetOnExit done(f.has_key);
         f.has_key.bind(1, stored);
@@ -74,9 +79,10 @@ bool contains_key(RecordFile file, std::string_view key) {
     });
 }
 
-bool get_equal(RecordFile file, void* record, std::string_view key) {
-    return detail::run_operation([&] {
-        RecordFileHandle& h = detail::live_handle(file);
+bool Store::get_equal(RecordFile file, void* record, std::string_view key) {
+    detail::State& s = open_state();
+    return detail::run_operation(s, [&] {
+        RecordFileHandle& h = detail::live_handle(s, file);
         AttachedFile& f = *h.file;
         std::string stored = detail::lookup_key(keyed_rule(f), key);
         detail::ResetOnExit done(f.find_key);

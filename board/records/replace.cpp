@@ -54,10 +54,10 @@ bool copy_records(State& s, AttachedFile& f, std::string_view source) {
 
 }  // namespace
 
-bool replace_from(RecordFile file, std::string_view source) {
-    return detail::run_operation([&] {
-        State& s = detail::state();
-        AttachedFile& f = *detail::live_handle(file).file;
+bool Store::replace_from(RecordFile file, std::string_view source) {
+    State& s = open_state();
+    return detail::run_operation(s, [&] {
+        AttachedFile& f = *detail::live_handle(s, file).file;
         // Every record replaced by itself.
         if (source == f.name) return true;
         detail::empty_file(s, f);

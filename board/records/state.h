@@ -51,10 +51,6 @@ struct State {
     unsigned next_alias = 1;
 };
 
-State& state();
-// The state of an open database; throws Error when it is closed.
-State& open_state();
-
 }  // namespace board::records::detail
 
 // An open handle: a file and a position of its own.

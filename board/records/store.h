@@ -6,18 +6,23 @@
 // database ATTACHed under an alias while a handle uses it. Records are kept in
 // physical (insertion) order; key 0 is fixed per file name (key_rules.cpp).
 //
-// Not thread-safe: the board runs every host call on one thread.
+// Not thread-safe: the board runs every host call on one thread. The board
+// owns one Store (Board::store()).
 #pragma once
 
+#include "core/result.h"
 #include "quendril_api.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -29,95 +34,6 @@ class Error : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// --- The database ----------------------------------------------------------
-
-// Opens DIR/board.db (created when missing) as the one connection. The
-// directory must exist. Throws Error.
-void open_database(const std::filesystem::path& dir);
-// Rolls back an open call, frees every handle, clears the brackets and the
-// write hook, and closes the connection.
-void close_database();
-bool database_open();
-// The connection, for services that keep tables in board.db; null when closed.
-sqlite3* connection();
-// The data directory, absolute.
-const std::filesystem::path& data_directory();
-
-// --- Calls -----------------------------------------------------------------
-
-// Opens a call. Its transaction begins lazily, at the first read or write.
-void begin_call();
-// Commits the call. False, with the reason in `error`, when the commit failed
-// or a storage error hit the call earlier; the call is rolled back then.
-bool commit_call(std::string& error);
-// Abandons the call: everything it wrote is rolled back.
-void rollback_call();
-bool in_call();
-// Inside a call: begins the call's transaction now if it has not begun, so a
-// write to a board.db table joins it. Outside a call: nothing. Throws Error.
-void ensure_transaction();
-
-// --- Files and handles -----------------------------------------------------
-
-// A handle on record file `name` with records of `record_length` bytes. The
-// file is created when missing; a file already open gives another handle on
-// the same attached database, with a position of its own. Refused (Error)
-// when the stored record length differs, or when the file is not attached yet
-// and the current call has already read or written.
-RecordFile open_handle(std::string_view name, int record_length);
-// Releases a handle. The file is detached when no handle uses it any more:
-// at once outside a call, after the call ends inside one.
-void close_handle(RecordFile file);
-std::string_view file_name(RecordFile file);
-int record_length(RecordFile file);
-
-// A module's open_file failed for this reason; take_open_failure gives it
-// back once. The board stops a module's start on it.
-void note_open_failure(std::string why);
-std::string take_open_failure();
-
-// --- Records through a handle ----------------------------------------------
-// `record` points to record_length(file) bytes. Reads fill it at full length.
-// A read that finds a record makes it current; one that finds none leaves
-// position and buffer as they were. A handle's position is the id and key 0
-// of the record it last read or wrote. Storage failures throw Error; inside
-// a call they also fail the call.
-
-bool step_first(RecordFile file, void* record);  // first in physical order
-// Next after the position. Throws when the handle has no position yet.
-bool step_next(RecordFile file, void* record);
-// Appends the record; it becomes current. False: a unique key is taken.
-bool insert(RecordFile file, const void* record);
-// Rewrites the current record (key 0 follows its new bytes). False: the new
-// unique key is held by another record. Throws when there is no current
-// record, or it was deleted meanwhile through another handle.
-bool update(RecordFile file, const void* record);
-// Deletes the current record (throws when there is none). The position
-// stays, so step_next continues after it; there is no current record until
-// the next read or insert.
-void erase(RecordFile file);
-// Key-0 look-ups; `key` is the key text (up to its zero byte for host calls).
-// contains_key leaves the position alone; get_equal reads the first record
-// with that key in physical order. Throws when the file has no key.
-bool contains_key(RecordFile file, std::string_view key);
-bool get_equal(RecordFile file, void* record, std::string_view key);
-// Replaces every record of the file by those of record file DIR/source. False
-// when the source is missing, unreadable or of another record length (or its
-// records break a unique key); the file is left empty then.
-bool replace_from(RecordFile file, std::string_view source);
-
-// --- Selection brackets (select_file / restore_file) -------------------------
-
-void push_selection(RecordFile file);
-// Pops the top. An empty stack aborts in a debug build, else is a diagnostic.
-void pop_selection();
-// The top of the stack; null when nothing (or a closed handle) is selected.
-RecordFile selected_file();
-bool brackets_balanced();
-void reset_brackets();
-
-// --- Write hook ---------------------------------------------------------------
-
 enum class Change { Inserted, Updated, Deleted };
 // Called after each insert, update and erase with the file name and the
 // record's bytes at full length (for Deleted, the record as it was). Bulk
@@ -125,6 +41,134 @@ enum class Change { Inserted, Updated, Deleted };
 // fails the current call.
 using WriteHook =
     std::function<void(std::string_view file, Change change, std::span<const std::uint8_t> record)>;
-void set_write_hook(WriteHook hook);
+
+using Record = std::vector<std::uint8_t>;
+
+namespace detail {
+struct State;
+}
+
+// The record store of one board: its connection, files, handles, selection
+// stack and the call in progress.
+class Store {
+  public:
+    Store();
+    // Closes the database when it is open.
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // --- The database ------------------------------------------------------
+
+    // Opens DIR/board.db (created when missing) as the one connection. The
+    // directory must exist. Throws Error.
+    void open_database(const std::filesystem::path& dir);
+    // Rolls back an open call, frees every handle, clears the brackets and the
+    // write hook, and closes the connection.
+    void close_database();
+    bool database_open() const;
+    // The connection, for services that keep tables in board.db; null when closed.
+    sqlite3* connection() const;
+    // The data directory, absolute.
+    const std::filesystem::path& data_directory() const;
+
+    // --- Calls -------------------------------------------------------------
+
+    // Opens a call. Its transaction begins lazily, at the first read or write.
+    void begin_call();
+    // Commits the call. Fails, with the reason, when the commit failed or a
+    // storage error hit the call earlier; the call is rolled back then.
+    Status commit_call();
+    // Abandons the call: everything it wrote is rolled back.
+    void rollback_call();
+    bool in_call() const;
+    // Inside a call: begins the call's transaction now if it has not begun, so a
+    // write to a board.db table joins it. Outside a call: nothing. Throws Error.
+    void ensure_transaction();
+
+    // --- Files and handles -------------------------------------------------
+
+    // A handle on record file `name` with records of `record_length` bytes. The
+    // file is created when missing; a file already open gives another handle on
+    // the same attached database, with a position of its own. Refused (Error)
+    // when the stored record length differs, or when the file is not attached yet
+    // and the current call has already read or written.
+    RecordFile open_handle(std::string_view name, int record_length);
+    // Releases a handle. The file is detached when no handle uses it any more:
+    // at once outside a call, after the call ends inside one.
+    void close_handle(RecordFile file);
+    std::string_view file_name(RecordFile file);
+    int record_length(RecordFile file);
+
+    // A module's open_file failed for this reason; take_open_failure gives it
+    // back once. The board stops a module's start on it.
+    void note_open_failure(std::string why);
+    std::string take_open_failure();
+
+    // --- Records through a handle ------------------------------------------
+    // `record` points to record_length(file) bytes. Reads fill it at full length.
+    // A read that finds a record makes it current; one that finds none leaves
+    // position and buffer as they were. A handle's position is the id and key 0
+    // of the record it last read or wrote. Storage failures throw Error; inside
+    // a call they also fail the call.
+
+    bool step_first(RecordFile file, void* record);  // first in physical order
+    // Next after the position. Throws when the handle has no position yet.
+    bool step_next(RecordFile file, void* record);
+    // Appends the record; it becomes current. False: a unique key is taken.
+    bool insert(RecordFile file, const void* record);
+    // Rewrites the current record (key 0 follows its new bytes). False: the new
+    // unique key is held by another record. Throws when there is no current
+    // record, or it was deleted meanwhile through another handle.
+    bool update(RecordFile file, const void* record);
+    // Deletes the current record (throws when there is none). The position
+    // stays, so step_next continues after it; there is no current record until
+    // the next read or insert.
+    void erase(RecordFile file);
+    // Key-0 look-ups; `key` is the key text (up to its zero byte for host calls).
+    // contains_key leaves the position alone; get_equal reads the first record
+    // with that key in physical order. Throws when the file has no key.
+    bool contains_key(RecordFile file, std::string_view key);
+    bool get_equal(RecordFile file, void* record, std::string_view key);
+    // Replaces every record of the file by those of record file DIR/source. False
+    // when the source is missing, unreadable or of another record length (or its
+    // records break a unique key); the file is left empty then.
+    bool replace_from(RecordFile file, std::string_view source);
+
+    // --- Selection brackets (select_file / restore_file) -------------------
+
+    void push_selection(RecordFile file);
+    // Pops the top. An empty stack aborts in a debug build, else is a diagnostic.
+    void pop_selection();
+    // The top of the stack; null when nothing (or a closed handle) is selected.
+    RecordFile selected_file() const;
+    bool brackets_balanced() const;
+    void reset_brackets();
+
+    void set_write_hook(WriteHook hook);
+
+    // --- The command line's helpers ----------------------------------------
+
+    // The record length stored in DIR/name; nullopt when the file is missing.
+    // Throws Error when it is not a record file.
+    std::optional<int> stored_record_length(std::string_view name);
+    // Every record of file `name`, in physical order, at full length. Throws
+    // Error when the file is missing.
+    std::vector<Record> dump_records(std::string_view name);
+    // Replaces all records of file `name` (created when missing) by `records`,
+    // all or nothing. A record shorter than the record length is padded with
+    // zeros; a longer one, or a repeated unique key, is refused (Error).
+    void replace_all(std::string_view name, int record_length, const std::vector<Record>& records);
+    // SQLite's integrity check of board.db and of every attached record file,
+    // and the store's own rules for each file's records: record length, key 0,
+    // unique keys. Empty when all is sound; else one text per problem.
+    std::vector<std::string> integrity_check();
+
+  private:
+    // The state of an open database; throws Error when it is closed.
+    detail::State& open_state() const;
+
+    std::unique_ptr<detail::State> s_;
+};
 
 }  // namespace board::records

@@ -36,8 +36,8 @@ bool unique_key_taken(AttachedFile& f, const std::optional<std::string>& key, st
 }
 
 // The handle's current record, as a read or a write left it.
-RecordFileHandle& with_current(RecordFile file) {
-    RecordFileHandle& h = detail::live_handle(file);
+RecordFileHandle& with_current(State& s, RecordFile file) {
+    RecordFileHandle& h = detail::live_handle(s, file);
     if (!h.current) throw Error(h.file->name + " has no current record");
     return h;
 }
@@ -55,9 +55,10 @@ void notify(State& s, const AttachedFile& f, Change change, std::span<const std:
 
 }  // namespace
 
-bool insert(RecordFile file, const void* record) {
-    return detail::run_operation([&] {
-        RecordFileHandle& h = detail::live_handle(file);
+bool Store::insert(RecordFile file, const void* record) {
+    State& s = open_state();
+    return detail::run_operation(s, [&] {
+        RecordFileHandle& h = detail::live_handle(s, file);
         AttachedFile& f = *h.file;
         const auto bytes = bytes_of(f, record);
         auto key = detail::record_key(*f.rule, bytes);
@@ -72,16 +73,17 @@ bool insert(RecordFile file, const void* record) {
         h.walk_live = false;
         h.positioned = true;
         h.current = true;
-        h.position_id = sqlite3_last_insert_rowid(detail::state().db);
+        h.position_id = sqlite3_last_insert_rowid(s.db);
         h.position_key = key.value_or(std::string());
-        notify(detail::state(), f, Change::Inserted, bytes);
+        notify(s, f, Change::Inserted, bytes);
         return true;
     });
 }
 
-bool update(RecordFile file, const void* record) {
-    return detail::run_operation([&] {
-        RecordFileHandle& h = with_current(file);
+bool Store::update(RecordFile file, const void* record) {
+    State& s = open_state();
+    return detail::run_operation(s, [&] {
+        RecordFileHandle& h = with_current(s, file);
         AttachedFile& f = *h.file;
         const auto bytes = bytes_of(f, record);
         auto key = detail::record_key(*f.rule, bytes);
@@ -94,19 +96,20 @@ bool update(RecordFile file, const void* record) {
             f.update.step();
         }
         ++f.generation;
-        if (sqlite3_changes(detail::state().db) != 1) {
+        if (sqlite3_changes(s.db) != 1) {
             h.current = false;
             throw Error("the current record of " + f.name + " no longer exists");
         }
         h.position_key = key.value_or(std::string());
-        notify(detail::state(), f, Change::Updated, bytes);
+        notify(s, f, Change::Updated, bytes);
         return true;
     });
 }
 
-void erase(RecordFile file) {
-    detail::run_operation([&] {
-        RecordFileHandle& h = with_current(file);
+void Store::erase(RecordFile file) {
+    State& s = open_state();
+    detail::run_operation(s, [&] {
+        RecordFileHandle& h = with_current(s, file);
         AttachedFile& f = *h.file;
         std::vector<std::uint8_t> old(static_cast<std::size_t>(f.record_length));
         bool deleted = false;
@@ -124,12 +127,12 @@ void erase(RecordFile file) {
         ++f.generation;
         h.current = false;
         if (!deleted) throw Error("the current record of " + f.name + " no longer exists");
-        notify(detail::state(), f, Change::Deleted, old);
+        notify(s, f, Change::Deleted, old);
     });
 }
 
-void set_write_hook(WriteHook hook) {
-    detail::open_state().write_hook = std::move(hook);
+void Store::set_write_hook(WriteHook hook) {
+    open_state().write_hook = std::move(hook);
 }
 
 }  // namespace board::records

@@ -2,7 +2,6 @@
 
 #include "control/commands.h"
 #include "host/board.h"
-#include "host/board_state.h"
 #include "server/connection.h"
 #include "server/daily_cleanup.h"
 #include "server/password_pool.h"
@@ -272,11 +271,19 @@ void Server::daily() {
     // The day of the last scheduled run is read once; afterwards this server
     // is the only one that writes it.
     if (!last_cleanup_day_)
-        board_.call(-1, -1, [&] { last_cleanup_day_ = read_state("cleanup_day").value_or(-1); });
+        board_.call(-1, -1, [&] {
+            const auto stored = board_.board_state().read("cleanup_day");
+            if (!stored) throw records::Error(stored.error());
+            last_cleanup_day_ = stored->value_or(-1);
+        });
     if (!cleanup_due(now, *last_cleanup_day_, settings_.cleanup_hour, settings_.cleanup_minute))
         return;
     last_cleanup_day_ = local_day(now);
-    board_.call(-1, -1, [&] { write_state("cleanup_day", *last_cleanup_day_); });
+    board_.call(-1, -1, [&] {
+        if (Status written = board_.board_state().write("cleanup_day", *last_cleanup_day_);
+            !written)
+            throw records::Error(written.error());
+    });
     board_.daily_cleanup();
 }
 

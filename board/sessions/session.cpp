@@ -3,7 +3,6 @@
 #include "accounts/account_layout.h"
 #include "accounts/passwords.h"
 #include "accounts/user_ids.h"
-#include "audit/audit.h"
 #include "host/board.h"
 
 #include <algorithm>
@@ -141,9 +140,9 @@ void Session::failed_logon(const std::string& why) {
     io_.send(std::string("\x1b[1;31mLogon refused:\x1b[0m ") + why + CRLF);
     if (failures_ >= settings_.failed_logons) {
         board_.call(-1, -1, [&] {
-            audit::record_text("Logon failed", "Line " + std::to_string(channel_) + ": " +
-                                                   std::to_string(failures_) +
-                                                   " failed logons, last as " + user_id_);
+            board_.audit().record_text("Logon failed", "Line " + std::to_string(channel_) + ": " +
+                                                           std::to_string(failures_) +
+                                                           " failed logons, last as " + user_id_);
         });
         io_.send("Too many failed logons. Goodbye.\r\n");
         mode_ = Mode::closed;
@@ -203,7 +202,7 @@ void Session::repeat_password_line(const std::string& text) {
                 static_cast<uint32_t>(board_.clock().wall_now()));
             accounts::set_password_hash(a, hash);
             created = !hash.empty() && board_.accounts().insert(a);
-            if (created) audit::record_text("New user", user_id_ + " signed up");
+            if (created) board_.audit().record_text("New user", user_id_ + " signed up");
         });
         if (!created) {
             io_.send("Sorry, that user-id was just taken.\r\n");

@@ -3,7 +3,6 @@
 #include "awards/awards.h"
 #include "frame/module.h"
 #include "plain_messages.h"
-#include "records/admin.h"
 #include "test_board.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +44,7 @@ TEST_F(Award, DueCountdownPaysAtTheNextQualifyingLogon) {
     });
     EXPECT_EQ(visit("Alice"), "<20 1|250|Credits>");
     EXPECT_EQ(t.credits("Alice"), 250);
-    EXPECT_EQ(+stored_settings().DDAC1, 10);
+    EXPECT_EQ(+stored_settings(t).DDAC1, 10);
     EXPECT_EQ(t.audit_details().back(), "Alice won 250 Credits today!");
     EXPECT_EQ(t.audit_summaries().back(), "Call Award was won.");
 }
@@ -59,24 +58,24 @@ TEST_F(Award, CountdownOfOnePaysAtThatLogon) {
         s.DDAW2 = 1;
     });
     EXPECT_EQ(visit("Alice"), "");
-    EXPECT_EQ(+stored_settings().DDAC2, 1);
+    EXPECT_EQ(+stored_settings(t).DDAC2, 1);
     EXPECT_EQ(visit("Alice"), "<21 2|5|Days>");
     EXPECT_EQ(t.account("Alice").days, 15);
     // A restart value of 0 leaves the set due: every logon pays.
     EXPECT_EQ(visit("Alice"), "<21 3|5|Days>");
-    EXPECT_EQ(+stored_settings().DDAC2, 0);
+    EXPECT_EQ(+stored_settings(t).DDAC2, 0);
 }
 
 TEST_F(Award, NegativeCountdownNeverChanges) {
     change_settings(t, [](SettingsRecord& s) { s.DDAC1 = -7; });
     visit("Alice");
-    EXPECT_EQ(+stored_settings().DDAC1, -7);
+    EXPECT_EQ(+stored_settings(t).DDAC1, -7);
 }
 
 TEST_F(Award, ExemptKeyBeatsTheSetKey) {
     change_settings(t, [](SettingsRecord& s) { s.DDAC1 = 0; });
     EXPECT_EQ(visit("Sysop"), "");
-    EXPECT_EQ(+stored_settings().DDAC1, 0);
+    EXPECT_EQ(+stored_settings(t).DDAC1, 0);
 }
 
 TEST_F(Award, BothSetsCanPayAtOneLogon) {
@@ -99,7 +98,7 @@ TEST_F(Award, SetKeyIsNeeded) {
         std::strcpy(s.DDKE1, "GOLD");
     });
     visit("Alice");
-    EXPECT_EQ(+stored_settings().DDAC1, 3);
+    EXPECT_EQ(+stored_settings(t).DDAC1, 3);
 }
 
 TEST_F(Award, RefusedUserStillCountsAndWins) {
@@ -112,7 +111,7 @@ TEST_F(Award, RefusedUserStillCountsAndWins) {
     const std::string out = visit("Blocked");
     // The refusal text goes out together with the award message.
     EXPECT_EQ(out, "Your key has been blocked!  Talk to the Sysop about it...<20 1|3600|Credits>");
-    EXPECT_EQ(+stored_settings().DBINFO, 1);
+    EXPECT_EQ(+stored_settings(t).DBINFO, 1);
 }
 
 TEST_F(Award, DaysAwardStopsAt65535) {

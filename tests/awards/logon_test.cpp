@@ -1,7 +1,6 @@
 // Logon news, the winner's notice and the logoff notice.
 #include "frame/module.h"
 #include "plain_messages.h"
-#include "records/admin.h"
 #include "test_board.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +47,7 @@ TEST_P(LogonNews, ShowsNewsAndTellsTheWinnerOnce) {
     t.add_user({"Alice", 0, 10, c.keys});
     t.logon(0, {"Alice"});
     EXPECT_EQ(t.take(0), c.output);
-    EXPECT_EQ(+stored_settings().DBINFO, c.info_after);
+    EXPECT_EQ(+stored_settings(t).DBINFO, c.info_after);
 }
 
 const std::string plain = plain_messages();

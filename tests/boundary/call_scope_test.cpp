@@ -43,7 +43,7 @@ TEST_P(ThrownCall, IsUndoneAndStopsTheBoard) {
             prepare_data(data, [](SettingsRecord&) {}, {});
             ChildBoard child(data);
             child.alice_in_lumbola();
-            TempDir::write(before, crash::dump_open_files());
+            TempDir::write(before, crash::dump_open_files(child.board().store()));
             child.output_to(output);
             testing_support::ReplacedSlot<decltype(HostApi::send_output)> slot(
                 child.board().host_api(), &HostApi::send_output, GetParam().send_output);

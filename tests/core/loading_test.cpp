@@ -1,7 +1,6 @@
 // Loading modules named by definition files, with dlopen.
 #include "frame/module.h"
 #include "host/definition_file.h"
-#include "records/admin.h"
 #include "test_board.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +47,7 @@ TEST(Loading, TheModuleLibraryLoadsThroughItsDefinitionFile) {
     ASSERT_TRUE(t.board().load_modules_from_definitions(QUENDRIL_LIBRARY_DIR, error)) << error;
     ASSERT_EQ(t.board().modules().size(), 1u);
     EXPECT_EQ(t.board().modules()[0].name, "Lumbola");
-    EXPECT_EQ(board::records::dump_records("QUENDPLY.DAT").size(), 1u);  // its Counter record
+    EXPECT_EQ(t.board().store().dump_records("QUENDPLY.DAT").size(), 1u);  // its Counter record
     t.board().shutdown();
 }
 

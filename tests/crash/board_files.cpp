@@ -1,7 +1,6 @@
 #include "board_files.h"
 
 #include "accounts/account_layout.h"
-#include "records/admin.h"
 #include "records/store.h"
 #include "store/players.h"
 
@@ -41,10 +40,10 @@ std::string text_field(const records::Record& r, std::size_t at, std::size_t siz
 }
 
 // The audit trail kept in board.db, one line per entry.
-std::string audit_rows() {
+std::string audit_rows(records::Store& store) {
     std::string out;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(records::connection(),
+    if (sqlite3_prepare_v2(store.connection(),
                            "SELECT time, summary, detail FROM main.audit ORDER BY id", -1, &st,
                            nullptr) != SQLITE_OK)
         return "no audit table\n";
@@ -60,11 +59,11 @@ std::string audit_rows() {
 using Files = std::map<std::string, std::vector<records::Record>>;
 
 // Every record file, read as `records dump` reads it.
-Files load_files(std::vector<std::string>& problems) {
+Files load_files(records::Store& store, std::vector<std::string>& problems) {
     Files files;
     for (const auto& [name, length] : record_files) {
         try {
-            files[name] = records::dump_records(name);
+            files[name] = store.dump_records(name);
         } catch (const records::Error& e) {
             problems.push_back(std::string("dumping ") + name + ": " + e.what());
         }
@@ -72,19 +71,19 @@ Files load_files(std::vector<std::string>& problems) {
     return files;
 }
 
-std::string dump_text(const Files& files) {
+std::string dump_text(records::Store& store, const Files& files) {
     std::string out;
     for (const auto& [name, rows] : files) {
         out += name + "\n";
         for (const auto& r : rows)
             out += hex(r) + "\n";
     }
-    return out + "audit\n" + audit_rows();
+    return out + "audit\n" + audit_rows(store);
 }
 
-void read_records(BoardFiles& f, bool with_dump) {
-    Files files = load_files(f.problems);
-    if (with_dump) f.dump = dump_text(files);
+void read_records(records::Store& store, BoardFiles& f, bool with_dump) {
+    Files files = load_files(store, f.problems);
+    if (with_dump) f.dump = dump_text(store, files);
     for (const auto& a : files[board::accounts::USER_FILE]) {
         int64_t credits = 0;
         std::memcpy(&credits, a.data() + board::accounts::CREDITS_AT, sizeof credits);
@@ -107,61 +106,63 @@ void read_records(BoardFiles& f, bool with_dump) {
         f.problems.push_back(std::string(VIRGIN_PLAYER_FILE_NAME) + " is not empty");
 }
 
-void check_integrity(BoardFiles& f) {
+void check_integrity(records::Store& store, BoardFiles& f) {
     // integrity_check covers the attached files: attach them all first.
     std::vector<RecordFile> handles;
     for (const auto& [name, length] : record_files) {
         try {
-            handles.push_back(records::open_handle(name, length));
+            handles.push_back(store.open_handle(name, length));
         } catch (const records::Error& e) {
             f.problems.push_back(std::string("opening ") + name + ": " + e.what());
         }
     }
     try {
-        for (const auto& problem : records::integrity_check())
+        for (const auto& problem : store.integrity_check())
             f.problems.push_back(problem);
     } catch (const records::Error& e) {
         f.problems.push_back(std::string("integrity check: ") + e.what());
     }
     for (RecordFile h : handles)
-        records::close_handle(h);
+        store.close_handle(h);
 }
 
 }  // namespace
 
-std::string dump_open_files() {
+std::string dump_open_files(records::Store& store) {
     std::vector<std::string> problems;
-    Files files = load_files(problems);
+    Files files = load_files(store, problems);
     for (const auto& p : problems)
         throw records::Error(p);
-    return dump_text(files);
+    return dump_text(store, files);
 }
 
 BoardFiles read_board_files(const std::filesystem::path& data, bool with_dump) {
     BoardFiles f;
+    records::Store store;
     try {
-        records::open_database(data);
+        store.open_database(data);
     } catch (const records::Error& e) {
         f.problems.push_back(std::string("opening the database: ") + e.what());
         return f;
     }
-    read_records(f, with_dump);
-    check_integrity(f);
-    records::close_database();
+    read_records(store, f, with_dump);
+    check_integrity(store, f);
+    store.close_database();
     return f;
 }
 
 void change_settings(const std::filesystem::path& data,
                      const std::function<void(SettingsRecord&)>& change) {
-    records::open_database(data);
-    auto recs = records::dump_records("QUENDDAT.DAT");
+    records::Store store;
+    store.open_database(data);
+    auto recs = store.dump_records("QUENDDAT.DAT");
     SettingsRecord s{};
     std::memcpy(&s, recs.at(0).data(), sizeof s);
     change(s);
     const auto* p = reinterpret_cast<const std::uint8_t*>(&s);
     recs[0].assign(p, p + sizeof s);
-    records::replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, recs);
-    records::close_database();
+    store.replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, recs);
+    store.close_database();
 }
 
 }  // namespace crash

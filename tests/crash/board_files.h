@@ -4,6 +4,7 @@
 // (hot journals rolled back) is what is read.
 #pragma once
 
+#include "records/store.h"
 #include "store/settings.h"
 
 #include <filesystem>
@@ -26,8 +27,8 @@ struct BoardFiles {
 };
 
 BoardFiles read_board_files(const std::filesystem::path& data, bool with_dump = false);
-// The dump above, of the database open in this process.
-std::string dump_open_files();
+// The dump above, of the open store `store`.
+std::string dump_open_files(board::records::Store& store);
 
 // Rewrites the settings record of QUENDDAT.DAT through `change`.
 void change_settings(const std::filesystem::path& data,

@@ -23,12 +23,12 @@ TEST_P(CallerDone, SaysHowItWentAndStoresOnlyWhenSaved) {
     const DoneCase& c = GetParam();
     SysopAtMenu s;
     s.open("3");
-    const SettingsRecord before = stored_settings();
+    const SettingsRecord before = stored_settings(s.t);
     s.edit(c.edits);
     s.end(c.ending);
     const std::string out = s.t.take(0);
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
-    const SettingsRecord after = stored_settings();
+    const SettingsRecord after = stored_settings(s.t);
     if (c.ending == Ending::Save) {
         EXPECT_EQ(+after.DDAA1, 99);
     } else {
@@ -68,7 +68,7 @@ TEST(CallerEditor, SavingStoresEveryFieldAsAWhole32BitNumberOrText) {
             {12, "NOAWARD"}});
     s.end(Ending::Save);
     EXPECT_NE(s.t.take(0).find("<28>"), std::string::npos);
-    const SettingsRecord r = stored_settings();
+    const SettingsRecord r = stored_settings(s.t);
     EXPECT_EQ(+r.DDAC1, -1);
     EXPECT_EQ(+r.DDRC1, 2000000000);
     EXPECT_EQ(+r.DDRE1, 1999999999);
@@ -91,9 +91,9 @@ TEST(CallerEditor, ALogonCountedWhileTheFormWasOpenSurvivesASaveThatLeftIt) {
     s.open("3");
     s.set(5, "777");
     s.t.logon(1, {"Bob"});  // a qualifying logon counts award 1 down
-    EXPECT_EQ(+stored_settings().DDAC1, 49);
+    EXPECT_EQ(+stored_settings(s.t).DDAC1, 49);
     s.end(Ending::Save);
-    const SettingsRecord r = stored_settings();
+    const SettingsRecord r = stored_settings(s.t);
     EXPECT_EQ(+r.DDAC1, 49);
     EXPECT_EQ(+r.DDAA1, 777);
 }

@@ -65,7 +65,7 @@ TEST(EditorOnTheBoard, AHangUpEndsTheFormUnusedBeforeTheLogoff) {
     EXPECT_FALSE(s.t.board().in_form(0));
     EXPECT_EQ(s.t.board().channels().channel_class(0), CLASS_FREE);
     EXPECT_NE(s.t.take(0).find("<26>"), std::string::npos);
-    EXPECT_EQ(+stored_settings().DBCOST, 500);
+    EXPECT_EQ(+stored_settings(s.t).DBCOST, 500);
 }
 
 struct BrokenForm {

@@ -4,7 +4,6 @@
 
 #include "frame/module.h"
 #include "plain_messages.h"
-#include "records/admin.h"
 #include "test_board.h"
 
 #include <cstring>

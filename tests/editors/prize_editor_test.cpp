@@ -24,7 +24,7 @@ TEST_P(PrizeDone, SaysHowItWentAndHandsTheLineBack) {
     const DoneCase& c = GetParam();
     SysopAtMenu s;
     s.open("2");
-    const SettingsRecord before = stored_settings();
+    const SettingsRecord before = stored_settings(s.t);
     s.edit(c.edits);
     s.end(c.ending);
     const std::string out = s.t.take(0);
@@ -33,7 +33,7 @@ TEST_P(PrizeDone, SaysHowItWentAndHandsTheLineBack) {
         if (std::strcmp(other, c.message) != 0) {
             EXPECT_EQ(out.find(other), std::string::npos) << other;
         }
-    const SettingsRecord after = stored_settings();
+    const SettingsRecord after = stored_settings(s.t);
     if (c.ending == Ending::Save) {
         EXPECT_EQ(+after.DBCOST, 750);
     } else {
@@ -79,7 +79,7 @@ TEST(PrizeEditor, LeavingEditedAnswersAsksFirst) {
 TEST(PrizeEditor, SavingStoresEveryFieldInItsWidth) {
     SysopAtMenu s;
     s.open("2");
-    const SettingsRecord before = stored_settings();
+    const SettingsRecord before = stored_settings(s.t);
     s.edit({{0, "SPECIAL"}, {1, "123456789"}, {2, "1000000000"},    {3, "255"},
             {4, "200"},     {5, "NO"},        {6, "DAYS"},          {7, "32000"},
             {8, "0"},       {9, "YES"},       {10, "Winner One"},   {11, "2000000000"},
@@ -89,7 +89,7 @@ TEST(PrizeEditor, SavingStoresEveryFieldInItsWidth) {
             {24, "17"},     {25, "18"}});
     s.end(Ending::Save);
     EXPECT_NE(s.t.take(0).find("<28>"), std::string::npos);
-    const SettingsRecord r = stored_settings();
+    const SettingsRecord r = stored_settings(s.t);
     EXPECT_EQ(+r.DBTYPE, 2);
     EXPECT_EQ(+r.DBSTJP, 123456789);
     EXPECT_EQ(+r.DBJP, 1000000000);
@@ -138,7 +138,7 @@ TEST_P(PrizeText, FollowsThePrizeKind) {
     s.open("2");
     s.edit({{0, GetParam().kind}, {14, "Gold bar"}});
     s.end(Ending::Save);
-    const SettingsRecord r = stored_settings();
+    const SettingsRecord r = stored_settings(s.t);
     EXPECT_EQ(+r.DBTYPE, GetParam().stored_kind);
     EXPECT_STREQ(r.DBWON, GetParam().prize_text);
 }
@@ -153,7 +153,7 @@ TEST(PrizeEditor, TextsLongerThanTheirFieldAreCut) {
     s.open("2");
     s.edit({{0, "SPECIAL"}, {10, std::string(40, 'W')}, {14, std::string(70, 'P')}});
     s.end(Ending::Save);
-    const SettingsRecord r = stored_settings();
+    const SettingsRecord r = stored_settings(s.t);
     EXPECT_EQ(std::string(r.DBWIN, sizeof r.DBWIN), std::string(29, 'W') + '\0');
     EXPECT_EQ(std::string(r.DBWON, sizeof r.DBWON), std::string(59, 'P') + '\0');
 }
@@ -166,9 +166,9 @@ TEST(PrizeEditor, AJackpotRaisedWhileTheFormWasOpenSurvivesASaveThatLeftIt) {
     s.open("2");
     s.set(7, "750");
     s.t.type(1, "E");  // Alice's entry raises the jackpot by DBINC meanwhile
-    EXPECT_EQ(+stored_settings().DBJP, 10050);
+    EXPECT_EQ(+stored_settings(s.t).DBJP, 10050);
     s.end(Ending::Save);
-    const SettingsRecord r = stored_settings();
+    const SettingsRecord r = stored_settings(s.t);
     EXPECT_EQ(+r.DBJP, 10050);
     EXPECT_EQ(+r.DBCOST, 750);
 }
@@ -182,7 +182,7 @@ TEST(PrizeEditor, AFieldTheSysopChangedTakesTheSysopsValue) {
     s.set(2, "20000");
     s.t.type(1, "E");
     s.end(Ending::Save);
-    EXPECT_EQ(+stored_settings().DBJP, 20000);
+    EXPECT_EQ(+stored_settings(s.t).DBJP, 20000);
 }
 
 TEST(PrizeEditor, SavingStartsFromTheStoredRecordNotTheLiveCopy) {
@@ -190,10 +190,10 @@ TEST(PrizeEditor, SavingStartsFromTheStoredRecordNotTheLiveCopy) {
     s.open("2");
     s.set(7, "750");
     // The file changes behind the module's back (its live copy keeps DBDAY 7).
-    auto recs = board::records::dump_records("QUENDDAT.DAT");
+    auto recs = s.t.board().store().dump_records("QUENDDAT.DAT");
     recs.at(0)[offsetof(SettingsRecord, DBDAY)] = 3;
-    board::records::replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, recs);
+    s.t.board().store().replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, recs);
     s.end(Ending::Save);
-    EXPECT_EQ(+stored_settings().DBDAY, 3);
-    EXPECT_EQ(+stored_settings().DBCOST, 750);
+    EXPECT_EQ(+stored_settings(s.t).DBDAY, 3);
+    EXPECT_EQ(+stored_settings(s.t).DBCOST, 750);
 }

@@ -69,7 +69,7 @@ void run_call(const Scenario& sc, Operation op, std::uint64_t nth, Effect effect
     fault_vfs::install();
     ChildBoard child(files.data);
     if (!sc.draw) child.alice_in_lumbola();
-    TempDir::write(files.before, crash::dump_open_files());
+    TempDir::write(files.before, crash::dump_open_files(child.board().store()));
     seed_random(1);  // the same winner in every child
     child.output_to(files.output);
     fault_vfs::arm(op, nth, effect);
@@ -81,7 +81,7 @@ void run_call(const Scenario& sc, Operation op, std::uint64_t nth, Effect effect
     for (const auto& o : operations)
         counts += std::to_string(fault_vfs::seen(o.op)) + " ";
     TempDir::write(files.counts, counts + (fault_vfs::fired() ? "fired" : "clean"));
-    TempDir::write(files.after, crash::dump_open_files());
+    TempDir::write(files.after, crash::dump_open_files(child.board().store()));
     // The process ends with the call: a shutdown would add calls of its own.
     std::fflush(stderr);
     _exit(0);

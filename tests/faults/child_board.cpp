@@ -3,7 +3,6 @@
 #include "accounts/account_layout.h"
 #include "accounts/account_store.h"
 #include "frame/module.h"
-#include "records/admin.h"
 #include "records/store.h"
 
 #include <cstring>
@@ -49,11 +48,12 @@ void prepare_data(const fs::path& dir, const std::function<void(SettingsRecord&)
         const AccountRecord a = board::accounts::make_account(id, START_CREDITS, 30, "USER", 0);
         users.push_back(bytes_of(&a, sizeof a));
     }
-    records::open_database(dir);
-    records::replace_all(board::accounts::USER_FILE, sizeof(AccountRecord), users);
-    records::replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, {bytes_of(&s, sizeof s)});
-    records::replace_all(PLAYER_FILE_NAME, PLAYER_RECORD_LENGTH, players);
-    records::close_database();
+    records::Store store;
+    store.open_database(dir);
+    store.replace_all(board::accounts::USER_FILE, sizeof(AccountRecord), users);
+    store.replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, {bytes_of(&s, sizeof s)});
+    store.replace_all(PLAYER_FILE_NAME, PLAYER_RECORD_LENGTH, players);
+    store.close_database();
 }
 
 ChildBoard::ChildBoard(const fs::path& dir) {
@@ -67,8 +67,8 @@ ChildBoard::ChildBoard(const fs::path& dir) {
     };
     board_ = std::make_unique<board::Board>(config);
     std::string error;
-    if (!board_->open(error) ||
-        !board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error))
+    if (board::Status opened = board_->open(); !opened) throw std::runtime_error(opened.error());
+    if (!board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error))
         throw std::runtime_error(error);
 }
 

@@ -1,6 +1,5 @@
 // Start-up, the settings record and shutdown of the module.
 #include "frame/module.h"
-#include "records/admin.h"
 #include "records/store.h"
 #include "test_board.h"
 
@@ -23,7 +22,7 @@ std::vector<uint8_t> bytes_of(const SettingsRecord& r) {
 TEST(Startup, FirstStartWritesDefaultsAndCounterRecord) {
     TestBoard t;
     t.start_lumbola();
-    auto settings_recs = board::records::dump_records("QUENDDAT.DAT");
+    auto settings_recs = t.board().store().dump_records("QUENDDAT.DAT");
     ASSERT_EQ(settings_recs.size(), 1u);
     EXPECT_EQ(settings_recs[0], bytes_of(default_settings()));
     EXPECT_EQ(bytes_of(settings), bytes_of(default_settings()));
@@ -33,7 +32,7 @@ TEST(Startup, FirstStartWritesDefaultsAndCounterRecord) {
     EXPECT_EQ(d.DBWIN[7], 0);
     EXPECT_EQ(d.DDEXEMPT[255], 0);
 
-    auto players = board::records::dump_records("QUENDPLY.DAT");
+    auto players = t.board().store().dump_records("QUENDPLY.DAT");
     ASSERT_EQ(players.size(), 1u);
     EXPECT_STREQ(reinterpret_cast<const char*>(players[0].data()), "Counter");
 }
@@ -46,23 +45,23 @@ TEST(Startup, LaterStartInsertsNothingAndFloorsInMemoryOnly) {
     low.DCRTIME = 1;
     low.DCADVERT = -5;
     low.DBJP = 4242;
-    board::records::replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, {bytes_of(low)});
+    t.board().store().replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, {bytes_of(low)});
     t.restart();
 
     EXPECT_EQ(+settings.DCTIME, 2);
     EXPECT_EQ(+settings.DCRTIME, 2);
     EXPECT_EQ(+settings.DCADVERT, 2);
     EXPECT_EQ(+settings.DBJP, 4242);
-    SettingsRecord stored = stored_settings();
+    SettingsRecord stored = stored_settings(t);
     EXPECT_EQ(+stored.DCTIME, 0);
     EXPECT_EQ(+stored.DCADVERT, -5);
-    EXPECT_EQ(board::records::dump_records("QUENDDAT.DAT").size(), 1u);
-    EXPECT_EQ(board::records::dump_records("QUENDPLY.DAT").size(), 1u);
+    EXPECT_EQ(t.board().store().dump_records("QUENDDAT.DAT").size(), 1u);
+    EXPECT_EQ(t.board().store().dump_records("QUENDPLY.DAT").size(), 1u);
 
     // The floored values reach the file with the next store (a logon).
     t.add_user({"Alice"});
     t.logon(0, {"Alice"});
-    EXPECT_EQ(+stored_settings().DCTIME, 2);
+    EXPECT_EQ(+stored_settings(t).DCTIME, 2);
 }
 
 TEST(Startup, OnlyTheFirstSettingsRecordIsReadAndRewritten) {
@@ -71,15 +70,15 @@ TEST(Startup, OnlyTheFirstSettingsRecordIsReadAndRewritten) {
     SettingsRecord first = default_settings(), second = default_settings();
     first.DBJP = 111;
     second.DBJP = 222;
-    board::records::replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH,
-                                {bytes_of(first), bytes_of(second)});
+    t.board().store().replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH,
+                                  {bytes_of(first), bytes_of(second)});
     t.restart();
     EXPECT_EQ(+settings.DBJP, 111);
     t.add_user({"Alice"});
     t.logon(0, {"Alice"});
     t.enter(0);
     t.type(0, "E");  // an entry raises the jackpot of the first record
-    auto recs = board::records::dump_records("QUENDDAT.DAT");
+    auto recs = t.board().store().dump_records("QUENDDAT.DAT");
     ASSERT_EQ(recs.size(), 2u);
     SettingsRecord a{}, b{};
     std::memcpy(&a, recs[0].data(), sizeof a);
@@ -104,7 +103,7 @@ TEST(Startup, StoredZeroDelaysGiveTwoSeconds) {
     SettingsRecord low = default_settings();
     low.DCTIME = 1;
     low.DCADVERT = 0;
-    board::records::replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, {bytes_of(low)});
+    t.board().store().replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, {bytes_of(low)});
     t.restart();
     auto& s = t.board().scheduler();
     const int64_t now = t.clock().now_ms();
@@ -160,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Startup, ARecordFileOfAnotherLengthStopsTheStart) {
     TestBoard t;
-    board::records::replace_all("QUENDDAT.DAT", 100, {});
+    t.board().store().replace_all("QUENDDAT.DAT", 100, {});
     try {
         t.start_lumbola();
         FAIL() << "started with a settings file of the wrong record length";

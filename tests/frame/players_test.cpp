@@ -1,6 +1,5 @@
 // The player file: counting, the entry test, account deletion and the reset.
 #include "frame/module.h"
-#include "records/admin.h"
 #include "records/store.h"
 #include "test_board.h"
 
@@ -27,9 +26,9 @@ template <class F> auto in_call(TestBoard& t, F fn) {
     return out;
 }
 
-std::vector<std::string> player_ids() {
+std::vector<std::string> player_ids(TestBoard& t) {
     std::vector<std::string> ids;
-    for (const auto& r : board::records::dump_records("QUENDPLY.DAT"))
+    for (const auto& r : t.board().store().dump_records("QUENDPLY.DAT"))
         ids.emplace_back(reinterpret_cast<const char*>(r.data()));
     return ids;
 }
@@ -41,7 +40,7 @@ class PlayerFile : public ::testing::Test {
         t.add_user({"Alice"});
         t.add_user({"Bob"});
         t.add_user({"Carol"});
-        board::records::replace_all(
+        t.board().store().replace_all(
             "QUENDPLY.DAT", PLAYER_RECORD_LENGTH,
             {entry("Counter"), entry("Alice"), entry("Bob"), entry("Alice")});
     }
@@ -52,7 +51,7 @@ class PlayerFile : public ::testing::Test {
 
 TEST_F(PlayerFile, CountsEntriesBehindTheCounterRecord) {
     EXPECT_EQ(in_call(t, [] { return count_players(); }), 3);
-    board::records::replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, {entry("Counter")});
+    t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, {entry("Counter")});
     EXPECT_EQ(in_call(t, [] { return count_players(); }), 0);
 }
 
@@ -67,10 +66,10 @@ TEST_F(PlayerFile, EntryTestMatchesTheWholeUserId) {
 TEST_F(PlayerFile, DeletingAnAccountRemovesAllItsEntriesOnly) {
     std::string error;
     ASSERT_TRUE(t.board().delete_account("alice", error)) << error;
-    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter", "Bob"}));
+    EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter", "Bob"}));
     // A user without entries changes nothing.
     ASSERT_TRUE(t.board().delete_account("Carol", error)) << error;
-    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter", "Bob"}));
+    EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter", "Bob"}));
 }
 
 TEST_F(PlayerFile, DeletingNeverTouchesTheCounterRecord) {
@@ -78,8 +77,8 @@ TEST_F(PlayerFile, DeletingNeverTouchesTheCounterRecord) {
         on_delete_account("Counter");
         return 0;
     });
-    EXPECT_EQ(player_ids().front(), "Counter");
-    EXPECT_EQ(player_ids().size(), 4u);
+    EXPECT_EQ(player_ids(t).front(), "Counter");
+    EXPECT_EQ(player_ids(t).size(), 4u);
 }
 
 TEST_F(PlayerFile, ResetLeavesTheCounterRecordAloneAndSurvivesARestart) {
@@ -87,10 +86,10 @@ TEST_F(PlayerFile, ResetLeavesTheCounterRecordAloneAndSurvivesARestart) {
         reset_player_file();
         return 0;
     });
-    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter"}));
+    EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter"}));
     EXPECT_EQ(in_call(t, [] { return count_players(); }), 0);
     t.restart();
-    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter"}));
+    EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter"}));
 }
 
 TEST_F(PlayerFile, ResetWithoutVirginFileStillEmptiesAndAudits) {
@@ -99,7 +98,7 @@ TEST_F(PlayerFile, ResetWithoutVirginFileStillEmptiesAndAudits) {
         reset_player_file();
         return 0;
     });
-    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter"}));
+    EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter"}));
     auto summaries = t.audit_summaries();
     EXPECT_NE(std::find(summaries.begin(), summaries.end(), "LM Reset Warning"), summaries.end());
 }
@@ -120,5 +119,5 @@ TEST(PlayerEntry, ShortUserIdOverLongerLeftoverInTheAreaIsItsOwnKey) {
     t.enter(0);
     t.type(0, "E");
     EXPECT_EQ(in_call(t, [] { return player_has_entry(); }), 1);
-    EXPECT_EQ(player_ids(), (std::vector<std::string>{"Counter", "Alexandra", "Alex"}));
+    EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter", "Alexandra", "Alex"}));
 }

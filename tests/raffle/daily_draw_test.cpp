@@ -2,7 +2,6 @@
 #include "accounts/account_layout.h"
 #include "frame/module.h"
 #include "plain_messages.h"
-#include "records/admin.h"
 #include "test_board.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +24,15 @@ board::records::Record entry(const std::string& id) {
     return r;
 }
 
-void set_entries(const std::vector<std::string>& ids) {
+void set_entries(TestBoard& t, const std::vector<std::string>& ids) {
     std::vector<board::records::Record> recs{entry("Counter")};
     for (const auto& id : ids)
         recs.push_back(entry(id));
-    board::records::replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, recs);
+    t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, recs);
 }
 
-std::size_t player_records() {
-    return board::records::dump_records("QUENDPLY.DAT").size();
+std::size_t player_records(TestBoard& t) {
+    return t.board().store().dump_records("QUENDPLY.DAT").size();
 }
 
 struct Draw : ::testing::Test {
@@ -49,7 +48,7 @@ struct Draw : ::testing::Test {
 }  // namespace
 
 TEST_F(Draw, CountdownWithoutDrawAuditsEveryStep) {
-    set_entries({"Alice", "Bob"});
+    set_entries(t, {"Alice", "Bob"});
     t.board().daily_cleanup();
     EXPECT_EQ(t.audit_details(), (std::vector<std::string>{
                                      "Lumbola event started.",
@@ -58,8 +57,8 @@ TEST_F(Draw, CountdownWithoutDrawAuditsEveryStep) {
                                      "Total Lumbola collected : 1000",
                                      "Lumbola Event completed.",
                                  }));
-    EXPECT_EQ(+stored_settings().DBDAY, 6);
-    EXPECT_EQ(player_records(), 3u);
+    EXPECT_EQ(+stored_settings(t).DBDAY, 6);
+    EXPECT_EQ(player_records(t), 3u);
 }
 
 TEST_F(Draw, DrawDayPaysTheJackpotAndStartsANewRaffle) {
@@ -70,9 +69,9 @@ TEST_F(Draw, DrawDayPaysTheJackpotAndStartsANewRaffle) {
         s.DBRESET = 5;
         std::strcpy(s.DBWON, "Credits");
     });
-    set_entries({"Alice", "Bob"});
+    set_entries(t, {"Alice", "Bob"});
     t.board().daily_cleanup();
-    SettingsRecord s = stored_settings();
+    SettingsRecord s = stored_settings(t);
     const std::string winner = s.DBWIN;
     ASSERT_TRUE(winner == "Alice" || winner == "Bob") << winner;
     EXPECT_EQ(t.credits(winner), 12345);
@@ -82,7 +81,7 @@ TEST_F(Draw, DrawDayPaysTheJackpotAndStartsANewRaffle) {
     EXPECT_STREQ(s.DBWON1, "Credits");
     EXPECT_EQ(+s.DBJP, 777);
     EXPECT_EQ(+s.DBDAY, 5);
-    EXPECT_EQ(player_records(), 1u);
+    EXPECT_EQ(player_records(t), 1u);
     auto details = t.audit_details();
     EXPECT_EQ(details, (std::vector<std::string>{
                            "Lumbola event started.",
@@ -107,13 +106,13 @@ TEST_P(DrawReset, FewerThanTwoEntriesKeepTheJackpot) {
         s.DBJP = 5000;
         s.DBRESET = 3;
     });
-    set_entries(GetParam().entries);
+    set_entries(t, GetParam().entries);
     t.board().daily_cleanup();
-    SettingsRecord s = stored_settings();
+    SettingsRecord s = stored_settings(t);
     EXPECT_EQ(+s.DBJP, 5000);
     EXPECT_EQ(+s.DBDAY, 3);
     EXPECT_STREQ(s.DBWIN, "Nobody");
-    EXPECT_EQ(player_records(), 1u);
+    EXPECT_EQ(player_records(t), 1u);
     auto d = t.audit_details();
     EXPECT_NE(std::find(d.begin(), d.end(), "There were not enough people in the draw!"), d.end());
 }
@@ -128,10 +127,10 @@ TEST_F(Draw, DayZeroWithEntriesDrawsNow) {
         s.DBDAY = 0;
         s.DBRESET = 0;
     });
-    set_entries({"Alice", "Bob"});
+    set_entries(t, {"Alice", "Bob"});
     t.board().daily_cleanup();
-    EXPECT_NE(std::string(stored_settings().DBWIN), "Nobody");
-    EXPECT_EQ(+stored_settings().DBDAY, 0);
+    EXPECT_NE(std::string(stored_settings(t).DBWIN), "Nobody");
+    EXPECT_EQ(+stored_settings(t).DBDAY, 0);
 }
 
 TEST_F(Draw, DaysJackpotReachesAnOnLineWinnerAndSurvivesLogoff) {
@@ -140,7 +139,7 @@ TEST_F(Draw, DaysJackpotReachesAnOnLineWinnerAndSurvivesLogoff) {
         s.DBDAYCRED = 1;
         s.DBJP = 40;
     });
-    set_entries({"Alice", "Alice"});
+    set_entries(t, {"Alice", "Alice"});
     t.logon(0, {"Alice"});
     t.board().daily_cleanup();
     EXPECT_EQ(t.board().channels().at(0).account.days, 50);
@@ -154,7 +153,7 @@ TEST_F(Draw, DaysJackpotStopsAt65535) {
         s.DBDAYCRED = 1;
         s.DBJP = 70000;
     });
-    set_entries({"Bob", "Bob"});
+    set_entries(t, {"Bob", "Bob"});
     t.board().daily_cleanup();
     EXPECT_EQ(t.account("Bob").days, 65535);
 }
@@ -165,16 +164,16 @@ TEST_F(Draw, DaysWinnerWithoutAccountIsAudited) {
         s.DBDAYCRED = 1;
         s.DBJP = 9;
     });
-    set_entries({"Ghost", "Ghost"});
+    set_entries(t, {"Ghost", "Ghost"});
     t.board().daily_cleanup();
-    EXPECT_STREQ(stored_settings().DBWIN, "Ghost");
+    EXPECT_STREQ(stored_settings(t).DBWIN, "Ghost");
     auto d = t.audit_details();
     EXPECT_NE(std::find(d.begin(), d.end(), "Ghost won 9 days but has no account."), d.end());
 }
 
 TEST_F(Draw, CollectedTotalIsNeverNegative) {
     change_settings(t, [](SettingsRecord& s) { s.DBCOST = 32000; });
-    set_entries(std::vector<std::string>(70000, "Alice"));
+    set_entries(t, std::vector<std::string>(70000, "Alice"));
     t.board().daily_cleanup();
     auto d = t.audit_details();
     EXPECT_NE(std::find(d.begin(), d.end(), "Total Lumbola collected : 2240000000"), d.end());
@@ -186,7 +185,7 @@ class DrawQuiet : public Draw {
 };
 
 TEST_F(DrawQuiet, Options15And16NoLeaveTheirEntriesOut) {
-    set_entries({"Alice"});
+    set_entries(t, {"Alice"});
     t.board().daily_cleanup();
     EXPECT_EQ(t.audit_details(), (std::vector<std::string>{
                                      "There are 1 people in this Raffle so far!",
@@ -201,9 +200,9 @@ std::vector<int> draw_counts(TestBoard& t, const std::vector<std::string>& ids, 
     seed_random(12345);
     for (int i = 0; i < runs; ++i) {
         change_settings(t, [](SettingsRecord& s) { s.DBDAY = 1; });
-        set_entries(ids);
+        set_entries(t, ids);
         t.board().daily_cleanup();
-        wins[stored_settings().DBWIN]++;
+        wins[stored_settings(t).DBWIN]++;
     }
     std::vector<int> out;
     for (const auto& id : ids)
@@ -235,9 +234,9 @@ TEST_F(Draw, AHolderOfThreeEntriesInTenWinsAboutThreeTenths) {
     int alice = 0;
     for (int i = 0; i < runs; ++i) {
         change_settings(t, [](SettingsRecord& s) { s.DBDAY = 1; });
-        set_entries(ids);
+        set_entries(t, ids);
         t.board().daily_cleanup();
-        alice += std::string(stored_settings().DBWIN) == "Alice";
+        alice += std::string(stored_settings(t).DBWIN) == "Alice";
     }
     const double expected = runs * 0.3, var = runs * 0.3 * 0.7;
     EXPECT_LT(std::abs(alice - expected), 4 * std::sqrt(var));
@@ -252,9 +251,9 @@ TEST_F(Draw, InALargeRaffleTheLastEntriesCanWin) {
     seed_random(4242);
     for (int i = 0; i < 40; ++i) {
         change_settings(t, [](SettingsRecord& s) { s.DBDAY = 1; });
-        set_entries(ids);
+        set_entries(t, ids);
         t.board().daily_cleanup();
-        bob += std::string(stored_settings().DBWIN) == "Bob";
+        bob += std::string(stored_settings(t).DBWIN) == "Bob";
     }
     EXPECT_GT(bob, 0);  // a tenth of the entries: about 4 of 40
     EXPECT_LT(bob, 15);

@@ -1,7 +1,6 @@
 // The member menu, the sysop menu, the access check and buying entries.
 #include "frame/module.h"
 #include "plain_messages.h"
-#include "records/admin.h"
 #include "test_board.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +28,7 @@ struct Fixture {
         t.take(0);
     }
     int entries() {
-        return static_cast<int>(board::records::dump_records("QUENDPLY.DAT").size()) - 1;
+        return static_cast<int>(t.board().store().dump_records("QUENDPLY.DAT").size()) - 1;
     }
     TestBoard t;
 };
@@ -143,7 +142,7 @@ TEST(MemberMenu, FreeEntriesStillRaiseTheJackpotAndHideThePrice) {
     EXPECT_EQ(f.t.take(0), "<36 Nobody| |Nothing Yet|10000|Nothing Yet><40 7>");
     f.t.type(0, "E");
     EXPECT_EQ(f.t.take(0), "<34>");
-    EXPECT_EQ(+testing_support::stored_settings().DBJP, 10050);
+    EXPECT_EQ(+testing_support::stored_settings(f.t).DBJP, 10050);
 }
 
 TEST(MemberMenu, JackpotStopsAtTheEditorsLimit) {

@@ -11,11 +11,11 @@ TEST_F(RecordsTest, OperationsActOnTheInnermostSelection) {
     ASSERT_EQ(insert_record(make_record(PLAYER_LENGTH, "outer").data()), 1);
     select_file(virgin);
     ASSERT_EQ(insert_record(make_record(PLAYER_LENGTH, "inner").data()), 1);
-    EXPECT_FALSE(records::brackets_balanced());
+    EXPECT_FALSE(store.brackets_balanced());
     restore_file();
     EXPECT_EQ(walk_ids(PLAYER_LENGTH), std::vector<std::string>{"outer"});
     restore_file();
-    EXPECT_TRUE(records::brackets_balanced());
+    EXPECT_TRUE(store.brackets_balanced());
     select_file(virgin);
     EXPECT_EQ(walk_ids(PLAYER_LENGTH), std::vector<std::string>{"inner"});
     restore_file();
@@ -26,13 +26,13 @@ TEST_F(RecordsTest, UnbalancedBracketsAreCaught) {
     select_file(players);
     select_file(players);
     restore_file();
-    EXPECT_FALSE(records::brackets_balanced());
-    records::reset_brackets();
-    EXPECT_TRUE(records::brackets_balanced());
+    EXPECT_FALSE(store.brackets_balanced());
+    store.reset_brackets();
+    EXPECT_TRUE(store.brackets_balanced());
 
     // A restore with nothing selected stops a debug build.
     EXPECT_DEBUG_DEATH(restore_file(), "restore_file without a select_file");
-    EXPECT_TRUE(records::brackets_balanced());
+    EXPECT_TRUE(store.brackets_balanced());
 }
 
 TEST_F(RecordsTest, WithoutAnOpenSelectionOperationsFail) {
@@ -52,7 +52,7 @@ TEST_F(RecordsTest, WithoutAnOpenSelectionOperationsFail) {
     diagnostic = testing::internal::GetCapturedStderr();
     EXPECT_NE(diagnostic.find("not open"), std::string::npos) << diagnostic;
     restore_file();
-    EXPECT_TRUE(records::brackets_balanced());
+    EXPECT_TRUE(store.brackets_balanced());
 }
 
 }  // namespace

@@ -8,15 +8,15 @@
 namespace records_test {
 namespace {
 
-void exec(const char* sql) {
-    ASSERT_EQ(sqlite3_exec(records::connection(), sql, nullptr, nullptr, nullptr), SQLITE_OK)
-        << sql << ": " << sqlite3_errmsg(records::connection());
+void exec(records::Store& store, const char* sql) {
+    ASSERT_EQ(sqlite3_exec(store.connection(), sql, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(store.connection());
 }
 
-long long count_rows(const char* table) {
+long long count_rows(records::Store& store, const char* table) {
     sqlite3_stmt* st = nullptr;
     const std::string sql = std::string("SELECT count(*) FROM ") + table;
-    EXPECT_EQ(sqlite3_prepare_v2(records::connection(), sql.c_str(), -1, &st, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_prepare_v2(store.connection(), sql.c_str(), -1, &st, nullptr), SQLITE_OK);
     sqlite3_step(st);
     const long long n = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
@@ -28,13 +28,13 @@ class CallsTest : public RecordsTest {
   protected:
     void SetUp() override {
         RecordsTest::SetUp();
-        exec("CREATE TABLE main.state(name TEXT PRIMARY KEY, value INTEGER)");
+        exec(store, "CREATE TABLE main.state(name TEXT PRIMARY KEY, value INTEGER)");
         players = open("QUENDPLY.DAT", PLAYER_LENGTH);
         settings = open("QUENDDAT.DAT", SETTINGS_LENGTH);
         insert_ids(players, PLAYER_LENGTH, {"Counter", "alice", "bob"});
         insert_ids(settings, SETTINGS_LENGTH, {"settings"});
-        players_before = records::dump_records("QUENDPLY.DAT");
-        settings_before = records::dump_records("QUENDDAT.DAT");
+        players_before = store.dump_records("QUENDPLY.DAT");
+        settings_before = store.dump_records("QUENDDAT.DAT");
     }
 
     // Writes to both files and to board.db, as one module routine might.
@@ -49,15 +49,15 @@ class CallsTest : public RecordsTest {
         ASSERT_EQ(step_record(buffer.data(), STEP_FIRST), 1);
         ASSERT_EQ(update_record(make_record(SETTINGS_LENGTH, "changed").data()), 1);
         restore_file();
-        records::ensure_transaction();
-        exec("INSERT INTO main.state VALUES('logons', 1)");
+        store.ensure_transaction();
+        exec(store, "INSERT INTO main.state VALUES('logons', 1)");
     }
 
     void expect_as_before() {
-        EXPECT_EQ(records::dump_records("QUENDPLY.DAT"), players_before);
-        EXPECT_EQ(records::dump_records("QUENDDAT.DAT"), settings_before);
-        EXPECT_EQ(count_rows("main.state"), 0);
-        EXPECT_EQ(records::integrity_check(), std::vector<std::string>{});
+        EXPECT_EQ(store.dump_records("QUENDPLY.DAT"), players_before);
+        EXPECT_EQ(store.dump_records("QUENDDAT.DAT"), settings_before);
+        EXPECT_EQ(count_rows(store, "main.state"), 0);
+        EXPECT_EQ(store.integrity_check(), std::vector<std::string>{});
     }
 
     RecordFile players = nullptr;
@@ -67,25 +67,25 @@ class CallsTest : public RecordsTest {
 };
 
 TEST_F(CallsTest, ACommittedCallIsOnDisk) {
-    records::begin_call();
+    store.begin_call();
     write_everything();
-    std::string error;
-    ASSERT_TRUE(records::commit_call(error)) << error;
+    const board::Status committed = store.commit_call();
+    ASSERT_TRUE(committed.ok()) << committed.error();
 
-    records::close_database();
-    records::open_database(dir);
+    store.close_database();
+    store.open_database(dir);
     std::vector<std::string> ids;
-    for (const Record& r : records::dump_records("QUENDPLY.DAT"))
+    for (const Record& r : store.dump_records("QUENDPLY.DAT"))
         ids.push_back(user_id_of(r));
     EXPECT_EQ(ids, (std::vector<std::string>{"Counter", "bob", "carol"}));
-    EXPECT_EQ(user_id_of(records::dump_records("QUENDDAT.DAT").at(0)), "changed");
-    EXPECT_EQ(count_rows("main.state"), 1);
+    EXPECT_EQ(user_id_of(store.dump_records("QUENDDAT.DAT").at(0)), "changed");
+    EXPECT_EQ(count_rows(store, "main.state"), 1);
 }
 
 TEST_F(CallsTest, ARolledBackCallLeavesNothing) {
-    records::begin_call();
+    store.begin_call();
     write_everything();
-    records::rollback_call();
+    store.rollback_call();
     expect_as_before();
     // The handles still work, from where they stood.
     select_file(players);
@@ -94,17 +94,17 @@ TEST_F(CallsTest, ARolledBackCallLeavesNothing) {
 }
 
 TEST_F(CallsTest, ACrashBeforeTheCommitLeavesTheFilesAsBefore) {
-    records::close_database();
+    store.close_database();
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
         // Enough data to spill the page cache, so uncommitted pages reach the
         // file itself; then die without committing.
         try {
-            records::open_database(dir);
+            store.open_database(dir);
             players = open_file("QUENDPLY.DAT", PLAYER_LENGTH);
             settings = open_file("QUENDDAT.DAT", SETTINGS_LENGTH);
-            records::begin_call();
+            store.begin_call();
             write_everything();
             select_file(players);
             const Record big(PLAYER_LENGTH, 0x5a);
@@ -124,27 +124,27 @@ TEST_F(CallsTest, ACrashBeforeTheCommitLeavesTheFilesAsBefore) {
     // The crash left a hot journal behind: the file itself was written.
     ASSERT_GT(std::filesystem::file_size(dir / "QUENDPLY.DAT-journal"), 0u);
 
-    records::open_database(dir);
+    store.open_database(dir);
     players = open("QUENDPLY.DAT", PLAYER_LENGTH);
     settings = open("QUENDDAT.DAT", SETTINGS_LENGTH);
     expect_as_before();
 }
 
 TEST_F(CallsTest, AStorageFailureFailsTheWholeCall) {
-    records::begin_call();
+    store.begin_call();
     select_file(players);
     ASSERT_EQ(insert_record(make_record(PLAYER_LENGTH, "carol").data()), 1);
     // The transaction ends under the store, as SQLite does after some I/O
     // errors; later writes must not slip through on their own.
-    exec("ROLLBACK");
+    exec(store, "ROLLBACK");
     testing::internal::CaptureStderr();
     EXPECT_EQ(insert_record(make_record(PLAYER_LENGTH, "dave").data()), 0);
     EXPECT_EQ(delete_record(), 0);
     testing::internal::GetCapturedStderr();
     restore_file();
-    std::string error;
-    EXPECT_FALSE(records::commit_call(error));
-    EXPECT_FALSE(error.empty());
+    const board::Status committed = store.commit_call();
+    EXPECT_FALSE(committed.ok());
+    EXPECT_FALSE(committed.error().empty());
     expect_as_before();
 }
 

@@ -18,10 +18,10 @@ TEST_F(RecordsTest, MissingFilesAreCreatedAndKeepTheirRecordLength) {
     ASSERT_FALSE(std::filesystem::exists(dir / "QUENDPLY.DAT"));
     RecordFile f = open("QUENDPLY.DAT", PLAYER_LENGTH);
     EXPECT_TRUE(std::filesystem::exists(dir / "QUENDPLY.DAT"));
-    EXPECT_EQ(records::stored_record_length("QUENDPLY.DAT"), PLAYER_LENGTH);
+    EXPECT_EQ(store.stored_record_length("QUENDPLY.DAT"), PLAYER_LENGTH);
     close_file(f);
-    EXPECT_EQ(records::stored_record_length("QUENDPLY.DAT"), PLAYER_LENGTH);  // read unattached
-    EXPECT_EQ(records::stored_record_length("NOSUCH.DAT"), std::nullopt);
+    EXPECT_EQ(store.stored_record_length("QUENDPLY.DAT"), PLAYER_LENGTH);  // read unattached
+    EXPECT_EQ(store.stored_record_length("NOSUCH.DAT"), std::nullopt);
 }
 
 TEST_F(RecordsTest, AnotherRecordLengthIsRefusedNamingTheFile) {
@@ -37,13 +37,13 @@ TEST_F(RecordsTest, AnotherRecordLengthIsRefusedNamingTheFile) {
         EXPECT_NE(diagnostic.find("100"), std::string::npos) << diagnostic;
         EXPECT_EQ(std::count(diagnostic.begin(), diagnostic.end(), '\n'), 1) << diagnostic;
         try {
-            records::open_handle("QUENDPLY.DAT", 100);
+            store.open_handle("QUENDPLY.DAT", 100);
             ADD_FAILURE() << "opened with another record length";
         } catch (const records::Error& e) {
             EXPECT_NE(std::string(e.what()).find("QUENDPLY.DAT"), std::string::npos) << e.what();
         }
     }
-    EXPECT_EQ(records::stored_record_length("QUENDPLY.DAT"), PLAYER_LENGTH);
+    EXPECT_EQ(store.stored_record_length("QUENDPLY.DAT"), PLAYER_LENGTH);
 }
 
 TEST_F(RecordsTest, WhatIsNoRecordFileIsRefused) {
@@ -68,7 +68,7 @@ TEST_F(RecordsTest, WhatIsNoRecordFileIsRefused) {
 
 TEST_F(RecordsTest, InsideACallNewFilesOpenOnlyBeforeTheFirstRead) {
     RecordFile players = open("QUENDPLY.DAT", PLAYER_LENGTH);
-    records::begin_call();
+    store.begin_call();
     RecordFile settings = open_file("QUENDDAT.DAT", SETTINGS_LENGTH);  // nothing read yet
     ASSERT_NE(settings, nullptr);
     select_file(players);
@@ -86,20 +86,49 @@ TEST_F(RecordsTest, InsideACallNewFilesOpenOnlyBeforeTheFirstRead) {
     close_file(settings);
     settings = open("QUENDDAT.DAT", SETTINGS_LENGTH);
     close_file(settings);
-    std::string error;
-    ASSERT_TRUE(records::commit_call(error)) << error;
+    const board::Status committed = store.commit_call();
+    ASSERT_TRUE(committed.ok()) << committed.error();
 
     // After the commit the unused file is detached: a later call can no longer
     // open it once it has read.
-    records::begin_call();
+    store.begin_call();
     select_file(again);
     step_record(buffer.data(), STEP_FIRST);
     restore_file();
     diagnostic_of([&] { late = open_file("QUENDDAT.DAT", SETTINGS_LENGTH); });
     EXPECT_EQ(late, nullptr);
-    records::rollback_call();
+    store.rollback_call();
     close_file(again);
     close_file(players);
+}
+
+TEST_F(RecordsTest, TwoStoresInOneProcessShareNothing) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "records-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path other_dir = pattern;
+    {
+        records::Store other;
+        other.open_database(other_dir);
+        RecordFile mine = open("QUENDPLY.DAT", PLAYER_LENGTH);
+        insert_ids(mine, PLAYER_LENGTH, {"alice"});
+        other.replace_all("QUENDPLY.DAT", PLAYER_LENGTH, {make_record(PLAYER_LENGTH, "bob")});
+        // Same file name, each store's own directory and connection.
+        ASSERT_EQ(other.dump_records("QUENDPLY.DAT").size(), 1u);
+        EXPECT_EQ(user_id_of(other.dump_records("QUENDPLY.DAT")[0]), "bob");
+        EXPECT_EQ(user_id_of(store.dump_records("QUENDPLY.DAT")[0]), "alice");
+        // A handle, a selection and a call belong to the store that made them.
+        Record buffer(PLAYER_LENGTH);
+        EXPECT_THROW(other.step_first(mine, buffer.data()), records::Error);
+        select_file(mine);
+        EXPECT_EQ(other.selected_file(), nullptr);
+        EXPECT_TRUE(other.brackets_balanced());
+        restore_file();
+        store.begin_call();
+        EXPECT_FALSE(other.in_call());
+        store.rollback_call();
+        close_file(mine);
+    }
+    std::filesystem::remove_all(other_dir);
 }
 
 }  // namespace

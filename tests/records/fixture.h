@@ -1,8 +1,9 @@
-// A fresh data directory with the record database open, and record helpers.
+// A fresh data directory with a board's record store open on it, and the
+// record routines as a module calls them.
 #pragma once
 
+#include "host/board.h"
 #include "host/services.h"
-#include "records/admin.h"
 #include "records/store.h"
 #include "temp_dir.h"
 
@@ -38,49 +39,35 @@ inline std::string user_id_of(const Record& r) {
     return std::string(reinterpret_cast<const char*>(r.data()));
 }
 
-// The record routines as a module calls them. They need no board behind the
-// table, so the context is null.
-inline RecordFile open_file(const char* name, int length) {
-    return board::services::open_file(nullptr, name, length);
-}
-inline void close_file(RecordFile f) {
-    board::services::close_file(nullptr, f);
-}
-inline void select_file(RecordFile f) {
-    board::services::select_file(nullptr, f);
-}
-inline void restore_file() {
-    board::services::restore_file(nullptr);
-}
-inline int step_record(void* r, int mode) {
-    return board::services::step_record(nullptr, r, mode);
-}
-inline int insert_record(const void* r) {
-    return board::services::insert_record(nullptr, r);
-}
-inline int update_record(const void* r) {
-    return board::services::update_record(nullptr, r);
-}
-inline int delete_record() {
-    return board::services::delete_record(nullptr);
-}
-inline int key_exists(const void* key, int key_number, int mode) {
-    return board::services::key_exists(nullptr, key, key_number, mode);
-}
-inline int get_record_equal(void* r, const void* key, int key_number, int mode) {
-    return board::services::get_record_equal(nullptr, r, key, key_number, mode);
-}
-inline int find_record_equal(void* r, const void* key, int key_number, int mode) {
-    return board::services::find_record_equal(nullptr, r, key, key_number, mode);
-}
-inline int replace_records(const char* source) {
-    return board::services::replace_records(nullptr, source);
-}
-
 class RecordsTest : public ::testing::Test {
   protected:
-    void SetUp() override { records::open_database(dir); }
-    void TearDown() override { records::close_database(); }
+    // Only the store: none of the board's own tables or files.
+    void SetUp() override { store.open_database(dir); }
+    void TearDown() override { store.close_database(); }
+
+    // The record routines as a module calls them, through the board's table.
+    RecordFile open_file(const char* name, int length) {
+        return board::services::open_file(&context, name, length);
+    }
+    void close_file(RecordFile f) { board::services::close_file(&context, f); }
+    void select_file(RecordFile f) { board::services::select_file(&context, f); }
+    void restore_file() { board::services::restore_file(&context); }
+    int step_record(void* r, int mode) { return board::services::step_record(&context, r, mode); }
+    int insert_record(const void* r) { return board::services::insert_record(&context, r); }
+    int update_record(const void* r) { return board::services::update_record(&context, r); }
+    int delete_record() { return board::services::delete_record(&context); }
+    int key_exists(const void* key, int key_number, int mode) {
+        return board::services::key_exists(&context, key, key_number, mode);
+    }
+    int get_record_equal(void* r, const void* key, int key_number, int mode) {
+        return board::services::get_record_equal(&context, r, key, key_number, mode);
+    }
+    int find_record_equal(void* r, const void* key, int key_number, int mode) {
+        return board::services::find_record_equal(&context, r, key, key_number, mode);
+    }
+    int replace_records(const char* source) {
+        return board::services::replace_records(&context, source);
+    }
 
     // Opens `name` through the host routine, expecting success.
     RecordFile open(const char* name, int length) {
@@ -90,7 +77,7 @@ class RecordsTest : public ::testing::Test {
     }
 
     // The user-ids of every record of the selected file, in physical order.
-    static std::vector<std::string> walk_ids(int length) {
+    std::vector<std::string> walk_ids(int length) {
         std::vector<std::string> ids;
         Record buffer(static_cast<std::size_t>(length));
         for (int r = step_record(buffer.data(), STEP_FIRST); r != 0;
@@ -100,7 +87,7 @@ class RecordsTest : public ::testing::Test {
     }
 
     // Inserts one record per user-id into `file`.
-    static void insert_ids(RecordFile file, int length, const std::vector<std::string>& ids) {
+    void insert_ids(RecordFile file, int length, const std::vector<std::string>& ids) {
         select_file(file);
         for (const auto& id : ids)
             EXPECT_EQ(insert_record(make_record(length, id).data()), 1) << id;
@@ -109,6 +96,9 @@ class RecordsTest : public ::testing::Test {
 
     testing_support::TempDir folder{"records"};
     std::filesystem::path dir = folder.path();
+    board::Board host{board::BoardConfig{}};
+    HostContext context{host};
+    records::Store& store = host.store();
 };
 
 }  // namespace records_test

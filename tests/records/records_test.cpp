@@ -24,10 +24,10 @@ TEST_F(RecordsTest, StepsInPhysicalOrderNotKeyOrder) {
     restore_file();
     close_file(f);
 
-    records::close_database();
-    records::open_database(dir);
+    store.close_database();
+    store.open_database(dir);
     Ids stored;
-    for (const Record& r : records::dump_records("QUENDPLY.DAT"))
+    for (const Record& r : store.dump_records("QUENDPLY.DAT"))
         stored.push_back(user_id_of(r));
     EXPECT_EQ(stored, (Ids{"Counter", "zed", "bob", "amy"}));
 }
@@ -146,7 +146,7 @@ TEST_F(RecordsTest, WriteHookSeesEveryChangeAtFullLength) {
         Record bytes;
     };
     std::vector<Seen> seen;
-    records::set_write_hook(
+    store.set_write_hook(
         [&](std::string_view file, records::Change change, std::span<const std::uint8_t> bytes) {
             seen.push_back({std::string(file), change, Record(bytes.begin(), bytes.end())});
         });
@@ -186,17 +186,17 @@ TEST_F(RecordsTest, UnsupportedModesAndKeysFailWithADiagnostic) {
     const Case cases[] = {
         {"step_record", players, [&] { return step_record(buffer.data(), GET_EQUAL); }},
         {"step_record", players, [&] { return step_record(buffer.data(), 0); }},
-        {"key_exists", players, [] { return key_exists("bob", 0, GET_EQUAL); }},
-        {"key_exists", players, [] { return key_exists("bob", 1, KEY_EXISTS_EQUAL); }},
+        {"key_exists", players, [this] { return key_exists("bob", 0, GET_EQUAL); }},
+        {"key_exists", players, [this] { return key_exists("bob", 1, KEY_EXISTS_EQUAL); }},
         {"get_record_equal", players,
          [&] { return get_record_equal(buffer.data(), "bob", 0, STEP_FIRST); }},
         {"get_record_equal", players,
          [&] { return get_record_equal(buffer.data(), "bob", 2, GET_EQUAL); }},
         {"find_record_equal", players,
          [&] { return find_record_equal(buffer.data(), "bob", 0, KEY_EXISTS_EQUAL); }},
-        {"key_exists", settings, [] { return key_exists("settings", 0, KEY_EXISTS_EQUAL); }},
+        {"key_exists", settings, [this] { return key_exists("settings", 0, KEY_EXISTS_EQUAL); }},
         {"update_record", unread, [&] { return update_record(buffer.data()); }},
-        {"delete_record", unread, [] { return delete_record(); }},
+        {"delete_record", unread, [this] { return delete_record(); }},
         {"step_record", unread, [&] { return step_record(buffer.data(), STEP_NEXT); }},
     };
     for (const Case& c : cases) {

@@ -34,18 +34,18 @@ TEST_F(RecordsTest, ReplaceRecordsCopiesTheSourceOrEmptiesTheFile) {
     };
     const Case cases[] = {
         {"a source of the same record length",
-         [] {
-             records::replace_all("SOURCE.VIR", PLAYER_LENGTH, players_of({"Counter", "x"}));
+         [this] {
+             store.replace_all("SOURCE.VIR", PLAYER_LENGTH, players_of({"Counter", "x"}));
          },
          1, Ids{"Counter", "x"}},
-        {"an empty source", [] { records::replace_all("SOURCE.VIR", PLAYER_LENGTH, {}); }, 1,
+        {"an empty source", [this] { store.replace_all("SOURCE.VIR", PLAYER_LENGTH, {}); }, 1,
          Ids{}},
         {"no source", [] {}, 0, Ids{}},
         {"a source of another record length",
-         [] { records::replace_all("SOURCE.VIR", 100, {make_record(100, "short")}); }, 0, Ids{}},
+         [this] { store.replace_all("SOURCE.VIR", 100, {make_record(100, "short")}); }, 0, Ids{}},
         {"a source whose second record is too long",
          [this] {
-             records::replace_all("SOURCE.VIR", PLAYER_LENGTH, players_of({"a", "b"}));
+             store.replace_all("SOURCE.VIR", PLAYER_LENGTH, players_of({"a", "b"}));
              damage(dir / "SOURCE.VIR", "UPDATE rec SET data = zeroblob(3031) WHERE id = 2");
          },
          0, Ids{}},
@@ -55,9 +55,9 @@ TEST_F(RecordsTest, ReplaceRecordsCopiesTheSourceOrEmptiesTheFile) {
     for (const Case& c : cases) {
         std::filesystem::remove(dir / "SOURCE.VIR");
         c.make_source();
-        records::replace_all("QUENDPLY.DAT", PLAYER_LENGTH, players_of({"old1", "old2"}));
+        store.replace_all("QUENDPLY.DAT", PLAYER_LENGTH, players_of({"old1", "old2"}));
         RecordFile f = open("QUENDPLY.DAT", PLAYER_LENGTH);
-        records::begin_call();
+        store.begin_call();
         select_file(f);
         Record buffer(PLAYER_LENGTH);
         step_record(buffer.data(), STEP_FIRST);  // the call has read: no ATTACH now
@@ -66,11 +66,11 @@ TEST_F(RecordsTest, ReplaceRecordsCopiesTheSourceOrEmptiesTheFile) {
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(walk_ids(PLAYER_LENGTH), c.after) << c.what;
         restore_file();
-        std::string error;
-        ASSERT_TRUE(records::commit_call(error)) << error;
+        const board::Status committed = store.commit_call();
+        ASSERT_TRUE(committed.ok()) << committed.error();
         close_file(f);
         Ids stored;
-        for (const Record& r : records::dump_records("QUENDPLY.DAT"))
+        for (const Record& r : store.dump_records("QUENDPLY.DAT"))
             stored.push_back(user_id_of(r));
         EXPECT_EQ(stored, c.after) << c.what;
     }
@@ -80,13 +80,13 @@ TEST_F(RecordsTest, ReplaceRecordsSeesTheCallsOwnWritesToAnOpenSource) {
     RecordFile source = open("ZORFAPLY.VIR", PLAYER_LENGTH);
     RecordFile target = open("QUENDPLY.DAT", PLAYER_LENGTH);
     insert_ids(target, PLAYER_LENGTH, {"old"});
-    records::begin_call();
+    store.begin_call();
     insert_ids(source, PLAYER_LENGTH, {"new"});  // not committed yet
     select_file(target);
     EXPECT_EQ(replace_records("ZORFAPLY.VIR"), 1);
     EXPECT_EQ(walk_ids(PLAYER_LENGTH), Ids{"new"});
     restore_file();
-    records::rollback_call();
+    store.rollback_call();
     select_file(target);
     EXPECT_EQ(walk_ids(PLAYER_LENGTH), Ids{"old"});
     restore_file();
@@ -95,30 +95,29 @@ TEST_F(RecordsTest, ReplaceRecordsSeesTheCallsOwnWritesToAnOpenSource) {
 TEST_F(RecordsTest, ReplaceAllIsAllOrNothingAndDumpGivesFullRecords) {
     const std::vector<Record> accounts = {make_record(ACCOUNT_LENGTH, "Sysop", "tail"),
                                           make_record(ACCOUNT_LENGTH, "Guest")};
-    records::replace_all("BBSUSR.DAT", ACCOUNT_LENGTH, accounts);
-    EXPECT_EQ(records::dump_records("BBSUSR.DAT"), accounts);
+    store.replace_all("BBSUSR.DAT", ACCOUNT_LENGTH, accounts);
+    EXPECT_EQ(store.dump_records("BBSUSR.DAT"), accounts);
 
     const std::vector<std::vector<Record>> refused = {
         {make_record(ACCOUNT_LENGTH, "new"), make_record(ACCOUNT_LENGTH, "NEW")},
         {make_record(ACCOUNT_LENGTH, "new"), Record(ACCOUNT_LENGTH + 1, 1)},
     };
     for (const auto& list : refused) {
-        EXPECT_THROW(records::replace_all("BBSUSR.DAT", ACCOUNT_LENGTH, list), records::Error);
-        EXPECT_EQ(records::dump_records("BBSUSR.DAT"), accounts);
+        EXPECT_THROW(store.replace_all("BBSUSR.DAT", ACCOUNT_LENGTH, list), records::Error);
+        EXPECT_EQ(store.dump_records("BBSUSR.DAT"), accounts);
     }
     // A short record is padded to the record length.
-    records::replace_all("BBSUSR.DAT", ACCOUNT_LENGTH, {Record{'A', 'b'}});
-    EXPECT_EQ(records::dump_records("BBSUSR.DAT"),
+    store.replace_all("BBSUSR.DAT", ACCOUNT_LENGTH, {Record{'A', 'b'}});
+    EXPECT_EQ(store.dump_records("BBSUSR.DAT"),
               std::vector<Record>{make_record(ACCOUNT_LENGTH, "Ab")});
-    EXPECT_THROW(records::dump_records("NOSUCH.DAT"), records::Error);
+    EXPECT_THROW(store.dump_records("NOSUCH.DAT"), records::Error);
 }
 
 TEST_F(RecordsTest, IntegrityCheckFindsRecordsThatBreakTheFilesRules) {
-    records::replace_all(
-        "BBSUSR.DAT", ACCOUNT_LENGTH,
-        {make_record(ACCOUNT_LENGTH, "Sysop"), make_record(ACCOUNT_LENGTH, "Guest")});
+    store.replace_all("BBSUSR.DAT", ACCOUNT_LENGTH,
+                      {make_record(ACCOUNT_LENGTH, "Sysop"), make_record(ACCOUNT_LENGTH, "Guest")});
     RecordFile f = open("BBSUSR.DAT", ACCOUNT_LENGTH);
-    EXPECT_EQ(records::integrity_check(), std::vector<std::string>{});
+    EXPECT_EQ(store.integrity_check(), std::vector<std::string>{});
     close_file(f);
 
     // A wrong and repeated key, and a record that is too long.
@@ -126,7 +125,7 @@ TEST_F(RecordsTest, IntegrityCheckFindsRecordsThatBreakTheFilesRules) {
     damage(dir / "BBSUSR.DAT",
            "UPDATE rec SET data = CAST('Guest' AS BLOB) || zeroblob(395) WHERE id = 2");
     f = open("BBSUSR.DAT", ACCOUNT_LENGTH);
-    const auto problems = records::integrity_check();
+    const auto problems = store.integrity_check();
     const char* expected[] = {"record 1 has a key 0", "record 2 is longer", "unique key"};
     ASSERT_EQ(problems.size(), std::size(expected));
     for (std::size_t i = 0; i < problems.size(); ++i) {

@@ -96,8 +96,8 @@ class ServerOnVirtualClock : public ::testing::Test {
             if (server_) server_->deliver(channel, bytes);
         };
         board_ = std::make_unique<board::Board>(bc);
-        std::string error;
-        ASSERT_TRUE(board_->open(error)) << error;
+        const board::Status opened = board_->open();
+        ASSERT_TRUE(opened) << opened.error();
         settings_.port = 0;  // any free port
         settings_.idle_minutes = 2;
         server_ = std::make_unique<board::server::Server>(*board_, settings_, dir_);

@@ -34,12 +34,13 @@ struct TelnetCaller {
         : t(4, testing_support::plain_messages()),
           acceptor(loop, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)), client(loop),
           pool(loop, 1, 4) {
-        board::accounts::set_hash_limits(1, 8192);
         t.start_lumbola();
         t.add_user({"Alice"});
         t.board().call(-1, -1, [&] {
             auto a = t.board().accounts().find("Alice");
-            board::accounts::set_password_hash(*a, board::accounts::hash_password("secret"));
+            board::accounts::set_password_hash(
+                *a, board::accounts::hash_password("secret",
+                                                   board::accounts::PasswordPolicy::fastest()));
             t.board().accounts().update(*a);
         });
         // As the server runs: calls and texts of one loop turn share a commit.

@@ -23,7 +23,7 @@ struct FakeIo : board::sessions::SessionIo {
     void set_raw_mode(bool on) override { raw = on; }
     void disconnect() override { disconnected = true; }
     bool hash_password(const std::string& pw, std::function<void(std::string)> done) override {
-        done(board::accounts::hash_password(pw));
+        done(board::accounts::hash_password(pw, board::accounts::PasswordPolicy::fastest()));
         return true;
     }
     bool verify_password(const std::string& hash, const std::string& pw,
@@ -42,7 +42,6 @@ struct FakeIo : board::sessions::SessionIo {
 
 struct Dialogue : ::testing::Test {
     Dialogue() : t(4, testing_support::plain_messages()) {
-        board::accounts::set_hash_limits(1, 8192);
         settings.failed_logons = 2;
         t.start_lumbola();
     }
@@ -55,7 +54,8 @@ struct Dialogue : ::testing::Test {
         t.add_user({id, 1000, 30, "USER"});
         t.board().call(-1, -1, [&] {
             auto a = t.board().accounts().find(id);
-            board::accounts::set_password_hash(*a, board::accounts::hash_password(pw));
+            board::accounts::set_password_hash(
+                *a, board::accounts::hash_password(pw, board::accounts::PasswordPolicy::fastest()));
             t.board().accounts().update(*a);
         });
     }

@@ -59,8 +59,7 @@ void TestBoard::open_board() {
     config.clock = &clock_;
     config.deliver = [this](int channel, std::string_view bytes) { output_[channel] += bytes; };
     board_ = std::make_unique<board::Board>(config);
-    std::string error;
-    if (!board_->open(error)) throw std::runtime_error(error);
+    if (board::Status opened = board_->open(); !opened) throw std::runtime_error(opened.error());
 }
 
 void TestBoard::start_lumbola() {
@@ -128,16 +127,22 @@ void TestBoard::advance(int seconds) {
     }
 }
 
+std::vector<board::audit::Entry> TestBoard::audit_entries() const {
+    auto entries = board_->audit().tail(0);
+    if (!entries) throw std::runtime_error(entries.error());
+    return std::move(entries).value();
+}
+
 std::vector<std::string> TestBoard::audit_details() const {
     std::vector<std::string> out;
-    for (const auto& e : board::audit::tail(0))
+    for (const auto& e : audit_entries())
         out.push_back(e.detail);
     return out;
 }
 
 std::vector<std::string> TestBoard::audit_summaries() const {
     std::vector<std::string> out;
-    for (const auto& e : board::audit::tail(0))
+    for (const auto& e : audit_entries())
         out.push_back(e.summary);
     return out;
 }
@@ -155,24 +160,22 @@ int64_t TestBoard::credits(const std::string& user_id) {
 
 }  // namespace testing_support
 
-#include "records/admin.h"
-
 namespace testing_support {
 
-void change_settings(TestBoard&, const std::function<void(SettingsRecord&)>& fn) {
-    auto recs = board::records::dump_records("QUENDDAT.DAT");
+void change_settings(TestBoard& t, const std::function<void(SettingsRecord&)>& fn) {
+    auto recs = t.board().store().dump_records("QUENDDAT.DAT");
     SettingsRecord r{};
     std::memcpy(&r, recs.at(0).data(), sizeof r);
     fn(r);
     auto p = reinterpret_cast<const uint8_t*>(&r);
     recs[0].assign(p, p + sizeof r);
-    board::records::replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, recs);
+    t.board().store().replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, recs);
     settings = r;
 }
 
-SettingsRecord stored_settings() {
+SettingsRecord stored_settings(TestBoard& t) {
     SettingsRecord r{};
-    std::memcpy(&r, board::records::dump_records("QUENDDAT.DAT").at(0).data(), sizeof r);
+    std::memcpy(&r, t.board().store().dump_records("QUENDDAT.DAT").at(0).data(), sizeof r);
     return r;
 }
 

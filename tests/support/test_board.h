@@ -92,6 +92,7 @@ class TestBoard {
     std::string take(int line);
     std::string peek(int line) const;
     void advance(int seconds);  // moves the clock and runs due timers
+    std::vector<board::audit::Entry> audit_entries() const;
     std::vector<std::string> audit_details() const;
     std::vector<std::string> audit_summaries() const;
 
@@ -119,6 +120,6 @@ namespace testing_support {
 // copy, as a reload by the module would.
 void change_settings(TestBoard& t, const std::function<void(SettingsRecord&)>& fn);
 // The first record of the settings file as it is stored now.
-SettingsRecord stored_settings();
+SettingsRecord stored_settings(TestBoard& t);
 
 }  // namespace testing_support
