@@ -68,9 +68,9 @@ control::CommandResult run_directly(const std::filesystem::path& data_dir, const
     DirectoryLock lock(data_dir, 10);
     if (!lock.held())
         return {1, "", data_dir.string() + ": busy: another command or server uses it\n"};
-    config::Settings settings;
-    std::string error;
-    if (!config::load(data_dir, settings, error)) return {1, "", error + "\n"};
+    auto loaded = config::load(data_dir);
+    if (!loaded) return {1, "", loaded.error() + "\n"};
+    const config::Settings& settings = *loaded;
     events::RealClock clock;
     BoardConfig bc;
     bc.data_dir = data_dir;
@@ -78,8 +78,10 @@ control::CommandResult run_directly(const std::filesystem::path& data_dir, const
     bc.clock = &clock;
     Board board(bc);
     if (Status opened = board.open(); !opened) return {1, "", opened.error() + "\n"};
-    if (needs_modules(args) && !board.load_modules_from_definitions(inst.libraries, error))
-        return {1, "", error + "\n"};
+    if (needs_modules(args))
+        if (Status loaded_modules = board.load_modules_from_definitions(inst.libraries);
+            !loaded_modules)
+            return {1, "", loaded_modules.error() + "\n"};
     control::CommandResult r = control::run_command(board, nullptr, args, input);
     board.shutdown();
     return r;
@@ -87,12 +89,12 @@ control::CommandResult run_directly(const std::filesystem::path& data_dir, const
 
 int serve(const std::filesystem::path& data_dir, const Installation& inst,
           const std::vector<std::string>& args) {
-    config::Settings settings;
-    std::string error;
-    if (!config::load(data_dir, settings, error)) {
-        std::fprintf(stderr, "quendril-board: %s\n", error.c_str());
+    auto loaded = config::load(data_dir);
+    if (!loaded) {
+        std::fprintf(stderr, "quendril-board: %s\n", loaded.error().c_str());
         return 1;
     }
+    config::Settings settings = *loaded;
     double scale = 1.0;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& opt = args[i];
@@ -136,18 +138,17 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
         if (server_ptr != nullptr) server_ptr->deliver(channel, bytes);
     };
     Board board(bc);
-    const Status opened = board.open();
-    if (!opened) error = opened.error();
-    if (!opened || !board.load_modules_from_definitions(inst.libraries, error)) {
-        std::fprintf(stderr, "quendril-board: %s\n", error.c_str());
+    Status started = board.open();
+    if (started) started = board.load_modules_from_definitions(inst.libraries);
+    if (!started) {
+        std::fprintf(stderr, "quendril-board: %s\n", started.error().c_str());
         return 1;
     }
     server::Server server(board, settings, data_dir);
     server_ptr = &server;
-    const bool ok = server.run(error);
-    if (!ok) {
+    if (Status served = server.run(); !served) {
         board.shutdown();
-        std::fprintf(stderr, "quendril-board: %s\n", error.c_str());
+        std::fprintf(stderr, "quendril-board: %s\n", served.error().c_str());
         return 1;
     }
     return 0;

@@ -28,34 +28,31 @@ Installation find_installation() {
     return inst;
 }
 
-bool prepare_data_directory(const fs::path& dir, const Installation& inst, std::string& error) {
+Status prepare_data_directory(const fs::path& dir, const Installation& inst) {
     std::error_code ec;
     if (!fs::exists(dir)) {
         fs::create_directories(dir, ec);
         if (ec) {
-            error = dir.string() + ": cannot be created: " + ec.message();
-            return false;
+            return failure(dir.string() + ": cannot be created: " + ec.message());
         }
         fs::permissions(dir, fs::perms::owner_all, ec);
     }
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = dir.string() + ": not a directory";
-        return false;
+        return failure(dir.string() + ": not a directory");
     }
     if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-        error = dir.string() + ": must belong to this user and be closed to others (chmod 700)";
-        return false;
+        return failure(dir.string() +
+                       ": must belong to this user and be closed to others (chmod 700)");
     }
-    config::Settings settings;
-    if (!config::load(dir, settings, error)) return false;  // writes board.toml when missing
+    // Writes board.toml when missing.
+    if (auto settings = config::load(dir); !settings) return failure(settings.error());
     for (const char* name : {"QUENDRIL.MDF", "quendril.msg"}) {
         const fs::path target = dir / name, source = inst.files / name;
         if (!fs::exists(target)) {
             fs::copy_file(source, target, ec);
             if (ec) {
-                error = target.string() + ": cannot be copied from " + source.string();
-                return false;
+                return failure(target.string() + ": cannot be copied from " + source.string());
             }
         }
     }
@@ -63,13 +60,12 @@ bool prepare_data_directory(const fs::path& dir, const Installation& inst, std::
     // installation has are added to it.
     auto merged = messages::merge_source_files(inst.files / "quendril.msg", dir / "quendril.msg");
     if (!merged.error.empty()) {
-        error = merged.error;
-        return false;
+        return failure(merged.error);
     }
     if (!merged.added.empty())
         std::fprintf(stderr, "quendril-board: %s\n",
                      messages::merge_warning("quendril.msg", merged.added).c_str());
-    return true;
+    return {};
 }
 
 }  // namespace board::cli

@@ -3,6 +3,8 @@
 // data directory.
 #pragma once
 
+#include "core/result.h"
+
 #include <filesystem>
 #include <string>
 
@@ -16,8 +18,7 @@ struct Installation {
 Installation find_installation();
 // Creates the data directory (owner only) with board.toml and the
 // installation's files, and brings a sysop's quendril.msg up to date with
-// entries it lacks. False with one line in `error` when it cannot.
-bool prepare_data_directory(const std::filesystem::path& dir, const Installation& inst,
-                            std::string& error);
+// entries it lacks. Fails with one line when it cannot.
+Status prepare_data_directory(const std::filesystem::path& dir, const Installation& inst);
 
 }  // namespace board::cli

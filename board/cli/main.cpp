@@ -77,9 +77,8 @@ int main(int argc, char** argv) {
         return args.empty() ? 2 : 0;
     }
     const auto inst = board::cli::find_installation();
-    std::string error;
-    if (!board::cli::prepare_data_directory(data_dir, inst, error)) {
-        std::fprintf(stderr, "quendril-board: %s\n", error.c_str());
+    if (board::Status prepared = board::cli::prepare_data_directory(data_dir, inst); !prepared) {
+        std::fprintf(stderr, "quendril-board: %s\n", prepared.error().c_str());
         return 1;
     }
     if (args[0] == "serve") return board::cli::serve(data_dir, inst, args);

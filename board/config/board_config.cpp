@@ -46,45 +46,46 @@ keys = "USER"
 
 namespace {
 
-template <class T>
-bool read_int(const toml::table& t, const char* key, T& out, T low, T high, std::string& error) {
+template <class T> Status read_int(const toml::table& t, const char* key, T& out, T low, T high) {
     const toml::node* n = t.get(key);
-    if (n == nullptr) return true;
+    if (n == nullptr) return {};
     auto v = n->value<int64_t>();
     if (!v || *v < static_cast<int64_t>(low) || *v > static_cast<int64_t>(high)) {
-        error = "board.toml:" + std::to_string(n->source().begin.line) + ": " + key +
-                " must be a whole number from " + std::to_string(low) + " to " +
-                std::to_string(high);
-        return false;
+        return failure("board.toml:" + std::to_string(n->source().begin.line) + ": " + key +
+                       " must be a whole number from " + std::to_string(low) + " to " +
+                       std::to_string(high));
     }
     out = static_cast<T>(*v);
-    return true;
+    return {};
 }
 
-bool read_text(const toml::table& t, const char* key, std::string& out, std::string& error) {
+Status read_text(const toml::table& t, const char* key, std::string& out) {
     const toml::node* n = t.get(key);
-    if (n == nullptr) return true;
+    if (n == nullptr) return {};
     auto v = n->value<std::string>();
     if (!v) {
-        error = "board.toml:" + std::to_string(n->source().begin.line) + ": " + key +
-                " must be a text in quotes";
-        return false;
+        return failure("board.toml:" + std::to_string(n->source().begin.line) + ": " + key +
+                       " must be a text in quotes");
     }
     out = *v;
-    return true;
+    return {};
+}
+
+// The first failure of a list of reads, in order; ok when none failed.
+template <class... Reads> Status first_failure(Reads&&... reads) {
+    Status result;
+    ((result.ok() ? void(result = reads()) : void()), ...);
+    return result;
 }
 
 }  // namespace
 
-bool load(const std::filesystem::path& data_dir, Settings& out, std::string& error) {
+Result<Settings> load(const std::filesystem::path& data_dir) {
     const auto file = data_dir / "board.toml";
     if (!std::filesystem::exists(file)) {
         std::ofstream f(file);
         f << default_file_text();
-        if (!f) {
-            error = file.string() + ": cannot be written";
-            return false;
-        }
+        if (!f) return failure(file.string() + ": cannot be written");
     }
     std::ifstream in(file);
     std::stringstream text;
@@ -92,42 +93,47 @@ bool load(const std::filesystem::path& data_dir, Settings& out, std::string& err
     toml::parse_result parsed = toml::parse(text.str(), file.string());
     if (!parsed) {
         const auto& e = parsed.error();
-        error = "board.toml:" + std::to_string(e.source().begin.line) + ": " +
-                std::string(e.description());
-        return false;
+        return failure("board.toml:" + std::to_string(e.source().begin.line) + ": " +
+                       std::string(e.description()));
     }
     const toml::table& t = parsed.table();
     Settings s;
     std::string cleanup;
-    if (!read_text(t, "address", s.address, error) ||
-        !read_int(t, "port", s.port, 1, 65535, error) ||
-        !read_int(t, "lines", s.lines, 1, 1024, error) ||
-        !read_int(t, "idle_minutes", s.idle_minutes, 1, 1440, error) ||
-        !read_int(t, "failed_logons", s.failed_logons, 1, 100, error) ||
-        !read_int<std::size_t>(t, "output_limit", s.output_limit, 4096, std::size_t{1} << 30,
-                               error) ||
-        !read_int(t, "logons_in_progress", s.logons_in_progress, 1, 1024, error) ||
-        !read_text(t, "cleanup", cleanup, error))
-        return false;
+    if (Status read = first_failure(
+            [&] { return read_text(t, "address", s.address); },
+            [&] { return read_int(t, "port", s.port, 1, 65535); },
+            [&] { return read_int(t, "lines", s.lines, 1, 1024); },
+            [&] { return read_int(t, "idle_minutes", s.idle_minutes, 1, 1440); },
+            [&] { return read_int(t, "failed_logons", s.failed_logons, 1, 100); },
+            [&] {
+                return read_int<std::size_t>(t, "output_limit", s.output_limit, 4096,
+                                             std::size_t{1} << 30);
+            },
+            [&] { return read_int(t, "logons_in_progress", s.logons_in_progress, 1, 1024); },
+            [&] { return read_text(t, "cleanup", cleanup); });
+        !read)
+        return failure(read.error());
     if (!cleanup.empty()) {
         int h = -1, m = -1;
         char extra = 0;
         if (std::sscanf(cleanup.c_str(), "%d:%d%c", &h, &m, &extra) != 2 || h < 0 || h > 23 ||
-            m < 0 || m > 59) {
-            error = "board.toml: cleanup must be a time \"HH:MM\"";
-            return false;
-        }
+            m < 0 || m > 59)
+            return failure("board.toml: cleanup must be a time \"HH:MM\"");
         s.cleanup_hour = h;
         s.cleanup_minute = m;
     }
     if (const toml::table* nu = t["new_user"].as_table()) {
-        if (!read_int<int64_t>(*nu, "credits", s.new_user_credits, 0, int64_t{1} << 62, error) ||
-            !read_int(*nu, "days", s.new_user_days, 0, 65535, error) ||
-            !read_text(*nu, "keys", s.new_user_keys, error))
-            return false;
+        if (Status read = first_failure(
+                [&] {
+                    return read_int<int64_t>(*nu, "credits", s.new_user_credits, 0,
+                                             int64_t{1} << 62);
+                },
+                [&] { return read_int(*nu, "days", s.new_user_days, 0, 65535); },
+                [&] { return read_text(*nu, "keys", s.new_user_keys); });
+            !read)
+            return failure(read.error());
     }
-    out = s;
-    return true;
+    return s;
 }
 
 }  // namespace board::config

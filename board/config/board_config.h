@@ -1,6 +1,8 @@
 // The board's own settings, board.toml in the data directory.
 #pragma once
 
+#include "core/result.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -25,7 +27,7 @@ struct Settings {
 // The file a first start writes: every setting, commented, at its default.
 std::string default_file_text();
 // Reads DIR/board.toml, writing the default file first when it is missing.
-// Returns false with "board.toml:LINE: why" in `error` on a bad file.
-bool load(const std::filesystem::path& data_dir, Settings& out, std::string& error);
+// A bad file fails with "board.toml:LINE: why".
+Result<Settings> load(const std::filesystem::path& data_dir);
 
 }  // namespace board::config

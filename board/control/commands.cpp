@@ -84,8 +84,7 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
     }
     if (verb == "delete") {
         if (a.size() != 3) return fail("usage: user delete USERID", 2);
-        std::string error;
-        if (!board.delete_account(id, error)) return fail(error);
+        if (Status deleted = board.delete_account(id); !deleted) return fail(deleted.error());
         return {};
     }
     UserOptions o;

@@ -111,15 +111,10 @@ std::string Board::binding_problem(ModuleEntry entry) {
            ", this board has version " + std::to_string(HOST_API_VERSION);
 }
 
-bool Board::load_module(ModuleEntry entry, const std::string& name, std::string& error) {
-    if (entry.bind == nullptr || entry.init == nullptr) {
-        error = name + ": no bind or init routine";
-        return false;
-    }
-    if (std::string why = binding_problem(entry); !why.empty()) {
-        error = name + ": " + why;
-        return false;
-    }
+Status Board::load_module(ModuleEntry entry, const std::string& name) {
+    if (entry.bind == nullptr || entry.init == nullptr)
+        return failure(name + ": no bind or init routine");
+    if (std::string why = binding_problem(entry); !why.empty()) return failure(name + ": " + why);
     modules_.push_back(LoadedModule{});
     modules_.back().name = name;
     const int index = static_cast<int>(modules_.size()) - 1;
@@ -127,15 +122,10 @@ bool Board::load_module(ModuleEntry entry, const std::string& name, std::string&
     call(-1, index, "init", [&] { entry.init(); });
     // A record file the module cannot open (of another record length, say)
     // stops the start: the module would run without its files.
-    if (std::string failure = store_.take_open_failure(); !failure.empty()) {
-        error = name + ": " + failure;
-        return false;
-    }
-    if (modules_.back().record == nullptr) {
-        error = name + ": the module did not register";
-        return false;
-    }
-    return true;
+    if (std::string why = store_.take_open_failure(); !why.empty())
+        return failure(name + ": " + why);
+    if (modules_.back().record == nullptr) return failure(name + ": the module did not register");
+    return {};
 }
 
 channels::Channel* Board::channel_of_user(const char* user_id) {

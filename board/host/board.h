@@ -72,21 +72,20 @@ class Board {
     Status open();
     // Binds a module to the board's table, then calls its init routine as one
     // host call; false when the module is refused or its start fails.
-    bool load_module(ModuleEntry entry, const std::string& name, std::string& error);
+    Status load_module(ModuleEntry entry, const std::string& name);
     // Loads every *.MDF of the data directory from its shared library.
-    bool load_modules_from_definitions(const std::filesystem::path& library_dir,
-                                       std::string& error);
+    Status load_modules_from_definitions(const std::filesystem::path& library_dir);
     const std::vector<LoadedModule>& modules() const { return modules_; }
     int module_of_state(int16_t state) const;
 
     // Caller events. Each module routine runs as its own atomic call.
-    bool logon(int channel, const std::string& user_id, std::string& error);
+    Status logon(int channel, const std::string& user_id);
     void logoff(int channel);
     // An input line for the module the caller is in; the module's result.
     int16_t input(int channel, std::string_view line);
     void enter_module(int channel, int module);
     void daily_cleanup();
-    bool delete_account(const std::string& user_id, std::string& error);
+    Status delete_account(const std::string& user_id);
     void shutdown();
     // Runs every timer due on the clock; returns how many ran.
     int run_due_timers();

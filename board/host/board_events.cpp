@@ -4,15 +4,9 @@
 
 namespace board {
 
-bool Board::logon(int channel, const std::string& user_id, std::string& error) {
-    if (channel < 0 || channel >= channels_.count()) {
-        error = "no such line";
-        return false;
-    }
-    if (channels_.find_user(user_id.c_str()) >= 0) {
-        error = user_id + " is already on line";
-        return false;
-    }
+Status Board::logon(int channel, const std::string& user_id) {
+    if (channel < 0 || channel >= channels_.count()) return failure("no such line");
+    if (channels_.find_user(user_id.c_str()) >= 0) return failure(user_id + " is already on line");
     channels::Channel& c = channels_.at(channel);
     bool ok = false;
     call(channel, -1, [&] {
@@ -33,15 +27,12 @@ bool Board::logon(int channel, const std::string& user_id, std::string& error) {
         call_state_.system->system_figure = *logons;
         ok = true;
     });
-    if (!ok) {
-        error = "no account " + user_id;
-        return false;
-    }
+    if (!ok) return failure("no account " + user_id);
     for (std::size_t m = 0; m < modules_.size(); ++m) {
         if (modules_[m].shut_down || modules_[m].record->logon == nullptr) continue;
         call(channel, static_cast<int>(m), "logon", [&] { modules_[m].record->logon(); });
     }
-    return true;
+    return {};
 }
 
 void Board::logoff(int channel) {
@@ -96,16 +87,10 @@ void Board::daily_cleanup() {
     }
 }
 
-bool Board::delete_account(const std::string& user_id, std::string& error) {
-    if (channels_.find_user(user_id.c_str()) >= 0) {
-        error = user_id + " is on line";
-        return false;
-    }
+Status Board::delete_account(const std::string& user_id) {
+    if (channels_.find_user(user_id.c_str()) >= 0) return failure(user_id + " is on line");
     auto account = accounts_.find(user_id);
-    if (!account) {
-        error = "no account " + user_id;
-        return false;
-    }
+    if (!account) return failure("no account " + user_id);
     const std::string id = accounts::user_id(*account);
     bool removed = false;
     // The account and every module's records of it go in one call.
@@ -118,8 +103,8 @@ bool Board::delete_account(const std::string& user_id, std::string& error) {
         calling_module_ = -1;
         removed = accounts_.remove(id);
     });
-    if (!removed) error = "cannot delete " + user_id;
-    return removed;
+    if (!removed) return failure("cannot delete " + user_id);
+    return {};
 }
 
 void Board::shutdown() {

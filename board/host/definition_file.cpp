@@ -17,12 +17,10 @@ static bool plain_name(const std::string& s) {
     return true;
 }
 
-std::optional<ModuleDefinition> read_definition_file(const std::filesystem::path& file,
-                                                     std::string& error) {
+Result<ModuleDefinition> read_definition_file(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
+        return failure(file.string() + ": cannot be read");
     }
     ModuleDefinition def;
     std::string line;
@@ -32,8 +30,7 @@ std::optional<ModuleDefinition> read_definition_file(const std::filesystem::path
         std::size_t colon = t.find(':');
         const std::string where = file.string() + ":" + std::to_string(number) + ": ";
         if (colon == std::string::npos) {
-            error = where + "expected `Key: value`";
-            return std::nullopt;
+            return failure(where + "expected `Key: value`");
         }
         std::string key = trim(t.substr(0, colon)), value = trim(t.substr(colon + 1));
         if (key == "Module") {
@@ -41,20 +38,17 @@ std::optional<ModuleDefinition> read_definition_file(const std::filesystem::path
         } else if (key == "Library" || key == "Init" || key == "Messages") {
             // These name files and symbols: plain names only, never paths.
             if (!plain_name(value)) {
-                error = where + key + " must be a plain name";
-                return std::nullopt;
+                return failure(where + key + " must be a plain name");
             }
             (key == "Library" ? def.library : key == "Init" ? def.init : def.messages) = value;
         } else {
-            error = where + "unknown key " + key;
-            return std::nullopt;
+            return failure(where + "unknown key " + key);
         }
     }
     for (auto [name, value] : {std::pair{"Module", &def.module}, std::pair{"Library", &def.library},
                                std::pair{"Init", &def.init}}) {
         if (value->empty()) {
-            error = file.string() + ": " + name + " is missing";
-            return std::nullopt;
+            return failure(file.string() + ": " + name + " is missing");
         }
     }
     return def;

@@ -2,8 +2,9 @@
 // init routine, as `Key: value` lines.
 #pragma once
 
+#include "core/result.h"
 #include <filesystem>
-#include <optional>
+
 #include <string>
 
 namespace board {
@@ -15,8 +16,7 @@ struct ModuleDefinition {
     std::string messages;  // Messages: the message file, without extension
 };
 
-// Reads a definition file; on error returns nothing and sets "file:line: why".
-std::optional<ModuleDefinition> read_definition_file(const std::filesystem::path& file,
-                                                     std::string& error);
+// Reads a definition file; a fault is "file:line: why".
+Result<ModuleDefinition> read_definition_file(const std::filesystem::path& file);
 
 }  // namespace board

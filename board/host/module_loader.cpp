@@ -5,11 +5,35 @@
 #include <algorithm>
 #include <cctype>
 #include <dlfcn.h>
+#include <utility>
+#include <vector>
 
 namespace board {
 
-bool Board::load_modules_from_definitions(const std::filesystem::path& library_dir,
-                                          std::string& error) {
+namespace {
+
+// Libraries opened for a start; those not handed to a started module are
+// closed again when the start ends, however it ends.
+class OpenedLibraries {
+  public:
+    OpenedLibraries() = default;
+    OpenedLibraries(const OpenedLibraries&) = delete;
+    OpenedLibraries& operator=(const OpenedLibraries&) = delete;
+    ~OpenedLibraries() {
+        for (void* handle : handles_)
+            if (handle != nullptr) dlclose(handle);
+    }
+    void keep(void* handle) { handles_.push_back(handle); }
+    // The library now belongs to a started module.
+    void* release(std::size_t i) { return std::exchange(handles_.at(i), nullptr); }
+
+  private:
+    std::vector<void*> handles_;
+};
+
+}  // namespace
+
+Status Board::load_modules_from_definitions(const std::filesystem::path& library_dir) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(config_.data_dir, ec)) {
@@ -23,61 +47,42 @@ bool Board::load_modules_from_definitions(const std::filesystem::path& library_d
     struct Pending {
         ModuleDefinition def;
         std::filesystem::path file;
-        void* library;
         ModuleEntry entry;
     };
     std::vector<Pending> pending;
-    auto close_all = [&] {
-        for (auto& p : pending)
-            dlclose(p.library);
-    };
+    OpenedLibraries libraries;
     for (const auto& file : files) {
-        auto def = read_definition_file(file, error);
-        if (!def) {
-            close_all();
-            return false;
-        }
+        auto def = read_definition_file(file);
+        if (!def) return failure(def.error());
         std::string lib = def->library;
         std::transform(lib.begin(), lib.end(), lib.begin(), ::tolower);
         const auto path = library_dir / ("lib" + lib + ".so");
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            error = file.string() + ": cannot load " + path.string() + ": " + dlerror();
-            close_all();
-            return false;
-        }
+        if (handle == nullptr)
+            return failure(file.string() + ": cannot load " + path.string() + ": " + dlerror());
+        libraries.keep(handle);
         ModuleEntry entry;
         entry.bind = reinterpret_cast<BindRoutine>(dlsym(handle, QUENDRIL_BIND_ROUTINE));
         entry.init = reinterpret_cast<InitRoutine>(dlsym(handle, def->init.c_str()));
         const char* missing = entry.bind == nullptr   ? QUENDRIL_BIND_ROUTINE
                               : entry.init == nullptr ? def->init.c_str()
                                                       : nullptr;
-        if (missing != nullptr) {
-            error = file.string() + ": " + path.string() + " has no routine " + missing;
-            dlclose(handle);
-            close_all();
-            return false;
-        }
+        if (missing != nullptr)
+            return failure(file.string() + ": " + path.string() + " has no routine " + missing);
         // A module built for a table this board does not have is refused
         // before any module starts; binding runs none of its routines.
-        if (std::string why = binding_problem(entry); !why.empty()) {
-            error = file.string() + ": " + path.string() + " " + why;
-            dlclose(handle);
-            close_all();
-            return false;
-        }
-        pending.push_back(Pending{*def, file, handle, entry});
+        if (std::string why = binding_problem(entry); !why.empty())
+            return failure(file.string() + ": " + path.string() + " " + why);
+        pending.push_back(Pending{std::move(*def), file, entry});
     }
-    for (auto& p : pending) {
-        if (!load_module(p.entry, p.def.module, error)) {
-            error = p.file.string() + ": " + error;
-            return false;
-        }
-        modules_.back().library = p.library;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const Pending& p = pending[i];
+        if (Status started = load_module(p.entry, p.def.module); !started)
+            return failure(p.file.string() + ": " + started.error());
+        modules_.back().library = libraries.release(i);
         modules_.back().definition = p.file;
-        p.library = nullptr;
     }
-    return true;
+    return {};
 }
 
 }  // namespace board

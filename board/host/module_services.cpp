@@ -22,8 +22,7 @@ const char* module_title(HostContext* h, const char* definition_file) {
     std::string& title = b.module_title_text();
     title.clear();
     if (definition_file != nullptr) {
-        std::string error;
-        auto def = read_definition_file(b.config().data_dir / definition_file, error);
+        auto def = read_definition_file(b.config().data_dir / definition_file);
         if (def) title = def->module;
     }
     if (title.empty() && b.calling_module() >= 0)

@@ -86,13 +86,12 @@ Server::Server(Board& board, const config::Settings& settings, std::filesystem::
 
 Server::~Server() = default;
 
-bool Server::run(std::string& error) {
+Status Server::run() {
     raise_file_limit();
     std::error_code ec;
     asio::ip::address address = asio::ip::make_address(settings_.address, ec);
     if (ec) {
-        error = "board.toml: address " + settings_.address + " is not an IP address";
-        return false;
+        return failure("board.toml: address " + settings_.address + " is not an IP address");
     }
     asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(settings_.port));
     acceptor_.open(endpoint.protocol(), ec);
@@ -100,14 +99,12 @@ bool Server::run(std::string& error) {
     if (!ec) acceptor_.bind(endpoint, ec);
     if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
-        error = "cannot listen on " + settings_.address + ":" + std::to_string(settings_.port) +
-                ": " + ec.message();
-        return false;
+        return failure("cannot listen on " + settings_.address + ":" +
+                       std::to_string(settings_.port) + ": " + ec.message());
     }
     const auto control_path = data_dir_ / "control.sock";
     if (control_path.string().size() >= sizeof(sockaddr_un::sun_path)) {
-        error = control_path.string() + ": path too long for a control socket";
-        return false;
+        return failure(control_path.string() + ": path too long for a control socket");
     }
     std::filesystem::remove(control_path, ec);
     const mode_t old_mask = umask(0077);  // the socket is the owner's only
@@ -116,8 +113,7 @@ bool Server::run(std::string& error) {
     if (!ec) control_.listen(16, ec);
     umask(old_mask);
     if (ec) {
-        error = control_path.string() + ": " + ec.message();
-        return false;
+        return failure(control_path.string() + ": " + ec.message());
     }
     passwords_ = std::make_unique<PasswordPool>(loop_, 2, settings_.logons_in_progress);
     std::fprintf(stderr, "quendril-board: serving %s on %s:%d with %d lines\n", data_dir_.c_str(),
@@ -138,7 +134,7 @@ bool Server::run(std::string& error) {
     board_.commit_group();
     board_.set_group_commit(false);
     std::filesystem::remove(control_path, ec);
-    return true;
+    return {};
 }
 
 int Server::free_line() const {

@@ -30,9 +30,8 @@ class Server {
   public:
     Server(Board& board, const config::Settings& settings, std::filesystem::path data_dir);
     ~Server();
-    // Listens and serves until SIGINT or SIGTERM; false with `error` when it
-    // cannot listen.
-    bool run(std::string& error);
+    // Listens and serves until SIGINT or SIGTERM; fails when it cannot listen.
+    Status run();
     // Ends serving as SIGINT does: callers are told and logged off. Called on
     // the loop's thread.
     void stop();

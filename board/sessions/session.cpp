@@ -220,9 +220,8 @@ void Session::repeat_password_line(const std::string& text) {
 }
 
 void Session::logged_on() {
-    std::string error;
     io_.set_password_mode(false);
-    if (!board_.logon(channel_, user_id_, error)) return failed_logon(error);
+    if (Status on = board_.logon(channel_, user_id_); !on) return failed_logon(on.error());
     mode_ = Mode::main_menu;
     prompt();
 }

@@ -65,8 +65,9 @@ TEST_P(Refused, BeforeAnyModuleStarts) {
     setenv("QUENDRIL_TEST_MARK", mark.c_str(), 1);
     std::ofstream(t.dir() / "TEST.MDF")
         << "Module: Test\nLibrary: " << GetParam().library << "\nInit: _INIT__REFUSED\n";
-    std::string error;
-    EXPECT_FALSE(t.board().load_modules_from_definitions(QUENDRIL_TEST_LIBRARY_DIR, error));
+    const board::Status loaded = t.board().load_modules_from_definitions(QUENDRIL_TEST_LIBRARY_DIR);
+    ASSERT_FALSE(loaded);
+    const std::string& error = loaded.error();
     unsetenv("QUENDRIL_TEST_MARK");
     // One line, naming the definition file and what is wrong.
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;

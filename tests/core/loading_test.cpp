@@ -23,10 +23,10 @@ TEST_P(DefinitionFile, IsRefusedNamingTheFileAndLine) {
     const fs::path file =
         fs::temp_directory_path() / (std::string("QUENDRIL-") + GetParam().name + ".MDF");
     std::ofstream(file) << GetParam().text;
-    std::string error;
-    EXPECT_FALSE(board::read_definition_file(file, error));
-    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
-    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+    const auto read = board::read_definition_file(file);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().find(file.string()), std::string::npos) << read.error();
+    EXPECT_NE(read.error().find(GetParam().error), std::string::npos) << read.error();
     fs::remove(file);
 }
 
@@ -43,8 +43,8 @@ TEST(Loading, TheModuleLibraryLoadsThroughItsDefinitionFile) {
     // The same module code, this time from libquendril.so with dlopen; it
     // reaches the board through the table handed to its bind routine.
     TestBoard t;
-    std::string error;
-    ASSERT_TRUE(t.board().load_modules_from_definitions(QUENDRIL_LIBRARY_DIR, error)) << error;
+    const board::Status loaded = t.board().load_modules_from_definitions(QUENDRIL_LIBRARY_DIR);
+    ASSERT_TRUE(loaded) << loaded.error();
     ASSERT_EQ(t.board().modules().size(), 1u);
     EXPECT_EQ(t.board().modules()[0].name, "Lumbola");
     EXPECT_EQ(t.board().store().dump_records("QUENDPLY.DAT").size(), 1u);  // its Counter record
@@ -54,9 +54,9 @@ TEST(Loading, TheModuleLibraryLoadsThroughItsDefinitionFile) {
 TEST(Loading, AMissingLibraryStopsTheStartNamingTheFile) {
     TestBoard t;
     std::ofstream(t.dir() / "OTHER.MDF") << "Module: Other\nLibrary: NOSUCH\nInit: _INIT__X\n";
-    std::string error;
-    EXPECT_FALSE(t.board().load_modules_from_definitions(QUENDRIL_LIBRARY_DIR, error));
-    EXPECT_NE(error.find("OTHER.MDF"), std::string::npos) << error;
+    const board::Status loaded = t.board().load_modules_from_definitions(QUENDRIL_LIBRARY_DIR);
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.error().find("OTHER.MDF"), std::string::npos) << loaded.error();
     // Nothing was started half-way: not even the module whose library exists.
     EXPECT_TRUE(t.board().modules().empty());
 }

@@ -66,10 +66,11 @@ ChildBoard::ChildBoard(const fs::path& dir) {
             throw std::runtime_error("cannot keep the output");
     };
     board_ = std::make_unique<board::Board>(config);
-    std::string error;
     if (board::Status opened = board_->open(); !opened) throw std::runtime_error(opened.error());
-    if (!board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error))
-        throw std::runtime_error(error);
+    if (board::Status started =
+            board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola");
+        !started)
+        throw std::runtime_error(started.error());
 }
 
 ChildBoard::~ChildBoard() {
@@ -85,8 +86,7 @@ void ChildBoard::output_to(const fs::path& file) {
 }
 
 void ChildBoard::alice_in_lumbola() {
-    std::string error;
-    if (!board_->logon(0, "Alice", error)) throw std::runtime_error(error);
+    if (board::Status on = board_->logon(0, "Alice"); !on) throw std::runtime_error(on.error());
     board_->enter_module(0, 0);
     board_->input(0, "");
 }

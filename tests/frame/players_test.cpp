@@ -64,11 +64,12 @@ TEST_F(PlayerFile, EntryTestMatchesTheWholeUserId) {
 }
 
 TEST_F(PlayerFile, DeletingAnAccountRemovesAllItsEntriesOnly) {
-    std::string error;
-    ASSERT_TRUE(t.board().delete_account("alice", error)) << error;
+    board::Status deleted = t.board().delete_account("alice");
+    ASSERT_TRUE(deleted) << deleted.error();
     EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter", "Bob"}));
     // A user without entries changes nothing.
-    ASSERT_TRUE(t.board().delete_account("Carol", error)) << error;
+    deleted = t.board().delete_account("Carol");
+    ASSERT_TRUE(deleted) << deleted.error();
     EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter", "Bob"}));
 }
 

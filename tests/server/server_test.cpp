@@ -102,8 +102,7 @@ class ServerOnVirtualClock : public ::testing::Test {
         settings_.idle_minutes = 2;
         server_ = std::make_unique<board::server::Server>(*board_, settings_, dir_);
         thread_ = std::thread([this] {
-            std::string why;
-            if (!server_->run(why)) ADD_FAILURE() << why;
+            if (board::Status served = server_->run(); !served) ADD_FAILURE() << served.error();
         });
         port_ = on_loop([this] { return server_->port(); });
         ASSERT_NE(port_, 0);

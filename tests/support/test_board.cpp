@@ -65,9 +65,10 @@ void TestBoard::open_board() {
 void TestBoard::start_lumbola() {
     // The module's memory is process-wide: each board starts it as if loaded anew.
     quick = QuickDrawState{};
-    std::string error;
-    if (!board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola", error))
-        throw std::runtime_error(error);
+    if (board::Status started =
+            board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola");
+        !started)
+        throw std::runtime_error(started.error());
     // Start-up seeds the generator from the clock; tests draw from a fixed seed.
     seed_random(20261222);
     lumbola_ = true;
@@ -91,8 +92,8 @@ void TestBoard::add_user(const Caller& c) {
 }
 
 void TestBoard::logon(int line, const Caller& caller) {
-    std::string error;
-    if (!board_->logon(line, caller.user_id, error)) throw std::runtime_error(error);
+    if (board::Status on = board_->logon(line, caller.user_id); !on)
+        throw std::runtime_error(on.error());
 }
 
 void TestBoard::logoff(int line) {
