@@ -59,12 +59,10 @@ Status prepare_data_directory(const fs::path& dir, const Installation& inst) {
     // A sysop's quendril.msg is never overwritten; entries a newer
     // installation has are added to it.
     auto merged = messages::merge_source_files(inst.files / "quendril.msg", dir / "quendril.msg");
-    if (!merged.error.empty()) {
-        return failure(merged.error);
-    }
-    if (!merged.added.empty())
+    if (!merged) return failure(merged.error());
+    if (!merged->added.empty())
         std::fprintf(stderr, "quendril-board: %s\n",
-                     messages::merge_warning("quendril.msg", merged.added).c_str());
+                     messages::merge_warning("quendril.msg", merged->added).c_str());
     return {};
 }
 

@@ -77,14 +77,9 @@ int field_index(const std::vector<FieldDef>& fields, std::string_view name) {
     return -1;
 }
 
-FieldList parse_field_list(std::string_view text) {
-    FieldList result;
+Result<std::vector<FieldDef>> parse_field_list(std::string_view text) {
+    std::vector<FieldDef> fields;
     std::size_t at = 0;
-    auto fail = [&](const std::string& what) {
-        result.fields.clear();
-        result.error = what;
-        return result;
-    };
     while (true) {
         while (at < text.size() && is_blank(text[at]))
             ++at;
@@ -95,12 +90,12 @@ FieldList parse_field_list(std::string_view text) {
         FieldDef field;
         field.name = std::string(text.substr(name_begin, at - name_begin));
         if (!is_field_name(field.name))
-            return fail("field " + std::to_string(result.fields.size()) + ": \"" + field.name +
-                        "\" is not a field name");
+            return failure("field " + std::to_string(fields.size()) + ": \"" + field.name +
+                           "\" is not a field name");
         if (at >= text.size() || text[at] != '(')
-            return fail("field " + field.name + ": ( must follow the name");
+            return failure("field " + field.name + ": ( must follow the name");
         const std::size_t close = text.find(')', at);
-        if (close == std::string_view::npos) return fail("field " + field.name + ": no )");
+        if (close == std::string_view::npos) return failure("field " + field.name + ": no )");
         std::string_view inside = text.substr(at + 1, close - at - 1);
         at = close + 1;
         bool has_min = false, has_max = false;
@@ -112,17 +107,17 @@ FieldList parse_field_list(std::string_view text) {
                 ++q;
             if (q == p) break;
             std::string problem = read_attribute(inside.substr(p, q - p), field, has_min, has_max);
-            if (!problem.empty()) return fail("field " + field.name + ": " + problem);
+            if (!problem.empty()) return failure("field " + field.name + ": " + problem);
             p = q;
         }
         std::string problem = settle_kind(field, has_min, has_max);
-        if (!problem.empty()) return fail("field " + field.name + ": " + problem);
-        if (field_index(result.fields, field.name) >= 0)
-            return fail("field " + field.name + " appears twice");
-        result.fields.push_back(std::move(field));
+        if (!problem.empty()) return failure("field " + field.name + ": " + problem);
+        if (field_index(fields, field.name) >= 0)
+            return failure("field " + field.name + " appears twice");
+        fields.push_back(std::move(field));
     }
-    if (result.fields.empty()) return fail("no fields");
-    return result;
+    if (fields.empty()) return failure("no fields");
+    return fields;
 }
 
 }  // namespace board::forms

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace board::forms {
 
 enum class FieldKind { Text, Number, Choice };
@@ -24,13 +26,8 @@ struct FieldDef {
     long max = 0;  // Number: greatest value
 };
 
-struct FieldList {
-    std::vector<FieldDef> fields;
-    std::string error;  // what is wrong, naming the field; empty when ok
-    bool ok() const { return error.empty(); }
-};
-
-FieldList parse_field_list(std::string_view text);
+// The fields in order, or what is wrong, naming the field.
+Result<std::vector<FieldDef>> parse_field_list(std::string_view text);
 
 // Index of the field with this name, or -1.
 int field_index(const std::vector<FieldDef>& fields, std::string_view name);

@@ -38,9 +38,8 @@ const forms::FieldDef* field_of(Board& b, int field) {
     const PendingForm& pending = b.pending_form();
     if (forms::FormSession* s = current_session(b))
         return field >= 0 && field < s->field_count() ? &s->field(field) : nullptr;
-    if (pending.list.ok() && field >= 0 &&
-        static_cast<std::size_t>(field) < pending.list.fields.size())
-        return &pending.list.fields[static_cast<std::size_t>(field)];
+    if (pending.list.ok() && field >= 0 && static_cast<std::size_t>(field) < pending.list->size())
+        return &(*pending.list)[static_cast<std::size_t>(field)];
     return nullptr;
 }
 
@@ -112,13 +111,13 @@ void editor_begin(HostContext* h, FieldCheck check, FormDone done) {
     channels::Channel* c = current_channel_record(*b);
     if (c == nullptr) return refuse(*b, "no caller on the line", done);
     if (c->form != nullptr) return refuse(*b, "a form is already open on the line", done);
-    if (!pending.list.ok()) return refuse(*b, pending.list.error, done);
+    if (!pending.list.ok()) return refuse(*b, pending.list.error(), done);
     const forms::FormTemplate layout = forms::read_template(pending.layout);
-    const std::string problem = forms::template_problem(layout, pending.list.fields);
+    const std::string problem = forms::template_problem(layout, *pending.list);
     if (!problem.empty()) return refuse(*b, problem, done);
 
-    auto session = std::make_shared<forms::FormSession>(pending.list.fields, layout, pending.title,
-                                                        pending.look);
+    auto session =
+        std::make_shared<forms::FormSession>(*pending.list, layout, pending.title, pending.look);
     session->link = pending.link;
     session->link.module = b->calling_module();
     session->link.done = done;

@@ -15,14 +15,14 @@ MessageFile MessageFiles::open(const std::filesystem::path& compiled) {
     std::filesystem::path source = compiled;
     source.replace_extension(".msg");
     auto ensured = messages::ensure_compiled(source, compiled);
-    if (!ensured.ok()) std::fprintf(stderr, "quendril-board: %s\n", ensured.error.c_str());
+    if (!ensured.ok()) std::fprintf(stderr, "quendril-board: %s\n", ensured.error().c_str());
     auto loaded = messages::load(compiled);
     if (!loaded.ok()) {
-        std::fprintf(stderr, "quendril-board: %s\n", loaded.error.c_str());
+        std::fprintf(stderr, "quendril-board: %s\n", loaded.error().c_str());
         return nullptr;
     }
     open_.push_back(
-        std::make_unique<MessageFileHandle>(MessageFileHandle{std::move(*loaded.table)}));
+        std::make_unique<MessageFileHandle>(MessageFileHandle{std::move(loaded).value()}));
     MessageFile f = open_.back().get();
     // The file just opened is the current one, as a module expects at start-up.
     selection_.push_back(f);

@@ -38,36 +38,35 @@ void sync_directory_of(const std::filesystem::path& path) {
 
 }  // namespace
 
-FileText read_file(const std::filesystem::path& path, std::size_t max_size) {
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_size) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FileText{std::nullopt, system_error(path, "read")};
+    if (fd < 0) return failure(system_error(path, "read"));
     std::string bytes;
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            FileText failed{std::nullopt, system_error(path, "read")};
+            Failure failed = failure(system_error(path, "read"));
             ::close(fd);
             return failed;
         }
         if (n == 0) break;
         if (bytes.size() + static_cast<std::size_t>(n) > max_size) {
             ::close(fd);
-            return FileText{std::nullopt,
-                            path.string() + ": larger than " + std::to_string(max_size) + " bytes"};
+            return failure(path.string() + ": larger than " + std::to_string(max_size) + " bytes");
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return FileText{std::move(bytes), {}};
+    return bytes;
 }
 
 Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::path temporary = path;
     temporary += ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Status::failure(system_error(temporary, "create"));
+    if (fd < 0) return failure(system_error(temporary, "create"));
     // A replaced file keeps the permissions the sysop gave it.
     struct stat old_file {};
     if (::stat(path.c_str(), &old_file) == 0) ::fchmod(fd, old_file.st_mode & 07777);
@@ -83,7 +82,7 @@ Status replace_file(const std::filesystem::path& path, std::string_view bytes) {
     }
     if (!written) {
         ::unlink(temporary.c_str());
-        return Status::failure(error);
+        return failure(error);
     }
     sync_directory_of(path);
     return {};

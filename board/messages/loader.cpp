@@ -5,10 +5,10 @@
 
 namespace board::messages {
 
-LoadResult load(const std::filesystem::path& compiled) {
-    FileText text = read_file(compiled, MCV_MAX_FILE_SIZE);
-    if (!text.bytes) return LoadResult{std::nullopt, std::move(text.error)};
-    return decode_mcv(*text.bytes, compiled.filename().string());
+Result<MessageTable> load(const std::filesystem::path& compiled) {
+    Result<std::string> text = read_file(compiled, MCV_MAX_FILE_SIZE);
+    if (!text) return failure(text.error());
+    return decode_mcv(*text, compiled.filename().string());
 }
 
 }  // namespace board::messages

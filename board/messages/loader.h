@@ -9,6 +9,6 @@ namespace board::messages {
 
 // The table of the file; its diagnostics are named by the file's name alone
 // (e.g. "quendril.mcv"). A missing, truncated or damaged file is an error.
-LoadResult load(const std::filesystem::path& compiled);
+Result<MessageTable> load(const std::filesystem::path& compiled);
 
 }  // namespace board::messages

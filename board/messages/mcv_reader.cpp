@@ -47,13 +47,13 @@ class Reader {
     std::size_t pos_ = 0;
 };
 
-LoadResult refuse(const std::string& file_name, const std::string& what) {
-    return LoadResult{std::nullopt, file_name + ": " + what};
+Failure refuse(const std::string& file_name, const std::string& what) {
+    return failure(file_name + ": " + what);
 }
 
 }  // namespace
 
-LoadResult decode_mcv(std::string_view bytes, std::string file_name) {
+Result<MessageTable> decode_mcv(std::string_view bytes, std::string file_name) {
     if (bytes.size() < MCV_HEADER_SIZE || bytes.substr(0, MCV_MAGIC.size()) != MCV_MAGIC) {
         return refuse(file_name, "not a compiled message file");
     }
@@ -111,7 +111,7 @@ LoadResult decode_mcv(std::string_view bytes, std::string file_name) {
         entries.push_back(std::move(e));
     }
     if (in.left() != 0) return refuse(file_name, "damaged: bytes after the last entry");
-    return LoadResult{MessageTable(std::move(file_name), std::move(entries)), {}};
+    return MessageTable(std::move(file_name), std::move(entries));
 }
 
 }  // namespace board::messages

@@ -8,21 +8,21 @@
 
 namespace board::messages {
 
-MergeResult merge_sources(std::string_view installation, std::string_view installation_name,
-                          std::string_view sysop, std::string_view sysop_name) {
-    ParseResult theirs = parse_source(installation, installation_name);
-    if (!theirs.ok()) return MergeResult{{}, {}, std::move(theirs.error)};
-    ParseResult ours = parse_source(sysop, sysop_name);
-    if (!ours.ok()) return MergeResult{{}, {}, std::move(ours.error)};
+Result<Merge> merge_sources(std::string_view installation, std::string_view installation_name,
+                            std::string_view sysop, std::string_view sysop_name) {
+    Result<std::vector<SourceEntry>> theirs = parse_source(installation, installation_name);
+    if (!theirs) return failure(theirs.error());
+    Result<std::vector<SourceEntry>> ours = parse_source(sysop, sysop_name);
+    if (!ours) return failure(ours.error());
 
     std::set<int> present;
-    for (const SourceEntry& e : ours.entries)
+    for (const SourceEntry& e : *ours)
         present.insert(e.entry.number);
     // Lines added follow the sysop's line-break style.
     std::string_view line_break = sysop.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
 
-    MergeResult result{std::string(sysop), {}, {}};
-    for (const SourceEntry& e : theirs.entries) {
+    Merge result{std::string(sysop), {}};
+    for (const SourceEntry& e : *theirs) {
         if (present.count(e.entry.number)) continue;
         if (!result.merged.empty() && result.merged.back() != '\n') result.merged += line_break;
         result.merged += installation.substr(e.begin, e.end - e.begin);
@@ -32,17 +32,16 @@ MergeResult merge_sources(std::string_view installation, std::string_view instal
     return result;
 }
 
-MergeResult merge_source_files(const std::filesystem::path& installation,
-                               const std::filesystem::path& sysop) {
-    FileText theirs = read_file(installation, MAX_SOURCE_SIZE);
-    if (!theirs.bytes) return MergeResult{{}, {}, std::move(theirs.error)};
-    FileText ours = read_file(sysop, MAX_SOURCE_SIZE);
-    if (!ours.bytes) return MergeResult{{}, {}, std::move(ours.error)};
-    MergeResult result =
-        merge_sources(*theirs.bytes, installation.string(), *ours.bytes, sysop.string());
-    if (result.ok() && !result.added.empty()) {
-        Status written = replace_file(sysop, result.merged);
-        if (!written.ok()) return MergeResult{{}, {}, std::move(written.error)};
+Result<Merge> merge_source_files(const std::filesystem::path& installation,
+                                 const std::filesystem::path& sysop) {
+    Result<std::string> theirs = read_file(installation, MAX_SOURCE_SIZE);
+    if (!theirs) return failure(theirs.error());
+    Result<std::string> ours = read_file(sysop, MAX_SOURCE_SIZE);
+    if (!ours) return failure(ours.error());
+    Result<Merge> result = merge_sources(*theirs, installation.string(), *ours, sysop.string());
+    if (result && !result->added.empty()) {
+        Status written = replace_file(sysop, result->merged);
+        if (!written) return failure(written.error());
     }
     return result;
 }

@@ -9,22 +9,22 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace board::messages {
 
-struct MergeResult {
+struct Merge {
     std::string merged;      // the sysop's source followed by the added entries
     std::vector<int> added;  // numbers of the added entries, in installation order
-    std::string error;       // a source that does not compile; empty when merged
-
-    bool ok() const { return error.empty(); }
 };
 
-MergeResult merge_sources(std::string_view installation, std::string_view installation_name,
-                          std::string_view sysop, std::string_view sysop_name);
+// Fails when either source does not compile.
+Result<Merge> merge_sources(std::string_view installation, std::string_view installation_name,
+                            std::string_view sysop, std::string_view sysop_name);
 
 // The same on files: the sysop's file is replaced only when entries were added.
-MergeResult merge_source_files(const std::filesystem::path& installation,
-                               const std::filesystem::path& sysop);
+Result<Merge> merge_source_files(const std::filesystem::path& installation,
+                                 const std::filesystem::path& sysop);
 
 // The one warning line the board prints after a merge that added entries.
 std::string merge_warning(std::string_view sysop_name, const std::vector<int>& added);

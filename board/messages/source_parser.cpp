@@ -16,10 +16,11 @@ class Parser {
   public:
     Parser(std::string_view source, std::string_view file_name) : src_(source), file_(file_name) {}
 
-    ParseResult run() {
-        ParseResult result;
+    Result<std::vector<SourceEntry>> run() {
+        std::vector<SourceEntry> entries;
+        std::string error;
         std::map<int, int> first_line;  // number -> line of its entry
-        while (pos_ < src_.size() && result.error.empty()) {
+        while (pos_ < src_.size() && error.empty()) {
             std::size_t line_start = pos_;
             skip_blanks();
             if (at_line_end()) {
@@ -29,25 +30,22 @@ class Parser {
                 next_line();
             } else if (is_digit(src_[pos_])) {
                 int start_line = line_;
-                std::optional<Entry> entry = parse_entry(result.error);
+                std::optional<Entry> entry = parse_entry(error);
                 if (!entry) break;
                 auto [it, fresh] = first_line.emplace(entry->number, start_line);
                 if (!fresh) {
-                    result.error =
-                        fault(start_line, "message number " + std::to_string(entry->number) +
-                                              " is used twice (first at line " +
-                                              std::to_string(it->second) + ")");
+                    error = fault(start_line, "message number " + std::to_string(entry->number) +
+                                                  " is used twice (first at line " +
+                                                  std::to_string(it->second) + ")");
                     break;
                 }
-                result.entries.push_back(
-                    SourceEntry{std::move(*entry), start_line, line_start, pos_});
+                entries.push_back(SourceEntry{std::move(*entry), start_line, line_start, pos_});
             } else {
-                result.error =
-                    fault(line_, "expected a message number, a # comment or a blank line");
+                error = fault(line_, "expected a message number, a # comment or a blank line");
             }
         }
-        if (!result.error.empty()) result.entries.clear();
-        return result;
+        if (!error.empty()) return failure(error);
+        return entries;
     }
 
   private:
@@ -207,7 +205,7 @@ class Parser {
 
 }  // namespace
 
-ParseResult parse_source(std::string_view source, std::string_view file_name) {
+Result<std::vector<SourceEntry>> parse_source(std::string_view source, std::string_view file_name) {
     return Parser(source, file_name).run();
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
 #include "messages/entry.h"
 
 namespace board::messages {
@@ -23,15 +24,9 @@ struct SourceEntry {
     std::size_t end = 0;    // first line to the end of its last, line break included
 };
 
-struct ParseResult {
-    std::vector<SourceEntry> entries;  // in source order
-    std::string error;                 // "file:line: what is wrong"; empty when ok
-
-    bool ok() const { return error.empty(); }
-};
-
-// Parses the whole source; stops at the first fault. `file_name` only names
-// the file in the error text.
-ParseResult parse_source(std::string_view source, std::string_view file_name);
+// Parses the whole source into its entries, in source order; stops at the
+// first fault ("file:line: what is wrong"). `file_name` only names the file in
+// the error text.
+Result<std::vector<SourceEntry>> parse_source(std::string_view source, std::string_view file_name);
 
 }  // namespace board::messages

@@ -50,12 +50,12 @@ TEST_P(FieldList, ParsesWithEveryRowAtItsIndexAndDoneLast) {
     const EditorForm& form = GetParam().form();
     char out[FIELD_LIST_SIZE];
     ASSERT_TRUE(write_field_list(form, out, sizeof out));
-    const board::forms::FieldList list = board::forms::parse_field_list(out);
-    ASSERT_TRUE(list.ok()) << list.error;
-    ASSERT_EQ(list.fields.size(), form.rows.size() + 1);
+    const auto list = board::forms::parse_field_list(out);
+    ASSERT_TRUE(list.ok()) << list.error();
+    ASSERT_EQ(list->size(), form.rows.size() + 1);
     for (std::size_t i = 0; i < form.rows.size(); ++i)
-        EXPECT_EQ(list.fields[i].name, form.rows[i].field.name) << i;
-    EXPECT_EQ(list.fields.back().name, "DONE");
+        EXPECT_EQ((*list)[i].name, form.rows[i].field.name) << i;
+    EXPECT_EQ(list->back().name, "DONE");
 }
 
 TEST_P(FieldList, ThatDoesNotFitLeavesNothingHalfWritten) {

@@ -34,46 +34,46 @@ const char* const CALLER_FIELDS =
 
 TEST(FieldList, ThePrizeEditorsFieldListParses) {
     auto list = parse_field_list(PRIZE_FIELDS);
-    ASSERT_TRUE(list.ok()) << list.error;
-    ASSERT_EQ(list.fields.size(), 27u);
-    const auto& type = list.fields[0];
+    ASSERT_TRUE(list.ok()) << list.error();
+    ASSERT_EQ(list->size(), 27u);
+    const auto& type = (*list)[0];
     EXPECT_EQ(type.name, "DBTYPE");
     EXPECT_EQ(type.kind, FieldKind::Choice);
     EXPECT_EQ(type.choices, (std::vector<std::string>{"CREDITS", "DAYS", "SPECIAL"}));
     EXPECT_TRUE(type.multichoice);
-    EXPECT_EQ(list.fields[7].name, "DBCOST");
-    EXPECT_EQ(list.fields[7].kind, FieldKind::Number);
-    EXPECT_EQ(list.fields[7].min, 0);
-    EXPECT_EQ(list.fields[7].max, 32000);
-    EXPECT_EQ(list.fields[10].name, "DBWIN");
-    EXPECT_EQ(list.fields[10].kind, FieldKind::Text);
-    EXPECT_EQ(list.fields[10].min, 3);
-    EXPECT_EQ(list.fields[23].min, 2);  // DCTIME
-    EXPECT_EQ(list.fields[26].name, "DONE");
-    EXPECT_EQ(list.fields[26].choices, (std::vector<std::string>{"SAVE", "QUIT"}));
+    EXPECT_EQ((*list)[7].name, "DBCOST");
+    EXPECT_EQ((*list)[7].kind, FieldKind::Number);
+    EXPECT_EQ((*list)[7].min, 0);
+    EXPECT_EQ((*list)[7].max, 32000);
+    EXPECT_EQ((*list)[10].name, "DBWIN");
+    EXPECT_EQ((*list)[10].kind, FieldKind::Text);
+    EXPECT_EQ((*list)[10].min, 3);
+    EXPECT_EQ((*list)[23].min, 2);  // DCTIME
+    EXPECT_EQ((*list)[26].name, "DONE");
+    EXPECT_EQ((*list)[26].choices, (std::vector<std::string>{"SAVE", "QUIT"}));
 }
 
 TEST(FieldList, TheCallerEditorsFieldListParses) {
     auto list = parse_field_list(CALLER_FIELDS);
-    ASSERT_TRUE(list.ok()) << list.error;
-    ASSERT_EQ(list.fields.size(), 14u);
-    EXPECT_EQ(list.fields[0].min, -1);
-    EXPECT_EQ(list.fields[0].max, 2000000000);
-    EXPECT_EQ(list.fields[4].name, "DDKE1");
-    EXPECT_EQ(list.fields[4].kind, FieldKind::Text);
-    EXPECT_EQ(list.fields[4].min, 1);
-    EXPECT_EQ(list.fields[12].name, "DDEXEMPT");
-    EXPECT_EQ(board::forms::field_index(list.fields, "DDAW2"), 9);
+    ASSERT_TRUE(list.ok()) << list.error();
+    ASSERT_EQ(list->size(), 14u);
+    EXPECT_EQ((*list)[0].min, -1);
+    EXPECT_EQ((*list)[0].max, 2000000000);
+    EXPECT_EQ((*list)[4].name, "DDKE1");
+    EXPECT_EQ((*list)[4].kind, FieldKind::Text);
+    EXPECT_EQ((*list)[4].min, 1);
+    EXPECT_EQ((*list)[12].name, "DDEXEMPT");
+    EXPECT_EQ(board::forms::field_index(*list, "DDAW2"), 9);
 }
 
 TEST(FieldList, BlanksBetweenEntriesAndAMaxAloneAreAccepted) {
     auto list = parse_field_list(" A(MAX=9)\n B( MIN=2 ) C()");
-    ASSERT_TRUE(list.ok()) << list.error;
-    ASSERT_EQ(list.fields.size(), 3u);
-    EXPECT_EQ(list.fields[0].kind, FieldKind::Number);
-    EXPECT_EQ(list.fields[0].min, LONG_MIN);
-    EXPECT_EQ(list.fields[1].kind, FieldKind::Text);
-    EXPECT_EQ(list.fields[2].min, 0);
+    ASSERT_TRUE(list.ok()) << list.error();
+    ASSERT_EQ(list->size(), 3u);
+    EXPECT_EQ((*list)[0].kind, FieldKind::Number);
+    EXPECT_EQ((*list)[0].min, LONG_MIN);
+    EXPECT_EQ((*list)[1].kind, FieldKind::Text);
+    EXPECT_EQ((*list)[2].min, 0);
 }
 
 struct BadList {
@@ -86,8 +86,7 @@ class FieldListFault : public ::testing::TestWithParam<BadList> {};
 TEST_P(FieldListFault, IsRefusedNamingTheField) {
     auto list = parse_field_list(GetParam().list);
     EXPECT_FALSE(list.ok());
-    EXPECT_TRUE(list.fields.empty());
-    EXPECT_NE(list.error.find(GetParam().error), std::string::npos) << list.error;
+    EXPECT_NE(list.error().find(GetParam().error), std::string::npos) << list.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,7 +50,7 @@ class TemplateCheck : public ::testing::TestWithParam<TemplateCase> {};
 TEST_P(TemplateCheck, SaysWhyAFormCannotStart) {
     auto list = parse_field_list("NAME(MIN=1)COUNT(MIN=0 MAX=9)DONE(ALT=SAVE ALT=QUIT)");
     ASSERT_TRUE(list.ok());
-    const std::string problem = template_problem(read_template(GetParam().text), list.fields);
+    const std::string problem = template_problem(read_template(GetParam().text), *list);
     if (*GetParam().problem == '\0') {
         EXPECT_EQ(problem, "");
     } else {

@@ -29,7 +29,7 @@ const Answers OPENING{{"NAME", "Alice"}, {"COUNT", "5"}, {"KIND", "DAYS"}};
 struct Form {
     explicit Form(const Answers& answers = OPENING, bool confirm = false,
                   const std::string& title = "Test Form", int width = 80, int height = 24)
-        : session(board::forms::parse_field_list(FIELDS).fields,
+        : session(board::forms::parse_field_list(FIELDS).value(),
                   board::forms::read_template(TEMPLATE), title),
           screen(width, height) {
         session.set_answers(answers);

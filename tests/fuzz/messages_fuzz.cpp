@@ -33,27 +33,27 @@ void put32(std::string& bytes, std::size_t at, uint32_t v) {
 }
 
 void fuzz_source(std::string_view input) {
-    ParseResult parsed = parse_source(input, "fuzz.msg");
-    CompiledText compiled = compile_text(input, "fuzz.msg");
+    auto parsed = parse_source(input, "fuzz.msg");
+    auto compiled = compile_text(input, "fuzz.msg");
     check(parsed.ok() == compiled.ok());
     if (!compiled.ok()) {
-        check(compiled.error.rfind("fuzz.msg:", 0) == 0);
+        check(compiled.error().rfind("fuzz.msg:", 0) == 0);
         return;
     }
     std::vector<Entry> entries;
-    for (const SourceEntry& e : parsed.entries)
+    for (const SourceEntry& e : *parsed)
         entries.push_back(e.entry);
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.number < b.number; });
-    LoadResult loaded = decode_mcv(compiled.bytes, "fuzz.mcv");
+    auto loaded = decode_mcv(*compiled, "fuzz.mcv");
     check(loaded.ok());
-    check(loaded.table->entries() == entries);
+    check(loaded->entries() == entries);
 
-    MergeResult merged = merge_sources(input, "fuzz.msg", "", "sysop.msg");
+    auto merged = merge_sources(input, "fuzz.msg", "", "sysop.msg");
     check(merged.ok());
-    check(merged.added.size() == entries.size());
-    CompiledText again = compile_text(merged.merged, "sysop.msg");
-    check(again.ok() && again.bytes == compiled.bytes);
+    check(merged->added.size() == entries.size());
+    auto again = compile_text(merged->merged, "sysop.msg");
+    check(again.ok() && *again == *compiled);
 }
 
 void fuzz_compiled(std::string_view input) {
@@ -65,11 +65,11 @@ void fuzz_compiled(std::string_view input) {
         put32(bytes, 12, size);
         put32(bytes, MCV_CHECKSUM_OFFSET, checksum);
     }
-    LoadResult loaded = decode_mcv(bytes, "fuzz.mcv");
-    check(loaded.ok() != !loaded.error.empty());
+    auto loaded = decode_mcv(bytes, "fuzz.mcv");
+    check(loaded.ok() != !loaded.error().empty());
     if (loaded.ok()) {
-        for (const Entry& e : loaded.table->entries()) {
-            check(loaded.table->entry(e.number) == &e);
+        for (const Entry& e : loaded->entries()) {
+            check(loaded->entry(e.number) == &e);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "sample_file.h"
 #include "temp_dir.h"
 
+using board::Status;
 using namespace board::messages;
 using testing_support::TempDir;
 
@@ -21,11 +22,11 @@ TEST_F(CompileFiles, SampleRoundTripsThroughCompileAndLoad) {
     for (const std::string& text : {sample_source(), with_crlf(sample_source())}) {
         TempDir::write(source, text);
         Status status = compile(source, compiled);
-        ASSERT_TRUE(status.ok()) << status.error;
-        LoadResult loaded = load(compiled);
-        ASSERT_TRUE(loaded.ok()) << loaded.error;
-        EXPECT_EQ(loaded.table->entries(), sample_entries());
-        EXPECT_EQ(loaded.table->file_name(), "quendril.mcv");
+        ASSERT_TRUE(status.ok()) << status.error();
+        auto loaded = load(compiled);
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        EXPECT_EQ(loaded->entries(), sample_entries());
+        EXPECT_EQ(loaded->file_name(), "quendril.mcv");
         EXPECT_FALSE(std::filesystem::exists(dir / "quendril.mcv.tmp"));
     }
 }
@@ -75,8 +76,8 @@ TEST_F(CompileFiles, FaultsNameFileAndLineAndKeepTheOldCompiledFile) {
         TempDir::write(source, bad.text);
         Status status = compile(source, compiled);
         std::string prefix = source.string() + ":" + std::to_string(bad.line) + ": ";
-        EXPECT_EQ(status.error.substr(0, prefix.size()), prefix) << status.error;
-        EXPECT_NE(status.error.find(bad.what), std::string::npos) << status.error;
+        EXPECT_EQ(status.error().substr(0, prefix.size()), prefix) << status.error();
+        EXPECT_NE(status.error().find(bad.what), std::string::npos) << status.error();
         EXPECT_EQ(TempDir::read(compiled), old_bytes);
         EXPECT_FALSE(std::filesystem::exists(dir / "quendril.mcv.tmp"));
     }
@@ -84,7 +85,7 @@ TEST_F(CompileFiles, FaultsNameFileAndLineAndKeepTheOldCompiledFile) {
 
 TEST_F(CompileFiles, UnreadableSourceOrUnwritableTargetIsAnError) {
     Status missing = compile(source, compiled);
-    EXPECT_NE(missing.error.find(source.string()), std::string::npos) << missing.error;
+    EXPECT_NE(missing.error().find(source.string()), std::string::npos) << missing.error();
 
     TempDir::write(source, sample_source());
     Status unwritable = compile(source, dir / "no-such-dir" / "quendril.mcv");

@@ -19,9 +19,9 @@ class EnsureCompiled : public ::testing::Test {
         std::filesystem::last_write_time(source, when);
     }
     std::string text_of_one() {
-        LoadResult loaded = load(compiled);
-        if (!loaded.ok()) return "load failed: " + loaded.error;
-        return loaded.table->entry(1) ? loaded.table->entry(1)->text : "no entry 1";
+        auto loaded = load(compiled);
+        if (!loaded.ok()) return "load failed: " + loaded.error();
+        return loaded->entry(1) ? loaded->entry(1)->text : "no entry 1";
     }
 
     TempDir dir;
@@ -32,9 +32,9 @@ class EnsureCompiled : public ::testing::Test {
 
 TEST_F(EnsureCompiled, CompilesWhenTheCompiledFileIsMissing) {
     write_source("1 A {first} T\n", base);
-    EnsureResult result = ensure_compiled(source, compiled);
-    ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_TRUE(result.compiled);
+    auto result = ensure_compiled(source, compiled);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(*result);
     EXPECT_EQ(text_of_one(), "first");
 }
 
@@ -58,9 +58,9 @@ TEST_F(EnsureCompiled, RecompilesOnlyWhenTheSourceIsNewer) {
         SCOPED_TRACE(step.text);
         auto compiled_time = std::filesystem::last_write_time(compiled);
         write_source(step.text, compiled_time + step.source_age);
-        EnsureResult result = ensure_compiled(source, compiled);
-        ASSERT_TRUE(result.ok()) << result.error;
-        EXPECT_EQ(result.compiled, step.compiles);
+        auto result = ensure_compiled(source, compiled);
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(*result, step.compiles);
         EXPECT_EQ(text_of_one(), step.expected);
     }
 }
@@ -70,23 +70,23 @@ TEST_F(EnsureCompiled, NewerBadSourceIsRefusedAndTheOldFileKept) {
     ASSERT_TRUE(compile(source, compiled).ok());
     std::filesystem::last_write_time(compiled, base);
     write_source("1 A {bad} Q\n", base + 10s);
-    EnsureResult result = ensure_compiled(source, compiled);
-    EXPECT_EQ(result.error,
+    auto result = ensure_compiled(source, compiled);
+    EXPECT_EQ(result.error(),
               source.string() + ":1: message 1: unknown type \"Q\" (B, K, S, N, T or F)");
-    EXPECT_FALSE(result.compiled);
+    EXPECT_FALSE(result.ok());
     EXPECT_EQ(text_of_one(), "good");
 }
 
 TEST_F(EnsureCompiled, MissingSourceUsesTheCompiledFileIfThereIsOne) {
-    EnsureResult neither = ensure_compiled(source, compiled);
+    auto neither = ensure_compiled(source, compiled);
     EXPECT_FALSE(neither.ok());
 
     write_source("1 A {kept} T\n", base);
     ASSERT_TRUE(compile(source, compiled).ok());
     std::filesystem::remove(source);
-    EnsureResult only_compiled = ensure_compiled(source, compiled);
-    EXPECT_TRUE(only_compiled.ok()) << only_compiled.error;
-    EXPECT_FALSE(only_compiled.compiled);
+    auto only_compiled = ensure_compiled(source, compiled);
+    ASSERT_TRUE(only_compiled.ok()) << only_compiled.error();
+    EXPECT_FALSE(*only_compiled);
     EXPECT_EQ(text_of_one(), "kept");
 }
 

@@ -35,9 +35,9 @@ std::string sealed(std::string bytes) {
 }
 
 TEST(McvReader, ReadsWhatTheWriterWrote) {
-    LoadResult loaded = decode_mcv(good, "sample.mcv");
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    EXPECT_EQ(loaded.table->entries(), sample_entries());
+    auto loaded = decode_mcv(good, "sample.mcv");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(loaded->entries(), sample_entries());
     EXPECT_TRUE(decode_mcv(encode_mcv({}), "empty.mcv").ok());
 }
 
@@ -46,9 +46,9 @@ TEST(McvReader, RefusesEveryTruncationAndTrailingBytes) {
         // An exactly sized copy, so reading one byte too far is caught.
         std::unique_ptr<char[]> cut(new char[size + 1]);
         std::memcpy(cut.get(), good.data(), size);
-        LoadResult loaded = decode_mcv(std::string_view(cut.get(), size), "q.mcv");
+        auto loaded = decode_mcv(std::string_view(cut.get(), size), "q.mcv");
         EXPECT_FALSE(loaded.ok()) << size;
-        EXPECT_EQ(loaded.error.rfind("q.mcv: ", 0), 0u) << loaded.error;
+        EXPECT_EQ(loaded.error().rfind("q.mcv: ", 0), 0u) << loaded.error();
     }
     EXPECT_FALSE(decode_mcv(good + '\0', "q.mcv").ok());
 }
@@ -85,20 +85,20 @@ TEST(McvReader, RefusesBrokenEntriesEvenWithAMatchingChecksum) {
         SCOPED_TRACE(c.what);
         std::string bytes = good;
         bytes.replace(c.at, c.bytes.size(), c.bytes);
-        LoadResult loaded = decode_mcv(sealed(bytes), "q.mcv");
+        auto loaded = decode_mcv(sealed(bytes), "q.mcv");
         EXPECT_FALSE(loaded.ok());
-        EXPECT_NE(loaded.error.find(c.error), std::string::npos) << loaded.error;
+        EXPECT_NE(loaded.error().find(c.error), std::string::npos) << loaded.error();
     }
 }
 
 TEST(McvReader, LoadNamesAMissingOrForeignFile) {
     TempDir dir;
-    LoadResult missing = load(dir / "quendril.mcv");
+    auto missing = load(dir / "quendril.mcv");
     EXPECT_FALSE(missing.ok());
-    EXPECT_NE(missing.error.find("quendril.mcv"), std::string::npos) << missing.error;
+    EXPECT_NE(missing.error().find("quendril.mcv"), std::string::npos) << missing.error();
 
     TempDir::write(dir / "quendril.mcv", "1 A {not compiled} T\n");
-    EXPECT_EQ(load(dir / "quendril.mcv").error, "quendril.mcv: not a compiled message file");
+    EXPECT_EQ(load(dir / "quendril.mcv").error(), "quendril.mcv: not a compiled message file");
 }
 
 }  // namespace

@@ -22,36 +22,36 @@ const std::string installation = "# installation texts\n"
 TEST(Merge, AppendsMissingEntriesVerbatimAndLeavesTheSysopsText) {
     // The sysop changed 1, dropped 2 and 4, and kept 3 in a text of their own.
     const std::string sysop = "# my board\n1 HELLO {Welcome, friend} T mine\n3 BYE {Bye} T";
-    MergeResult result = merge_sources(installation, "install.msg", sysop, "quendril.msg");
-    ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(result.added, (std::vector<int>{2, 4}));
-    EXPECT_EQ(result.merged,
+    auto result = merge_sources(installation, "install.msg", sysop, "quendril.msg");
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->added, (std::vector<int>{2, 4}));
+    EXPECT_EQ(result->merged,
               sysop + "\n" + "2 FLAG   {YES}  B   new in this release\n" + "4 LAST {end} S\n");
-    EXPECT_TRUE(compile_text(result.merged, "quendril.msg").ok());
+    EXPECT_TRUE(compile_text(result->merged, "quendril.msg").ok());
 }
 
 TEST(Merge, FollowsTheSysopsLineBreaks) {
     const std::string sysop = "1 HELLO {Hi} T\r\n2 FLAG {NO} B\r\n3 BYE {x} T";
-    MergeResult result = merge_sources(installation, "install.msg", sysop, "quendril.msg");
-    ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(result.merged, sysop + "\r\n4 LAST {end} S\r\n");
+    auto result = merge_sources(installation, "install.msg", sysop, "quendril.msg");
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result->merged, sysop + "\r\n4 LAST {end} S\r\n");
 }
 
 TEST(Merge, NothingMissingChangesNothing) {
     const std::string sysop = "4 LAST {e} S\n3 BYE {b} T\n2 FLAG {NO} B\n1 HELLO {h} T";
-    MergeResult result = merge_sources(installation, "install.msg", sysop, "quendril.msg");
-    ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_TRUE(result.added.empty());
-    EXPECT_EQ(result.merged, sysop);
+    auto result = merge_sources(installation, "install.msg", sysop, "quendril.msg");
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(result->added.empty());
+    EXPECT_EQ(result->merged, sysop);
 }
 
 TEST(Merge, RefusesASourceThatDoesNotCompile) {
-    MergeResult bad_sysop = merge_sources(installation, "install.msg",
-                                          "1 HELLO {x} T\n1 AGAIN {y} T\n", "quendril.msg");
-    EXPECT_EQ(bad_sysop.error.rfind("quendril.msg:2: ", 0), 0u) << bad_sysop.error;
-    MergeResult bad_installation =
+    auto bad_sysop = merge_sources(installation, "install.msg", "1 HELLO {x} T\n1 AGAIN {y} T\n",
+                                   "quendril.msg");
+    EXPECT_EQ(bad_sysop.error().rfind("quendril.msg:2: ", 0), 0u) << bad_sysop.error();
+    auto bad_installation =
         merge_sources("1 A {x} Z\n", "install.msg", "1 HELLO {x} T\n", "quendril.msg");
-    EXPECT_EQ(bad_installation.error.rfind("install.msg:1: ", 0), 0u) << bad_installation.error;
+    EXPECT_EQ(bad_installation.error().rfind("install.msg:1: ", 0), 0u) << bad_installation.error();
 }
 
 TEST(Merge, FilesAreRewrittenOnlyWhenEntriesWereAdded) {
@@ -61,18 +61,18 @@ TEST(Merge, FilesAreRewrittenOnlyWhenEntriesWereAdded) {
     TempDir::write(theirs, installation);
     TempDir::write(ours, "1 HELLO {h} T\n2 FLAG {NO} B\n3 BYE {b} T\n");
 
-    MergeResult first = merge_source_files(theirs, ours);
-    ASSERT_TRUE(first.ok()) << first.error;
-    EXPECT_EQ(first.added, std::vector<int>{4});
+    auto first = merge_source_files(theirs, ours);
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_EQ(first->added, std::vector<int>{4});
     EXPECT_EQ(TempDir::read(ours), "1 HELLO {h} T\n2 FLAG {NO} B\n3 BYE {b} T\n4 LAST {end} S\n");
-    EXPECT_EQ(merge_warning("quendril.msg", first.added),
+    EXPECT_EQ(merge_warning("quendril.msg", first->added),
               "quendril.msg: 1 entry added from the new installation: 4");
 
     auto before = std::filesystem::last_write_time(ours) - std::chrono::hours(1);
     std::filesystem::last_write_time(ours, before);
-    MergeResult second = merge_source_files(theirs, ours);
-    ASSERT_TRUE(second.ok()) << second.error;
-    EXPECT_TRUE(second.added.empty());
+    auto second = merge_source_files(theirs, ours);
+    ASSERT_TRUE(second.ok()) << second.error();
+    EXPECT_TRUE(second->added.empty());
     EXPECT_EQ(std::filesystem::last_write_time(ours), before);
 }
 
