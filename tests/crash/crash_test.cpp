@@ -166,7 +166,17 @@ TEST_P(KillTest, EveryRestartFindsWholeFiles) {
     auto ms = [&](int low, int high) {
         return std::chrono::milliseconds(std::uniform_int_distribution(low, high)(rng));
     };
-    for (; done < kills && violations.empty(); ++done) {
+    auto confirmed_so_far = [&] {
+        int n = 0;
+        for (const auto& c : callers)
+            n += c->confirmed();
+        return n;
+    };
+    // A slow machine (a sanitizer build beside other work) may confirm no
+    // purchase in the first kills; the run goes on, within a bound, until one
+    // was, or it proves nothing.
+    for (; (done < kills || (confirmed_so_far() == 0 && done < 4 * kills)) && violations.empty();
+         ++done) {
         std::string error;
         // One kill in ten lands in the start: opening the files, Lumbola's start.
         if (rng() % 10 == 0) {
