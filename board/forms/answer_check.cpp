@@ -35,13 +35,21 @@ std::string words_text(const FieldDef& field) {
 
 }  // namespace
 
+std::string_view trimmed(std::string_view answer) {
+    const std::size_t first = answer.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return answer.substr(first, answer.find_last_not_of(' ') - first + 1);
+}
+
 int choice_index(const FieldDef& field, std::string_view answer) {
     for (std::size_t i = 0; i < field.choices.size(); ++i)
         if (same_letters(field.choices[i], answer)) return static_cast<int>(i);
     return -1;
 }
 
-std::string answer_problem(const FieldDef& field, std::string_view answer) {
+std::string answer_problem(const FieldDef& field, std::string_view typed) {
+    // Blanks around an answer are no part of it: a text of blanks is empty.
+    const std::string_view answer = trimmed(typed);
     switch (field.kind) {
     case FieldKind::Number: {
         auto value = parse_number(answer);

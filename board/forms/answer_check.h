@@ -13,7 +13,11 @@ namespace board::forms {
 char upper(char c);
 bool same_letters(std::string_view a, std::string_view b);
 
-// Why the answer does not suit the field, for the status line; empty when it does.
+// The answer without the blanks around it.
+std::string_view trimmed(std::string_view answer);
+
+// Why the answer, trimmed, does not suit the field, for the status line;
+// empty when it does.
 std::string answer_problem(const FieldDef& field, std::string_view answer);
 
 // Index of the choice word the answer spells (letter case aside), or -1.

@@ -165,7 +165,18 @@ void FormSession::key(const Key& k) {
     }
 }
 
+void FormSession::trim_field(int field) {
+    // What the module and the checks get is the answer without the blanks
+    // around it; the field shows it so.
+    FieldEdit& e = edits_[static_cast<std::size_t>(field)];
+    const std::string_view kept = trimmed(e.text);
+    if (kept.size() == e.text.size()) return;
+    e.replace(std::string(kept));
+    dirty_[static_cast<std::size_t>(field)] = true;
+}
+
 void FormSession::move(int step) {
+    trim_field(current_);
     const std::string problem = problem_of(current_);
     if (!problem.empty()) {
         say(problem, true);
@@ -268,6 +279,7 @@ void FormSession::enter_on_done() {
 void FormSession::save() {
     // Every answer must suit its field, also those the cursor never visited.
     for (int f = 0; f < field_count(); ++f) {
+        trim_field(f);
         const std::string problem = problem_of(f);
         if (problem.empty()) continue;
         dirty_[static_cast<std::size_t>(current_)] = true;

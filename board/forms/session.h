@@ -91,6 +91,7 @@ class FormSession {
     void key(const Key& k);
     void edit(const Key& k);
     void choice_key(const Key& k);
+    void trim_field(int field);
     void move(int step);
     void enter_on_done();
     void save();

@@ -350,3 +350,35 @@ TEST(FormSession, TheAnswersCarryEveryFieldByName) {
               (Answers{{"NAME", "Alice!"}, {"COUNT", "5"}, {"KIND", "DAYS"}, {"DONE", "SAVE"}}));
     EXPECT_TRUE(f.session.changed());
 }
+
+struct TrimCase {
+    const char* name;
+    int field;          // 0 NAME (at least 3 characters), 1 COUNT (0 to 100)
+    const char* typed;  // typed into the emptied field, then Tab
+    const char* kept;   // the answer as it stays
+    bool accepted;      // the cursor moved on
+};
+
+class Trimming : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(Trimming, BlanksAroundAnAnswerAreNoPartOfIt) {
+    Form f;
+    for (int i = 0; i < GetParam().field; ++i)
+        f.keys(TAB);
+    f.keys(CLEAR_FIELD);
+    f.keys(GetParam().typed);
+    f.keys(TAB);
+    EXPECT_EQ(f.session.answer(GetParam().field), GetParam().kept);
+    EXPECT_EQ(f.session.current_field(),
+              GetParam().accepted ? GetParam().field + 1 : GetParam().field)
+        << f.status();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Trimming,
+                         ::testing::Values(TrimCase{"NumberInBlanks", 1, " 42 ", "42", true},
+                                           TrimCase{"TextInBlanks", 0, "  Bob  ", "Bob", true},
+                                           TrimCase{"InnerBlanksStay", 0, " Al Ice ", "Al Ice",
+                                                    true},
+                                           TrimCase{"BlanksAreNoText", 0, "   ", "", false},
+                                           TrimCase{"ShortTextInBlanks", 0, " ab ", "ab", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
