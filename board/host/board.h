@@ -127,6 +127,8 @@ class Board {
     // Buffers of the services that hand out texts that stay valid after they return.
     std::string& module_title_text() { return module_title_; }
     char* next_number_text();
+    // A word for a generator that replaces the board's in the table (tests
+    // draw a known sequence so); the board's own generator keeps no state.
     uint32_t& random_state() { return random_state_; }
     int calling_module() const { return calling_module_; }
     void register_record(ModuleRecord* record, int16_t& state_out);
