@@ -1,5 +1,6 @@
 #include "cli/direct.h"
 
+#include "cli/file_modes.h"
 #include "config/board_config.h"
 #include "events/clock.h"
 #include "host/board.h"
@@ -68,6 +69,7 @@ control::CommandResult run_directly(const std::filesystem::path& data_dir, const
     DirectoryLock lock(data_dir, 10);
     if (!lock.held())
         return {1, "", data_dir.string() + ": busy: another command or server uses it\n"};
+    warn_of_files_open_to_others(data_dir);
     auto loaded = config::load(data_dir);
     if (!loaded) return {1, "", loaded.error() + "\n"};
     const config::Settings& settings = *loaded;
@@ -127,6 +129,7 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
         std::fprintf(stderr, "quendril-board: %s is served already\n", data_dir.c_str());
         return 1;
     }
+    warn_of_files_open_to_others(data_dir);
     events::RealClock clock(scale);
     server::Server* server_ptr = nullptr;
     BoardConfig bc;

@@ -54,6 +54,9 @@ Status prepare_data_directory(const fs::path& dir, const Installation& inst) {
             if (ec) {
                 return failure(target.string() + ": cannot be copied from " + source.string());
             }
+            // A copy takes the installation's mode; the data directory's files
+            // are the owner's alone.
+            fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, ec);
         }
     }
     // A sysop's quendril.msg is never overwritten; entries a newer

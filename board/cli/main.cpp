@@ -4,6 +4,7 @@
 #include "accounts/passwords.h"
 #include "cli/control_client.h"
 #include "cli/direct.h"
+#include "cli/file_modes.h"
 #include "cli/installation.h"
 #include "control/commands.h"
 
@@ -59,6 +60,7 @@ std::string read_password(bool from_stdin, bool& ok) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    board::cli::create_files_for_owner_only();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string data_dir;
     if (const char* env = std::getenv("QUENDRIL_DATA")) data_dir = env;

@@ -117,15 +117,33 @@ Status Board::load_module(ModuleEntry entry, const std::string& name) {
     if (std::string why = binding_problem(entry); !why.empty()) return failure(name + ": " + why);
     modules_.push_back(LoadedModule{});
     modules_.back().name = name;
+    modules_.back().area_offset = area_total_;
     const int index = static_cast<int>(modules_.size()) - 1;
     store_.take_open_failure();
-    call(-1, index, "init", [&] { entry.init(); });
-    // A record file the module cannot open (of another record length, say)
-    // stops the start: the module would run without its files.
-    if (std::string why = store_.take_open_failure(); !why.empty())
+    std::string why;
+    const bool started = call_or_abandon(-1, index, "init", [&] {
+        entry.init();
+        // A record file the module cannot open (of another record length,
+        // say) stops the start: the module would run without its files. What
+        // the start wrote before is undone with it.
+        why = store_.take_open_failure();
+        if (why.empty() && modules_.back().record == nullptr) why = "the module did not register";
+        return why.empty();
+    });
+    if (!started) {
+        drop_failed_module();
         return failure(name + ": " + why);
-    if (modules_.back().record == nullptr) return failure(name + ": the module did not register");
+    }
     return {};
+}
+
+void Board::drop_failed_module() {
+    // None of its routines may run again: its timers go, and its entry with
+    // its channel area, so neither a shutdown nor a caller reaches it.
+    scheduler_.drop_owner(static_cast<int>(modules_.size()) - 1);
+    area_total_ = modules_.back().area_offset;
+    channels_.size_areas(area_total_);
+    modules_.pop_back();
 }
 
 channels::Channel* Board::channel_of_user(const char* user_id) {

@@ -119,6 +119,11 @@ class Board {
     void call(int channel, int module, const std::function<void()>& fn);
     // The same, naming the routine for the report of a call that fails.
     void call(int channel, int module, const char* routine, const std::function<void()>& fn);
+    // Out of any call: runs fn as one host call and, when fn answers false,
+    // rolls the call back as if it never ran (the board goes on); whether
+    // the call was kept.
+    bool call_or_abandon(int channel, int module, const char* routine,
+                         const std::function<bool()>& fn);
     CallState& call_state() { return call_state_; }
     MessageFiles& message_files() { return message_files_; }
     PendingForm& pending_form() { return pending_form_; }
@@ -127,6 +132,8 @@ class Board {
     // Buffers of the services that hand out texts that stay valid after they return.
     std::string& module_title_text() { return module_title_; }
     char* next_number_text();
+    // A word for a generator that replaces the board's in the table (tests
+    // draw a known sequence so); the board's own generator keeps no state.
     uint32_t& random_state() { return random_state_; }
     int calling_module() const { return calling_module_; }
     void register_record(ModuleRecord* record, int16_t& state_out);
@@ -154,6 +161,9 @@ class Board {
     // Binds the module to the table; why it cannot be used, or empty.
     std::string binding_problem(ModuleEntry entry);
     class CallScope;
+    bool run_call(int channel, int module, const char* routine, const std::function<void()>& fn);
+    // Takes a module whose start failed off the board again.
+    void drop_failed_module();
     void write_back_accounts();
     [[noreturn]] void fail_stop(const std::string& what, const std::string& why);
     uint8_t* module_area(int channel, int module);

@@ -2,7 +2,9 @@
 // the call; whatever way the routine leaves (a return, the store's error, any
 // other exception), the scope ends the call. A call that ends by an exception
 // is rolled back and stops the board: the module's memory may no longer match
-// its files, and nothing of the call may reach a caller.
+// its files, and nothing of the call may reach a caller. A call may also be
+// abandoned on purpose (a module start that fails): rolled back, the board
+// going on.
 #include "host/board.h"
 
 #include <cstdio>
@@ -89,7 +91,28 @@ void Board::call(int channel, int module, const std::function<void()>& fn) {
 }
 
 void Board::call(int channel, int module, const char* routine, const std::function<void()>& fn) {
+    run_call(channel, module, routine, fn);
+}
+
+namespace {
+// Thrown through a call that is given up on, to its scope.
+struct Abandoned {};
+}  // namespace
+
+bool Board::call_or_abandon(int channel, int module, const char* routine,
+                            const std::function<bool()>& fn) {
+    // Only a call of its own can be undone alone: what the turn's earlier
+    // calls did commits first.
+    commit_group();
+    return run_call(channel, module, routine, [&] {
+        if (!fn()) throw Abandoned{};
+    });
+}
+
+bool Board::run_call(int channel, int module, const char* routine,
+                     const std::function<void()>& fn) {
     std::string failed;  // why the call ended by an exception
+    bool abandoned = false;
     {
         CallScope scope(*this, channel, module);
         try {
@@ -100,17 +123,27 @@ void Board::call(int channel, int module, const char* routine, const std::functi
             store_.rollback_call();
             audit_.after_rollback();
             fail_stop("commit failed", e.what());
+        } catch (const Abandoned&) {
+            if (scope.inner()) failed = "an inner call was abandoned";
+            abandoned = true;
         } catch (const std::exception& e) {
             failed = e.what();
         } catch (...) {
             failed = "an exception of unknown type";
         }
-        if (failed.empty() && !scope.inner() && !store_.brackets_balanced()) {
+        if (failed.empty() && !abandoned && !scope.inner() && !store_.brackets_balanced()) {
             std::fprintf(stderr, "quendril-board: module %s left record files selected\n",
                          module >= 0 ? modules_[static_cast<std::size_t>(module)].name.c_str()
                                      : "-");
             store_.reset_brackets();
         }
+    }
+    if (abandoned && failed.empty()) {
+        // Given up on: nothing it wrote is kept, and the board goes on.
+        if (store_.in_call()) store_.rollback_call();
+        audit_.after_rollback();
+        store_.reset_brackets();
+        return false;
     }
     if (!failed.empty()) {
         if (store_.in_call()) store_.rollback_call();
@@ -122,6 +155,7 @@ void Board::call(int channel, int module, const char* routine, const std::functi
         fail_stop("a call of " + who + " failed", failed);
     }
     if (!in_call_ && !group_commit_) commit_group();
+    return true;
 }
 
 }  // namespace board

@@ -10,6 +10,12 @@ static std::string trim(const std::string& s) {
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
+static std::string upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 static bool plain_name(const std::string& s) {
     if (s.empty()) return false;
     for (unsigned char c : s)
@@ -24,6 +30,7 @@ Result<ModuleDefinition> read_definition_file(const std::filesystem::path& file)
     }
     ModuleDefinition def;
     std::string line;
+    int init_line = 0;
     for (int number = 1; std::getline(in, line); ++number) {
         std::string t = trim(line);
         if (t.empty() || t[0] == '#') continue;
@@ -41,6 +48,7 @@ Result<ModuleDefinition> read_definition_file(const std::filesystem::path& file)
                 return failure(where + key + " must be a plain name");
             }
             (key == "Library" ? def.library : key == "Init" ? def.init : def.messages) = value;
+            if (key == "Init") init_line = number;
         } else {
             return failure(where + "unknown key " + key);
         }
@@ -50,6 +58,13 @@ Result<ModuleDefinition> read_definition_file(const std::filesystem::path& file)
         if (value->empty()) {
             return failure(file.string() + ": " + name + " is missing");
         }
+    }
+    // Only a module's init routine may be named, never any other routine the
+    // library happens to export: `_INIT__` and the module's name.
+    const std::string init_form = "_INIT__" + upper(def.module);
+    if (upper(def.init) != init_form) {
+        return failure(file.string() + ":" + std::to_string(init_line) +
+                       ": Init must be the module's init routine, " + init_form);
     }
     return def;
 }

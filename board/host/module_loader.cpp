@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <dlfcn.h>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -31,15 +32,30 @@ class OpenedLibraries {
     std::vector<void*> handles_;
 };
 
+std::string lower_case(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The routine `name` as the library itself defines it; null when it lacks
+// one, even if a library it depends on has one.
+void* own_routine(void* handle, const std::filesystem::path& library, const char* name) {
+    void* routine = dlsym(handle, name);
+    Dl_info info{};
+    if (routine == nullptr || dladdr(routine, &info) == 0 || info.dli_fname == nullptr)
+        return nullptr;
+    std::error_code ec;
+    return std::filesystem::equivalent(info.dli_fname, library, ec) ? routine : nullptr;
+}
+
 }  // namespace
 
 Status Board::load_modules_from_definitions(const std::filesystem::path& library_dir) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(config_.data_dir, ec)) {
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
-        if (ext == ".MDF") files.push_back(e.path());
+        if (lower_case(e.path().extension().string()) == ".mdf") files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
     // Everything is checked and opened before any module starts, so the board
@@ -51,24 +67,31 @@ Status Board::load_modules_from_definitions(const std::filesystem::path& library
     };
     std::vector<Pending> pending;
     OpenedLibraries libraries;
+    std::map<std::string, std::filesystem::path> named;  // library -> the file naming it
     for (const auto& file : files) {
         auto def = read_definition_file(file);
         if (!def) return failure(def.error());
-        std::string lib = def->library;
-        std::transform(lib.begin(), lib.end(), lib.begin(), ::tolower);
+        const std::string lib = lower_case(def->library);
+        // One library, one module: a second start would run its init twice
+        // on the same memory.
+        if (auto [at, fresh] = named.emplace(lib, file); !fresh)
+            return failure(at->second.string() + " and " + file.string() + " both name library " +
+                           def->library);
         const auto path = library_dir / ("lib" + lib + ".so");
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             return failure(file.string() + ": cannot load " + path.string() + ": " + dlerror());
         libraries.keep(handle);
         ModuleEntry entry;
-        entry.bind = reinterpret_cast<BindRoutine>(dlsym(handle, QUENDRIL_BIND_ROUTINE));
-        entry.init = reinterpret_cast<InitRoutine>(dlsym(handle, def->init.c_str()));
+        entry.bind =
+            reinterpret_cast<BindRoutine>(own_routine(handle, path, QUENDRIL_BIND_ROUTINE));
+        entry.init = reinterpret_cast<InitRoutine>(own_routine(handle, path, def->init.c_str()));
         const char* missing = entry.bind == nullptr   ? QUENDRIL_BIND_ROUTINE
                               : entry.init == nullptr ? def->init.c_str()
                                                       : nullptr;
         if (missing != nullptr)
-            return failure(file.string() + ": " + path.string() + " has no routine " + missing);
+            return failure(file.string() + ": " + path.string() + " has no routine " + missing +
+                           " of its own");
         // A module built for a table this board does not have is refused
         // before any module starts; binding runs none of its routines.
         if (std::string why = binding_problem(entry); !why.empty())

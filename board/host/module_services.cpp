@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sodium.h>
+#include <stdexcept>
 #include <string>
 #include <strings.h>
 
@@ -75,16 +77,16 @@ void audit_args(HostContext* h, const char* summary, const char* detail_format, 
     h->board.audit().record(summary, detail_format, args, count);
 }
 
-void seed_random(HostContext* h, unsigned seed) {
-    h->board.random_state() = seed;
+// The generator's values come from the operating system's cryptographic
+// generator: nobody can work a draw out from when the board started. A seed
+// is taken, as modules give one, but makes no sequence repeatable.
+void seed_random(HostContext*, unsigned) {
+    if (sodium_init() < 0) throw std::runtime_error("the system's random generator is unusable");
 }
 
-int next_random(HostContext* h) {
-    // The classic generator: next = next * 1103515245 + 12345, giving
-    // (next / 65536) mod 32768.
-    uint32_t& state = h->board.random_state();
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state / 65536u) % 32768u);
+int next_random(HostContext*) {
+    // 0..32767, evenly spread, as the classic generator gave.
+    return static_cast<int>(randombytes_uniform(32768));
 }
 
 }  // namespace board::services

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 
 namespace {
@@ -53,7 +54,9 @@ TEST(Boundary, ATestReplacesOneSlotForItsScope) {
 
 struct RefusedLibrary {
     const char* name;
+    const char* module;
     const char* library;
+    const char* init;
     const char* why;
 };
 
@@ -64,7 +67,8 @@ TEST_P(Refused, BeforeAnyModuleStarts) {
     const auto mark = t.dir() / "init-ran";
     setenv("QUENDRIL_TEST_MARK", mark.c_str(), 1);
     std::ofstream(t.dir() / "TEST.MDF")
-        << "Module: Test\nLibrary: " << GetParam().library << "\nInit: _INIT__REFUSED\n";
+        << "Module: " << GetParam().module << "\nLibrary: " << GetParam().library
+        << "\nInit: " << GetParam().init << "\n";
     const board::Status loaded = t.board().load_modules_from_definitions(QUENDRIL_TEST_LIBRARY_DIR);
     ASSERT_FALSE(loaded);
     const std::string& error = loaded.error();
@@ -79,14 +83,40 @@ TEST_P(Refused, BeforeAnyModuleStarts) {
     EXPECT_FALSE(std::filesystem::exists(mark));
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, Refused,
-                         ::testing::Values(
-                             RefusedLibrary{
-                                 "BuiltForANewerTable", "REFUSED_FUTURE",
-                                 "was built for host table version 2, this board has version 1"},
-                             RefusedLibrary{"WithoutABindRoutine", "REFUSED_UNBOUND",
-                                            "has no routine quendril_bind_host"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, Refused,
+    ::testing::Values(
+        RefusedLibrary{"BuiltForANewerTable", "Refused", "REFUSED_FUTURE", "_INIT__REFUSED",
+                       "was built for host table version 2, this board has version 1"},
+        RefusedLibrary{"WithoutABindRoutine", "Refused", "REFUSED_UNBOUND", "_INIT__REFUSED",
+                       "has no routine quendril_bind_host"},
+        // Any other exported routine (of the C library, here) as the init.
+        RefusedLibrary{"AnyRoutineAsInit", "Refused", "BORROWER", "abort",
+                       "Init must be the module's init routine, _INIT__REFUSED"},
+        RefusedLibrary{"InitOfAnotherModule", "Refused", "REFUSED_FUTURE", "_INIT__THROWER",
+                       "Init must be the module's init routine, _INIT__REFUSED"},
+        // The init found through the library, but defined by one it depends on.
+        RefusedLibrary{"InitOfALibraryItDependsOn", "Thrower", "BORROWER", "_INIT__THROWER",
+                       "has no routine _INIT__THROWER of its own"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Loading, AModuleWhoseStartFailsLeavesNoLibraryLoaded) {
+    // Lumbola (QUENDRIL.MDF) fails to start on a settings file of another
+    // record length; the library queued after it was opened already.
+    TestBoard t;
+    t.board().store().replace_all("QUENDDAT.DAT", 10, {});
+    std::ofstream(t.dir() / "THROWER.MDF") << "Module: Thrower\nLibrary: THROWER\n"
+                                              "Init: _INIT__THROWER\n";
+    const board::Status loaded = t.board().load_modules_from_definitions(QUENDRIL_TEST_LIBRARY_DIR);
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.error().find("QUENDRIL.MDF"), std::string::npos) << loaded.error();
+    for (const char* library : {"libquendril.so", "libthrower.so"}) {
+        const auto path = std::filesystem::path(QUENDRIL_TEST_LIBRARY_DIR) / library;
+        void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(still, nullptr) << library << " is still loaded";
+        if (still != nullptr) dlclose(still);
+    }
+}
 
 TEST(Boundary, AnInnerCallHasItsOwnHostDataAndGivesTheOuterOneBack) {
     TestBoard t;

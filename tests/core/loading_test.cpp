@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadDefinition{"NoColon", "Module: Lumbola\nLibrary QUENDRIL\n", ":2: expected"},
         BadDefinition{"PathAsLibrary", "Module: L\nLibrary: ../evil\nInit: x\n", "plain name"},
         BadDefinition{"UnknownKey", "Module: L\nColour: red\n", "unknown key Colour"},
-        BadDefinition{"NoInit", "Module: L\nLibrary: QUENDRIL\n", "Init is missing"}),
+        BadDefinition{"NoInit", "Module: L\nLibrary: QUENDRIL\n", "Init is missing"},
+        BadDefinition{"InitNotOfTheModule", "Module: Lumbola\nLibrary: QUENDRIL\nInit: abort\n",
+                      ":3: Init must be the module's init routine, _INIT__LUMBOLA"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Loading, TheModuleLibraryLoadsThroughItsDefinitionFile) {
@@ -59,4 +61,36 @@ TEST(Loading, AMissingLibraryStopsTheStartNamingTheFile) {
     EXPECT_NE(loaded.error().find("OTHER.MDF"), std::string::npos) << loaded.error();
     // Nothing was started half-way: not even the module whose library exists.
     EXPECT_TRUE(t.board().modules().empty());
+}
+
+TEST(Loading, TwoDefinitionFilesOnOneLibraryAreRefusedNamingBoth) {
+    TestBoard t;
+    std::ofstream(t.dir() / "AGAIN.MDF") << "Module: lumbola\nLibrary: quendril\n"
+                                            "Init: _INIT__LUMBOLA\n";
+    const board::Status loaded = t.board().load_modules_from_definitions(QUENDRIL_LIBRARY_DIR);
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.error().find((t.dir() / "AGAIN.MDF").string() + " and " +
+                                  (t.dir() / "QUENDRIL.MDF").string()),
+              std::string::npos)
+        << loaded.error();
+    EXPECT_TRUE(t.board().modules().empty());
+}
+
+TEST(Loading, AStartThatFailsAfterWritingKeepsNothingOfIt) {
+    // The settings file has another record length; the player file, opened
+    // after it, would get its Counter record before the start is refused.
+    TestBoard t;
+    t.board().store().replace_all("QUENDDAT.DAT", 10, {});
+    const board::Status started =
+        t.board().load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola");
+    ASSERT_FALSE(started);
+    EXPECT_NE(started.error().find("QUENDDAT.DAT"), std::string::npos) << started.error();
+    EXPECT_TRUE(t.board().modules().empty());
+    // No Counter record, nor any other, in the player file.
+    auto& store = t.board().store();
+    EXPECT_TRUE(!store.stored_record_length("QUENDPLY.DAT") ||
+                store.dump_records("QUENDPLY.DAT").empty());
+    // The board itself goes on: its own calls still commit.
+    t.add_user({"Alice"});
+    EXPECT_EQ(t.account("Alice").user_id, std::string("Alice"));
 }

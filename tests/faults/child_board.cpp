@@ -66,6 +66,7 @@ ChildBoard::ChildBoard(const fs::path& dir) {
             throw std::runtime_error("cannot keep the output");
     };
     board_ = std::make_unique<board::Board>(config);
+    generator_ = std::make_unique<testing_support::RepeatableGenerator>(*board_);
     if (board::Status opened = board_->open(); !opened) throw std::runtime_error(opened.error());
     if (board::Status started =
             board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola");
@@ -75,6 +76,7 @@ ChildBoard::ChildBoard(const fs::path& dir) {
 
 ChildBoard::~ChildBoard() {
     board_->shutdown();
+    generator_.reset();
     board_.reset();
     if (output_fd_ >= 0) close(output_fd_);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/board.h"
+#include "repeatable_generator.h"
 #include "store/settings.h"
 
 #include <filesystem>
@@ -43,6 +44,8 @@ class ChildBoard {
     board::events::VirtualClock clock_;
     int output_fd_ = -1;
     std::unique_ptr<board::Board> board_;
+    // Every child draws the same winner from the same seed.
+    std::unique_ptr<testing_support::RepeatableGenerator> generator_;
 };
 
 }  // namespace faults

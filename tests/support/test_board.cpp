@@ -25,7 +25,7 @@ TestBoard::TestBoard(const TestBoardOptions& setup)
     // Memory-backed by default: the tests commit thousands of durable calls,
     // and a flush to a real disk would only make them slow.
     : dir_("quendril-test", setup.parent.empty() ? TempDir::memory_base() : setup.parent),
-      lines_(setup.lines) {
+      lines_(setup.lines), repeatable_draws_(setup.repeatable_draws) {
     std::ofstream(dir() / "quendril.msg", std::ios::binary)
         << (setup.message_source.empty() ? installation_messages() : setup.message_source);
     std::ofstream(dir() / "QUENDRIL.MDF") << "Module: Lumbola\nLibrary: QUENDRIL\n"
@@ -38,15 +38,18 @@ StandaloneHost::StandaloneHost() {
     config.lines = 1;
     config.clock = &clock_;
     board_ = std::make_unique<board::Board>(config);
+    generator_ = std::make_unique<RepeatableGenerator>(*board_);
     quendril_bind_host(&board_->host_api());
 }
 
 StandaloneHost::~StandaloneHost() {
+    generator_.reset();
     quendril_bind_host(nullptr);
 }
 
 TestBoard::~TestBoard() {
     if (board_) board_->shutdown();
+    generator_.reset();
     board_.reset();
     // The module keeps no table of a board that is gone.
     quendril_bind_host(nullptr);
@@ -59,6 +62,7 @@ void TestBoard::open_board() {
     config.clock = &clock_;
     config.deliver = [this](int channel, std::string_view bytes) { output_[channel] += bytes; };
     board_ = std::make_unique<board::Board>(config);
+    if (repeatable_draws_) generator_ = std::make_unique<RepeatableGenerator>(*board_);
     if (board::Status opened = board_->open(); !opened) throw std::runtime_error(opened.error());
 }
 
@@ -69,13 +73,15 @@ void TestBoard::start_lumbola() {
             board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola");
         !started)
         throw std::runtime_error(started.error());
-    // Start-up seeds the generator from the clock; tests draw from a fixed seed.
-    seed_random(20261222);
+    // Start-up seeds the generator from the clock; with the repeatable
+    // generator tests draw from a fixed seed.
+    if (repeatable_draws_) seed_random(20261222);
     lumbola_ = true;
 }
 
 void TestBoard::restart() {
     board_->shutdown();
+    generator_.reset();
     board_.reset();
     quendril_bind_host(nullptr);
     open_board();

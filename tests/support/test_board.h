@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/board.h"
+#include "repeatable_generator.h"
 #include "store/settings.h"
 #include "temp_dir.h"
 
@@ -24,6 +25,7 @@ struct Caller {
 
 // The module bound to the table of a board with no files, for tests of
 // module code that uses host services (numbers, the generator) but no data.
+// Its generator is the repeatable one.
 class StandaloneHost {
   public:
     StandaloneHost();
@@ -35,6 +37,7 @@ class StandaloneHost {
   private:
     board::events::VirtualClock clock_;
     std::unique_ptr<board::Board> board_;
+    std::unique_ptr<RepeatableGenerator> generator_;
 };
 
 // Replaces one slot of a board's table for the scope of a test: a recording
@@ -61,13 +64,16 @@ struct TestBoardOptions {
     std::string message_source;
     // Where the data directory is made; memory-backed when empty.
     std::filesystem::path parent;
+    // The repeatable generator, seeded at start_lumbola(), so draws are
+    // known; false: the board's own.
+    bool repeatable_draws = true;
 };
 
 class TestBoard {
   public:
     // Lumbola is not started until start_lumbola().
     explicit TestBoard(int lines = 8, const std::string& message_source = "")
-        : TestBoard(TestBoardOptions{lines, message_source, {}}) {}
+        : TestBoard(TestBoardOptions{lines, message_source, {}, true}) {}
     explicit TestBoard(const TestBoardOptions& options);
     ~TestBoard();
     TestBoard(const TestBoard&) = delete;
@@ -107,7 +113,9 @@ class TestBoard {
     TempDir dir_;
     board::events::VirtualClock clock_;
     int lines_;
+    bool repeatable_draws_;
     std::unique_ptr<board::Board> board_;
+    std::unique_ptr<RepeatableGenerator> generator_;
     std::map<int, std::string> output_;
     bool lumbola_ = false;
 };
