@@ -20,6 +20,11 @@ $1 == "loadgen" {
     for (i = 1; i <= 5; i++) val["loadgen", $2, $3, $4, f[i]] = $(i + 4)
     next
 }
+$1 == "dumpload" {
+    val["dumpload." $2 ".p50"] = $7
+    val["dumpload." $2 ".p99"] = $8
+    next
+}
 NF >= 2 { val[$1] = $2 }
 
 END {
@@ -112,6 +117,20 @@ END {
             }
         }
     }
+    if (has("dump_served_s") && has("dump_stopped_s")) {
+        range = sprintf(" (%.1f to %.1f s)", val["dump_served_s_min"], val["dump_served_s_max"])
+        row("records dump of " val["dump_entries"] " entries through the server" range,
+            sprintf("%.1f s", val["dump_served_s"]), sprintf("server stopped %.1f s", val["dump_stopped_s"]),
+            times(val["dump_served_s"] / val["dump_stopped_s"]), "-", "-")
+        row("Server's peak memory (VmHWM) after those dumps", mib(val["dump_peak_after"]),
+            "before them " mib(val["dump_peak_before"]),
+            times(val["dump_peak_after"] / val["dump_peak_before"]), "-", "-")
+    }
+    if (has("dumpload.during.p99") && has("dumpload.idle.p50"))
+        row("1 caller viewing the status while dumps run: p50 / p99",
+            ms(val["dumpload.during.p50"]) " / " ms(val["dumpload.during.p99"]),
+            "idle board p50 / p99 " ms(val["dumpload.idle.p50"]) " / " ms(val["dumpload.idle.p99"]),
+            times(val["dumpload.during.p99"] / val["dumpload.idle.p99"]) " (p99)", "-", "-")
     if (has("idle_rss_1024") && has("idle_rss_1"))
         row("Idle board with 1,024 lines: VmRSS", mib(val["idle_rss_1024"]),
             "1 line " mib(val["idle_rss_1"]), times(val["idle_rss_1024"] / val["idle_rss_1"]),

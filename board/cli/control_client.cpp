@@ -1,14 +1,39 @@
 #include "cli/control_client.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace board::cli {
 
+namespace {
+
+// One line of the server's answer: "out HEX" (any number, in order),
+// "err HEX", "exit N". False for a line that is none of them.
+bool take_line(const std::string& line, const std::function<void(std::string_view)>& write_out,
+               control::CommandResult& result, bool& ended) {
+    std::string text;
+    if (line.rfind("out ", 0) == 0) {
+        if (!control::from_hex(line.substr(4), text)) return false;
+        write_out(text);
+    } else if (line.rfind("err ", 0) == 0) {
+        if (!control::from_hex(line.substr(4), text)) return false;
+        result.err += text;
+    } else if (line.rfind("exit ", 0) == 0) {
+        result.status = std::atoi(line.c_str() + 5);
+        ended = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool send_to_server(const std::filesystem::path& data_dir, const std::vector<std::string>& args,
+                    const std::function<void(std::string_view)>& write_out,
                     control::CommandResult& result) {
     const std::string path = (data_dir / "control.sock").string();
     sockaddr_un addr{};
@@ -34,22 +59,28 @@ bool send_to_server(const std::filesystem::path& data_dir, const std::vector<std
         }
         sent += static_cast<std::size_t>(n);
     }
-    std::string reply;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
-        reply.append(buf, static_cast<std::size_t>(n));
-        if (reply.find("\nexit ") != std::string::npos && reply.back() == '\n') break;
+    // Each complete line is taken as it arrives; only the unfinished last one
+    // is kept, and only the new bytes are searched for its end.
+    result = {};
+    bool ended = false, sound = true;
+    std::string pending;
+    char buf[64 * 1024];
+    for (ssize_t n; !ended && sound && (n = read(fd, buf, sizeof buf)) > 0;) {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+            if (buf[i] != '\n') continue;
+            pending.append(buf + from, i - from);
+            from = i + 1;
+            sound = take_line(pending, write_out, result, ended);
+            pending.clear();
+            if (ended || !sound) break;
+        }
+        if (!ended && sound) pending.append(buf + from, static_cast<std::size_t>(n) - from);
     }
     close(fd);
-    std::istringstream lines(reply);
-    result = {1, "", "no answer from the server\n"};
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("out ", 0) == 0)
-            control::from_hex(line.substr(4), result.out);
-        else if (line.rfind("err ", 0) == 0)
-            control::from_hex(line.substr(4), result.err);
-        else if (line.rfind("exit ", 0) == 0)
-            result.status = std::atoi(line.c_str() + 5);
+    if (!ended) {
+        result.status = 1;
+        result.err += sound ? "no answer from the server\n" : "a garbled answer from the server\n";
     }
     return true;
 }

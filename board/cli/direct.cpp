@@ -57,7 +57,8 @@ bool needs_modules(const std::vector<std::string>& a) {
 }  // namespace
 
 control::CommandResult run_directly(const std::filesystem::path& data_dir, const Installation& inst,
-                                    const std::vector<std::string>& args) {
+                                    const std::vector<std::string>& args,
+                                    const std::function<void(std::string_view)>& write_out) {
     // A load reads its dump before it takes the directory, so that a dump of
     // the same directory can be piped into it.
     std::string input;
@@ -85,6 +86,9 @@ control::CommandResult run_directly(const std::filesystem::path& data_dir, const
             !loaded_modules)
             return {1, "", loaded_modules.error() + "\n"};
     control::CommandResult r = control::run_command(board, nullptr, args, input);
+    if (!r.out.empty()) write_out(r.out);
+    r.out.clear();
+    control::drain(r, write_out);
     board.shutdown();
     return r;
 }

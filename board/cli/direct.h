@@ -6,14 +6,19 @@
 #include "control/commands.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace board::cli {
 
 int serve(const std::filesystem::path& data_dir, const Installation& inst,
           const std::vector<std::string>& args);
+// Standard output goes to `write_out` as it comes; the result keeps the
+// status and standard error.
 control::CommandResult run_directly(const std::filesystem::path& data_dir, const Installation& inst,
-                                    const std::vector<std::string>& args);
+                                    const std::vector<std::string>& args,
+                                    const std::function<void(std::string_view)>& write_out);
 
 }  // namespace board::cli

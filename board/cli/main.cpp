@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -110,13 +111,16 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // Standard output goes out as it comes: a dump is never held whole.
+    const auto write_out = [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    };
     board::control::CommandResult r;
-    if (board::cli::send_to_server(data_dir, args, r)) {
+    if (board::cli::send_to_server(data_dir, args, write_out, r)) {
         // Carried out by the running server.
     } else {
-        r = board::cli::run_directly(data_dir, inst, args);
+        r = board::cli::run_directly(data_dir, inst, args, write_out);
     }
-    std::fputs(r.out.c_str(), stdout);
     std::fputs(r.err.empty() ? "" : ("quendril-board: " + r.err).c_str(), stderr);
     return r.status;
 }

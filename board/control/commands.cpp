@@ -1,5 +1,7 @@
 #include "control/commands.h"
 
+#include "control/record_dump.h"
+
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
 #include "accounts/user_ids.h"
@@ -156,15 +158,7 @@ CommandResult records_command(records::Store& store, const std::vector<std::stri
     try {
         if (a[1] == "dump") {
             CommandResult r;
-            static const char* d = "0123456789abcdef";
-            for (const auto& rec : store.dump_records(name)) {
-                std::string line;
-                for (uint8_t b : rec) {
-                    line += d[b >> 4];
-                    line += d[b & 15];
-                }
-                r.out += line + "\n";
-            }
+            r.more = std::make_unique<RecordDump>(store, name);
             return r;
         }
         std::vector<records::Record> recs;
@@ -220,6 +214,22 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
         return {};
     }
     return fail("unknown command " + a[0], 2);
+}
+
+void drain(CommandResult& r, const std::function<void(std::string_view)>& write) {
+    if (!r.more) return;
+    std::string piece;
+    for (;;) {
+        piece.clear();
+        Result<bool> more = r.more->next(piece);
+        if (!piece.empty()) write(piece);
+        if (!more) {
+            r.status = 1;
+            r.err += more.error() + "\n";
+        }
+        if (!more || !*more) break;
+    }
+    r.more.reset();
 }
 
 std::string to_hex(const std::string& bytes) {

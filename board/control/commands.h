@@ -3,7 +3,12 @@
 // line directly and the server's control socket.
 #pragma once
 
+#include "core/result.h"
+
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace board {
@@ -12,11 +17,32 @@ class Board;
 
 namespace board::control {
 
+// Standard output that comes in pieces (a record dump), read one at a time
+// by whoever sends it on.
+class PiecedOutput {
+  public:
+    virtual ~PiecedOutput() = default;
+    // Appends the next piece to `out`: true while more may follow, false after
+    // the last one; a failure ends the output and fails the command.
+    virtual Result<bool> next(std::string& out) = 0;
+};
+
 struct CommandResult {
+    CommandResult() = default;
+    CommandResult(int s, std::string o, std::string e, std::unique_ptr<PiecedOutput> m = nullptr)
+        : status(s), out(std::move(o)), err(std::move(e)), more(std::move(m)) {}
+
     int status = 0;
     std::string out;  // for standard output
     std::string err;  // one line each for standard error
+    // When set, standard output goes on with these pieces after `out`, and
+    // the command's status and `err` hold only once they are all read.
+    std::unique_ptr<PiecedOutput> more;
 };
+
+// Reads the pieces of `r.more` (when set) into `write` one at a time, then
+// drops it; a failed piece sets the status and adds its reason to `r.err`.
+void drain(CommandResult& r, const std::function<void(std::string_view)>& write);
 
 // What only a running server can do.
 class LiveBoard {

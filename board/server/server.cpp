@@ -30,7 +30,11 @@ void raise_file_limit() {
     }
 }
 
-// One request on the control socket: the command's words, hex-encoded.
+// One request on the control socket: the command's words, hex-encoded. The
+// answer is "out HEX" lines (standard output, in pieces), "err HEX" and
+// "exit N". Output that comes in pieces is read one piece per write, each
+// when the one before has gone: the loop serves callers in between, and a
+// slow reader holds back the reading instead of filling memory.
 class ControlSession : public std::enable_shared_from_this<ControlSession>,
                        public control::LiveBoard {
   public:
@@ -61,18 +65,47 @@ class ControlSession : public std::enable_shared_from_this<ControlSession>,
             ok = ok && control::from_hex(w, arg);
             args.push_back(arg);
         }
-        control::CommandResult r = ok ? control::run_command(board_, this, args)
-                                      : control::CommandResult{2, "", "bad request\n"};
-        reply_ = "out " + control::to_hex(r.out) + "\nerr " + control::to_hex(r.err) + "\nexit " +
-                 std::to_string(r.status) + "\n";
+        result_ = ok ? control::run_command(board_, this, args)
+                     : control::CommandResult{2, "", "bad request\n"};
+        reply_.clear();
+        add_out(result_.out);
+        send_next();
+    }
+
+    void add_out(const std::string& text) {
+        if (!text.empty()) reply_ += "out " + control::to_hex(text) + "\n";
+    }
+
+    // Sends what is in reply_ with the next piece, or the end of the answer.
+    void send_next() {
+        if (result_.more) {
+            std::string piece;
+            Result<bool> more = result_.more->next(piece);
+            add_out(piece);
+            if (!more) {
+                result_.status = 1;
+                result_.err += more.error() + "\n";
+            }
+            if (!more || !*more) result_.more.reset();  // the file is let go at once
+        }
+        const bool last = !result_.more;
+        if (last)
+            reply_ += "err " + control::to_hex(result_.err) + "\nexit " +
+                      std::to_string(result_.status) + "\n";
         auto self = shared_from_this();
-        asio::async_write(socket_, asio::buffer(reply_), [self](std::error_code, std::size_t) {});
+        asio::async_write(socket_, asio::buffer(reply_),
+                          [self, last](std::error_code ec, std::size_t) {
+                              if (ec || last) return;
+                              self->reply_.clear();
+                              self->send_next();
+                          });
     }
 
     asio::local::stream_protocol::socket socket_;
     Server& server_;
     Board& board_;
     asio::streambuf request_{64 * 1024};
+    control::CommandResult result_;
     std::string reply_;
 };
 

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# `records dump` of a player file of 10^6 entries (LUMBOLA_BENCH_DUMP_ENTRIES)
+# through a running board against the same dump with the board stopped, the
+# server's peak memory while it runs, and one caller's status reply times
+# while it runs against the same caller on the idle board.
+#
+#   bench/dump_bench.sh BUILD_DIR OUT_FILE
+#
+# Writes "name value" lines to OUT_FILE: dump_entries, dump_bytes, dump_stopped_s
+# and dump_served_s (medians of LUMBOLA_BENCH_DUMP_ROUNDS runs, with _min and
+# _max), dump_peak_before / dump_peak_after (VmHWM in bytes), and one
+# "dumpload idle|during ..." line each from bench/loadgen.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+out=$2
+board=$build/bin/quendril-board
+loadgen=$build/bin/loadgen
+entries=${LUMBOLA_BENCH_DUMP_ENTRIES:-1000000}
+rounds=${LUMBOLA_BENCH_DUMP_ROUNDS:-3}
+work=$(mktemp -d "${LUMBOLA_BENCH_TMP:-/tmp}/lumbola-dump-XXXXXX")
+data=$work/data
+pid=""
+lpid=""
+
+stop_server() {
+    if [ -n "$pid" ]; then
+        kill -TERM "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        pid=""
+    fi
+}
+trap 'stop_server; [ -z "$lpid" ] || kill "$lpid" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+start_server() {
+    local tries
+    port=${port:-$((20000 + RANDOM % 20000))}
+    for tries in $(seq 20); do
+        "$board" serve --data "$data" --port "$port" --lines 8 2>"$work/serve.err" &
+        pid=$!
+        for _ in $(seq 100); do
+            grep -q "serving" "$work/serve.err" && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        wait "$pid" 2>/dev/null || true
+        pid=""
+        grep -q "cannot listen" "$work/serve.err" || break
+        port=$((port + 1))
+    done
+    echo "dump_bench: the board did not start:" >&2
+    cat "$work/serve.err" >&2
+    return 1
+}
+
+peak_bytes() { awk '/^VmHWM:/ { print $2 * 1024 }' "/proc/$pid/status"; }
+
+# Seconds a dump takes, its output counted and dropped.
+time_dump() {
+    local t0 t1
+    t0=$(date +%s.%N)
+    "$board" --data "$data" records dump QUENDPLY.DAT | wc -c >"$work/bytes"
+    t1=$(date +%s.%N)
+    echo "$t0 $t1" | awk '{ printf "%.3f\n", $2 - $1 }'
+}
+
+# "NAME median", "NAME_min", "NAME_max" of the numbers on standard input.
+summary() {
+    sort -g | awk -v n="$1" '{ v[NR] = $1 } END {
+        print n, v[int((NR + 1) / 2)]; print n "_min", v[1]; print n "_max", v[NR] }'
+}
+
+: >"$out"
+# The first start settles the board (it runs the day's cleanup); the entries
+# are written afterwards straight into the player file, as purchases store
+# them (key 0 the folded user-id, the record without its trailing zeros).
+start_server
+stop_server
+sqlite3 "$data/QUENDPLY.DAT" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
+    WHERE i < $entries) INSERT INTO rec(k, data) SELECT CAST(printf('PLAYER%04d', i % 1000) AS BLOB),
+    CAST(printf('Player%04d', i % 1000) AS BLOB) FROM n"
+printf 'secret\n' | "$board" --data "$data" user add Caller001 --password-stdin --credits 1000 \
+    --keys USER
+echo "dump_entries $entries" >>"$out"
+
+for _ in $(seq "$rounds"); do time_dump; done | summary dump_stopped_s >>"$out"
+echo "dump_bytes $(cat "$work/bytes")" >>"$out"
+floor=$(awk '$1 == "dump_stopped_s" { print $2 }' "$out")
+
+start_server
+# One caller viewing the status, each request when its reply has come: on the idle
+# board, then while the dumps run (its phase as long as one stopped dump).
+lg() {
+    "$loadgen" --port "$port" --prefix Caller --password secret --counts 1 --modes view \
+        --seconds "$1" --rounds 1 --warmup 0.2
+}
+lg 2 | sed 's/^/dumpload idle /' >>"$out"
+echo "dump_peak_before $(peak_bytes)" >>"$out"
+lg "$floor" | sed 's/^/dumpload during /' >"$work/during" &
+lpid=$!
+for _ in $(seq "$rounds"); do time_dump; done | summary dump_served_s >>"$out"
+wait "$lpid"
+lpid=""
+cat "$work/during" >>"$out"
+echo "dump_peak_after $(peak_bytes)" >>"$out"
+[ "$(cat "$work/bytes")" = "$(awk '$1 == "dump_bytes" { print $2 }' "$out")" ] || {
+    echo "dump_bench: the dump through the server differs in length" >&2
+    exit 1
+}
+stop_server
