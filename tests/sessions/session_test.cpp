@@ -33,6 +33,8 @@ struct FakeIo : board::sessions::SessionIo {
     }
     void toggle_utf8() override { is_utf8 = !is_utf8; }
     bool utf8() const override { return is_utf8; }
+    const std::string& address() const override { return from; }
+    std::string from = "192.0.2.1";
     std::string take() {
         std::string s;
         s.swap(sent);
@@ -46,7 +48,7 @@ struct Dialogue : ::testing::Test {
         t.start_lumbola();
     }
     Session& open(int line, FakeIo& io) {
-        sessions.push_back(std::make_unique<Session>(t.board(), line, settings, io));
+        sessions.push_back(std::make_unique<Session>(t.board(), line, settings, guards, io));
         sessions.back()->start();
         return *sessions.back();
     }
@@ -61,6 +63,7 @@ struct Dialogue : ::testing::Test {
     }
     TestBoard t;
     board::config::Settings settings;
+    board::sessions::Guards guards{settings};
     std::vector<std::unique_ptr<Session>> sessions;
 };
 
@@ -157,6 +160,11 @@ TEST_F(Dialogue, WrongPasswordsPastTheLimitDisconnectAndAreAudited) {
     EXPECT_FALSE(io.disconnected);
     s.line("Alice");
     s.line("wrong2");
+    // The second answer waits the quarter second the first failure earned.
+    EXPECT_EQ(s.next_due_ms(), t.clock().now_ms() + 250);
+    EXPECT_FALSE(io.disconnected);
+    t.clock().advance_ms(250);
+    s.tick();
     EXPECT_TRUE(io.disconnected);
     const auto details = t.audit_details();
     ASSERT_FALSE(details.empty());
