@@ -7,9 +7,6 @@ namespace board::sessions {
 
 namespace {
 
-// Entries kept before the old ones are swept out.
-constexpr std::size_t SWEEP_AT = 4096;
-
 std::string folded(const std::string& id) {
     std::string out(id);
     for (char& c : out)
@@ -28,7 +25,11 @@ int64_t LogonThrottle::delay_ms(int failures) {
 }
 
 LogonThrottle::Entry& LogonThrottle::entry(Table& table, const std::string& key, int64_t now_ms) {
-    if (table.size() >= SWEEP_AT && table.find(key) == table.end()) forget_old(table, now_ms);
+    if (table.size() >= table.sweep_at && table.find(key) == table.end()) {
+        forget_old(table, now_ms);
+        // What is left is live: the next sweep waits till the table has doubled.
+        table.sweep_at = std::max(FIRST_SWEEP, 2 * table.size());
+    }
     Entry& e = table[key];
     if (e.locked_until_ms != 0 && now_ms >= e.locked_until_ms) e = Entry{};
     if (e.locked_until_ms == 0 && e.failures > 0 && now_ms - e.last_failure_ms >= lockout_ms_)
@@ -74,7 +75,7 @@ bool LogonThrottle::fail(Entry& e, int64_t now_ms) {
 LogonThrottle::Locked LogonThrottle::answered(const Keys& keys, bool right, int64_t now_ms) {
     Entry& id = entry(user_ids_, folded(keys.user_id), now_ms);
     if (right) {
-        id.failures = 0;
+        id = Entry{};
         return {};
     }
     Entry& from = entry(addresses_, keys.address, now_ms);

@@ -48,7 +48,10 @@ class LogonThrottle {
         int64_t locked_until_ms = 0;  // refused before this (0: not locked)
         int64_t last_failure_ms = 0;
     };
-    using Table = std::unordered_map<std::string, Entry>;
+    static constexpr std::size_t FIRST_SWEEP = 4096;
+    struct Table : std::unordered_map<std::string, Entry> {
+        std::size_t sweep_at = FIRST_SWEEP;  // the size at which old entries are swept out
+    };
     // The entry brought up to date: a lockout that has ended, or failures
     // a whole lockout time old, are forgotten.
     Entry& entry(Table& table, const std::string& key, int64_t now_ms);

@@ -1,22 +1,21 @@
 #include "sessions/signup_limit.h"
 
-namespace board::sessions {
+#include <algorithm>
 
-namespace {
-// Addresses kept before the ones without a sign-up in the window are swept out.
-constexpr std::size_t SWEEP_AT = 4096;
-}  // namespace
+namespace board::sessions {
 
 SignUpLimit::Entry& SignUpLimit::entry(const std::string& address, int64_t now_ms) {
     auto drop_old = [now_ms](Entry& e) {
         while (!e.times.empty() && now_ms - e.times.front() >= WINDOW_MS)
             e.times.pop_front();
     };
-    if (addresses_.size() >= SWEEP_AT && addresses_.find(address) == addresses_.end()) {
+    if (addresses_.size() >= sweep_at_ && addresses_.find(address) == addresses_.end()) {
         for (auto it = addresses_.begin(); it != addresses_.end();) {
             drop_old(it->second);
             it = it->second.times.empty() ? addresses_.erase(it) : std::next(it);
         }
+        // What is left is live: the next sweep waits till the table has doubled.
+        sweep_at_ = std::max(FIRST_SWEEP, 2 * addresses_.size());
     }
     Entry& e = addresses_[address];
     drop_old(e);

@@ -30,8 +30,10 @@ class SignUpLimit {
     };
     Entry& entry(const std::string& address, int64_t now_ms);
 
+    static constexpr std::size_t FIRST_SWEEP = 4096;
     int per_hour_;
     std::unordered_map<std::string, Entry> addresses_;
+    std::size_t sweep_at_ = FIRST_SWEEP;  // the size at which old addresses are swept out
 };
 
 }  // namespace board::sessions
