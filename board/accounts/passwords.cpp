@@ -13,6 +13,13 @@ PasswordPolicy PasswordPolicy::fastest() {
     return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
 }
 
+std::string check_new_password(const std::string& password) {
+    if (password.size() < MIN_PASSWORD_LENGTH || password.size() > MAX_PASSWORD_LENGTH)
+        return "a password has " + std::to_string(MIN_PASSWORD_LENGTH) + " to " +
+               std::to_string(MAX_PASSWORD_LENGTH) + " characters";
+    return {};
+}
+
 std::string hash_password(const std::string& password, const PasswordPolicy& policy) {
     if (sodium_init() < 0) return {};
     const unsigned long long ops =

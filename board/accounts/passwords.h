@@ -17,6 +17,12 @@ struct PasswordPolicy {
     static PasswordPolicy fastest();
 };
 
+// What a new password must be: the lengths a sign-up and `user add|set` accept.
+inline constexpr std::size_t MIN_PASSWORD_LENGTH = 4;
+inline constexpr std::size_t MAX_PASSWORD_LENGTH = 128;
+// Why `password` cannot be chosen, or empty when it can.
+std::string check_new_password(const std::string& password);
+
 // Empty on failure. Limits below libsodium's minimum are raised to it.
 std::string hash_password(const std::string& password,
                           const PasswordPolicy& policy = PasswordPolicy::interactive());

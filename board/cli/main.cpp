@@ -101,6 +101,11 @@ int main(int argc, char** argv) {
             std::string pw = read_password(from_stdin, ok);
             if (!ok) return usage_error("no password on standard input");
             if (!pw.empty()) {
+                // Refused whole rather than cut: a cut password is not the one typed.
+                if (std::string why = board::accounts::check_new_password(pw); !why.empty()) {
+                    std::fprintf(stderr, "quendril-board: password refused: %s\n", why.c_str());
+                    return 1;
+                }
                 std::string hash = board::accounts::hash_password(pw);
                 if (hash.empty()) {
                     std::fprintf(stderr, "quendril-board: cannot hash the password\n");

@@ -29,6 +29,17 @@ cleanup = "05:00"
 # Wrong passwords allowed before the caller is disconnected.
 failed_logons = 3
 
+# Password guessing. Each failed logon makes the board wait longer before it
+# answers the next logon to that user-id or from that address (a quarter
+# second, doubling up to eight seconds). After logon_lockout_failures of
+# them, logons to that user-id or from that address are refused for
+# logon_lockout_seconds, and the audit trail says so once.
+logon_lockout_failures = 10
+logon_lockout_seconds = 900
+
+# Sign-ups allowed from one address within an hour (0: nobody can sign up).
+signups_per_hour = 3
+
 # Bytes of output queued for a caller who does not read before the caller
 # is dropped.
 output_limit = 262144
@@ -37,7 +48,9 @@ output_limit = 262144
 logons_in_progress = 16
 
 [new_user]
-# What a caller who signs up starts with.
+# What a caller who signs up starts with. With keys = "" a new caller gets
+# none of the keys that admit to the modules until the sysop has looked at
+# the account and given them: quendril-board user set USERID --keys USER
 credits = 1000
 days = 30
 keys = "USER"
@@ -105,6 +118,11 @@ Result<Settings> load(const std::filesystem::path& data_dir) {
             [&] { return read_int(t, "lines", s.lines, 1, 1024); },
             [&] { return read_int(t, "idle_minutes", s.idle_minutes, 1, 1440); },
             [&] { return read_int(t, "failed_logons", s.failed_logons, 1, 100); },
+            [&] {
+                return read_int(t, "logon_lockout_failures", s.logon_lockout_failures, 1, 1000);
+            },
+            [&] { return read_int(t, "logon_lockout_seconds", s.logon_lockout_seconds, 1, 86400); },
+            [&] { return read_int(t, "signups_per_hour", s.signups_per_hour, 0, 1000); },
             [&] {
                 return read_int<std::size_t>(t, "output_limit", s.output_limit, 4096,
                                              std::size_t{1} << 30);

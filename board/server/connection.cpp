@@ -13,12 +13,20 @@
 
 namespace board::server {
 
+namespace {
+std::string remote_address(const asio::ip::tcp::socket& socket) {
+    std::error_code ec;
+    const auto endpoint = socket.remote_endpoint(ec);
+    return ec ? std::string("unknown") : endpoint.address().to_string();
+}
+}  // namespace
+
 Connection::Connection(asio::ip::tcp::socket socket, Board& board, int channel,
-                       const config::Settings& settings, PasswordPool& passwords,
-                       std::function<void(int)> on_closed)
+                       const config::Settings& settings, sessions::Guards& guards,
+                       PasswordPool& passwords, std::function<void(int)> on_closed)
     : socket_(std::move(socket)), board_(board), channel_(channel), settings_(settings),
-      passwords_(passwords), on_closed_(std::move(on_closed)),
-      session_(board, channel, settings, *this), last_input_ms_(board.clock().now_ms()) {}
+      passwords_(passwords), on_closed_(std::move(on_closed)), address_(remote_address(socket_)),
+      session_(board, channel, settings, guards, *this), last_input_ms_(board.clock().now_ms()) {}
 
 Connection::~Connection() = default;
 
@@ -103,6 +111,8 @@ void Connection::tick() {
         if (!board_.in_form(channel_)) lines_.set_raw(false);
     }
     if (closing_ && all_sent()) return finish();
+    session_.tick();
+    if (closed_) return;
     if (now - last_input_ms_ > idle_limit_ms()) {
         // A caller who does not read its last output is not waited for longer.
         if (closing_) return finish();
@@ -119,6 +129,8 @@ std::optional<int64_t> Connection::next_due_ms() const {
     if ((lines_.raw() && !board_.in_form(channel_)) || (closing_ && all_sent()))
         return std::numeric_limits<int64_t>::min();
     int64_t due = last_input_ms_ + idle_limit_ms() + 1;
+    // A password waiting its turn under the logon throttle.
+    if (auto guess = session_.next_due_ms()) due = std::min(due, *guess);
     // An ESC that started the input is dropped once it has waited its time.
     if (lines_.raw() && key_wait_from_)
         due = std::min(due, *key_wait_from_ + forms::KeyDecoder::ESCAPE_WAIT_MS);

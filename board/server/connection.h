@@ -23,7 +23,7 @@ class PasswordPool;
 class Connection : public std::enable_shared_from_this<Connection>, public sessions::SessionIo {
   public:
     Connection(asio::ip::tcp::socket socket, Board& board, int channel,
-               const config::Settings& settings, PasswordPool& passwords,
+               const config::Settings& settings, sessions::Guards& guards, PasswordPool& passwords,
                std::function<void(int channel)> on_closed);
     ~Connection() override;
 
@@ -51,6 +51,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
                          std::function<void(bool)> done) override;
     void toggle_utf8() override { utf8_ = !utf8_; }
     bool utf8() const override { return utf8_; }
+    const std::string& address() const override { return address_; }
 
   private:
     void read();
@@ -70,6 +71,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     const config::Settings& settings_;
     PasswordPool& passwords_;
     std::function<void(int)> on_closed_;
+    std::string address_;  // the caller's, as the socket was accepted
     telnet::Protocol telnet_;
     telnet::LineAssembler lines_;
     sessions::Session session_;

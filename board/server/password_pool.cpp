@@ -35,6 +35,8 @@ bool PasswordPool::submit(std::function<std::function<void()>()> job) {
 }
 
 void PasswordPool::work() {
+    // Before any job: a logon to an unknown user-id never waits for it.
+    std::call_once(decoy_made_, [this] { decoy_ = accounts::hash_password("not a password"); });
     for (;;) {
         std::function<std::function<void()>()> job;
         {
@@ -61,12 +63,13 @@ bool PasswordPool::hash(std::string password, std::function<void(std::string)> d
 }
 
 bool PasswordPool::verify(std::string hash, std::string password, std::function<void(bool)> done) {
-    return submit(
-        [hash = std::move(hash), password = std::move(password), done = std::move(done)]() mutable {
-            bool ok = accounts::verify_password(hash, password);
-            sodium_memzero(password.data(), password.size());
-            return std::function<void()>([ok, done] { done(ok); });
-        });
+    return submit([this, hash = std::move(hash), password = std::move(password),
+                   done = std::move(done)]() mutable {
+        const bool known = !hash.empty();
+        bool ok = accounts::verify_password(known ? hash : decoy_, password) && known;
+        sodium_memzero(password.data(), password.size());
+        return std::function<void()>([ok, done] { done(ok); });
+    });
 }
 
 }  // namespace board::server

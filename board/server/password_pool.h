@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,8 @@ class PasswordPool {
 
     // False when max_in_progress jobs are waiting or running already.
     bool hash(std::string password, std::function<void(std::string)> done);
+    // An empty hash (no such account) is answered false after the same work
+    // against a throw-away hash, made once by the workers at start-up.
     bool verify(std::string hash, std::string password, std::function<void(bool)> done);
 
   private:
@@ -35,6 +38,8 @@ class PasswordPool {
     std::condition_variable ready_;
     std::deque<std::function<std::function<void()>()>> jobs_;
     bool stopping_ = false;
+    std::once_flag decoy_made_;
+    std::string decoy_;  // written once under decoy_made_, read by the workers only
     std::vector<std::thread> threads_;
 };
 

@@ -113,7 +113,8 @@ class ControlSession : public std::enable_shared_from_this<ControlSession>,
 
 Server::Server(Board& board, const config::Settings& settings, std::filesystem::path data_dir)
     : board_(board), settings_(settings), data_dir_(std::move(data_dir)), acceptor_(loop_),
-      control_(loop_), signals_(loop_, SIGINT, SIGTERM), wake_timer_(loop_), accept_pause_(loop_) {
+      control_(loop_), signals_(loop_, SIGINT, SIGTERM), wake_timer_(loop_), accept_pause_(loop_),
+      guards_(settings) {
     lines_.resize(static_cast<std::size_t>(board.channels().count()));
 }
 
@@ -197,7 +198,7 @@ void Server::accept() {
             std::error_code oec;
             socket.set_option(asio::ip::tcp::no_delay(true), oec);
             auto c = std::make_shared<Connection>(
-                std::move(socket), board_, line, settings_, *passwords_,
+                std::move(socket), board_, line, settings_, guards_, *passwords_,
                 [this](int ch) { lines_[static_cast<std::size_t>(ch)].reset(); });
             lines_[static_cast<std::size_t>(line)] = c;
             c->start();

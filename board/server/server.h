@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config/board_config.h"
+#include "sessions/guards.h"
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -70,6 +71,7 @@ class Server {
     uint64_t wakes_ = 0;
     asio::steady_timer accept_pause_;
     std::unique_ptr<PasswordPool> passwords_;
+    sessions::Guards guards_;  // before the lines, which hold on to it
     std::vector<std::shared_ptr<Connection>> lines_;
     bool stopping_ = false;
     int64_t warned_day_ = -1;

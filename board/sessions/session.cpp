@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sodium.h>
 #include <strings.h>
 
 namespace board::sessions {
 
 namespace {
 const char* const CRLF = "\r\n";
+// How long a logon refused for too many failures waits for its answer.
+constexpr int64_t LOCKED_ANSWER_MS = 1000;
 
 std::string trim(const std::string& s) {
     std::size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
@@ -20,8 +23,9 @@ std::string trim(const std::string& s) {
 }
 }  // namespace
 
-Session::Session(Board& board, int channel, const config::Settings& settings, SessionIo& io)
-    : board_(board), channel_(channel), settings_(settings), io_(io) {}
+Session::Session(Board& board, int channel, const config::Settings& settings, Guards& guards,
+                 SessionIo& io)
+    : board_(board), channel_(channel), settings_(settings), guards_(guards), io_(io) {}
 
 void Session::start() {
     board_.channels().set_class(channel_, CLASS_LOGON);
@@ -99,6 +103,7 @@ void Session::user_id_line(const std::string& text) {
     const std::string id = trim(text);
     if (id.empty()) return prompt();
     if (strcasecmp(id.c_str(), "NEW") == 0) {
+        if (refuse_signup()) return prompt();
         board_.channels().set_class(channel_, CLASS_SIGNUP);
         mode_ = Mode::choose_id;
         return prompt();
@@ -111,39 +116,103 @@ void Session::user_id_line(const std::string& text) {
 void Session::password_line(const std::string& text) {
     std::optional<AccountRecord> account;
     board_.call(-1, -1, [&] { account = board_.accounts().find(user_id_); });
-    std::string hash = account ? accounts::password_hash(*account) : std::string();
+    last_known_ = account.has_value();
     if (account) user_id_ = accounts::user_id(*account);
-    // An unknown user-id is checked against a throw-away hash, so that the
-    // answer takes as long as for a real account.
-    static const std::string decoy = accounts::hash_password("not a password");
     mode_ = Mode::waiting;
     io_.send(CRLF);
+    const int64_t now = board_.clock().now_ms();
+    const LogonThrottle::Keys keys{user_id_, io_.address()};
+    // An unknown user-id is checked like a real one (the pool spends the
+    // same work on it) and waits its turn the same way. While logons are
+    // refused the refusal too takes a while, so that a guesser gains
+    // nothing by asking fast.
+    const int64_t due = guards_.logons.locked(keys, now) ? now + LOCKED_ANSWER_MS
+                                                         : guards_.logons.reserve(keys, now);
+    guess_ = Guess{text, account ? accounts::password_hash(*account) : std::string(), due, false};
+    if (guess_->due_ms <= now) check_password();
+}
+
+std::optional<int64_t> Session::next_due_ms() const {
+    if (!guess_ || guess_->checking) return std::nullopt;
+    return guess_->due_ms;
+}
+
+void Session::tick() {
+    if (guess_ && !guess_->checking && board_.clock().now_ms() >= guess_->due_ms) check_password();
+}
+
+void Session::check_password() {
+    if (guards_.logons.locked({user_id_, io_.address()}, board_.clock().now_ms())) {
+        sodium_memzero(guess_->password.data(), guess_->password.size());
+        guess_.reset();
+        return refuse_locked();
+    }
+    guess_->checking = true;
     std::weak_ptr<bool> alive = alive_;
-    const bool known = account.has_value() && !hash.empty();
     const bool started =
-        io_.verify_password(known ? hash : decoy, text, [this, alive, known](bool ok) {
+        io_.verify_password(guess_->hash, guess_->password, [this, alive](bool ok) {
             if (alive.expired()) return;
-            if (!ok || !known) return failed_logon("wrong user-id or password");
-            if (board_.channels().find_user(user_id_.c_str()) >= 0)
-                return failed_logon(user_id_ + " is already on line");
-            logged_on();
+            password_checked(ok);
         });
+    sodium_memzero(guess_->password.data(), guess_->password.size());
     if (!started) {
+        guess_.reset();
         io_.send("The board is busy, please call again in a minute.\r\n");
         mode_ = Mode::closed;
         io_.disconnect();
     }
 }
 
+void Session::password_checked(bool ok) {
+    const bool right = ok && !guess_->hash.empty();
+    guess_.reset();
+    const int64_t now = board_.clock().now_ms();
+    const LogonThrottle::Keys keys{user_id_, io_.address()};
+    // A lockout that began while this guess was checked holds for it too.
+    if (guards_.logons.locked(keys, now)) return refuse_locked();
+    audit_locked(guards_.logons.answered(keys, right, now));
+    if (!right) return failed_logon("wrong user-id or password");
+    if (board_.channels().find_user(user_id_.c_str()) >= 0)
+        return failed_logon(user_id_ + " is already on line");
+    logged_on();
+}
+
+void Session::refuse_locked() {
+    ++locked_refusals_;
+    failed_logon("too many failed logons, please call again later");
+}
+
+void Session::audit_locked(LogonThrottle::Locked locked) {
+    if (!locked.user_id && !locked.address) return;
+    const std::string what =
+        " failed logons, refused for " + std::to_string(guards_.logons.lockout_ms() / 1000) + " s";
+    const std::string count = std::to_string(guards_.logons.lockout_failures());
+    board_.call(-1, -1, [&] {
+        if (locked.user_id)
+            board_.audit().record_text(
+                "Logons refused",
+                (last_known_ ? "user-id " + user_id_ : std::string("an unknown user-id")) + ": " +
+                    count + what);
+        if (locked.address)
+            board_.audit().record_text("Logons refused",
+                                       "address " + io_.address() + ": " + count + what);
+    });
+}
+
 void Session::failed_logon(const std::string& why) {
     ++failures_;
     io_.send(std::string("\x1b[1;31mLogon refused:\x1b[0m ") + why + CRLF);
     if (failures_ >= settings_.failed_logons) {
-        board_.call(-1, -1, [&] {
-            board_.audit().record_text("Logon failed", "Line " + std::to_string(channel_) + ": " +
-                                                           std::to_string(failures_) +
-                                                           " failed logons, last as " + user_id_);
-        });
+        // A user-id that is nobody's may be a password typed at the wrong
+        // prompt: it is not written down. Refusals during a lockout are in
+        // its one entry already.
+        const std::string last = last_known_ ? user_id_ : std::string("an unknown user-id");
+        if (failures_ > locked_refusals_)
+            board_.call(-1, -1, [&] {
+                board_.audit().record_text("Logon failed", "Line " + std::to_string(channel_) +
+                                                               ": " + std::to_string(failures_) +
+                                                               " failed logons, last as " + last);
+            });
         io_.send("Too many failed logons. Goodbye.\r\n");
         mode_ = Mode::closed;
         io_.disconnect();
@@ -151,6 +220,22 @@ void Session::failed_logon(const std::string& why) {
     }
     mode_ = Mode::user_id;
     prompt();
+}
+
+bool Session::refuse_signup() {
+    if (guards_.signups.allowed(io_.address(), board_.clock().now_ms())) return false;
+    if (guards_.signups.refused(io_.address())) {
+        board_.call(-1, -1, [&] {
+            board_.audit().record_text("Sign-up refused",
+                                       "address " + io_.address() + ": " +
+                                           std::to_string(guards_.signups.per_hour()) +
+                                           " sign-ups within the hour");
+        });
+    }
+    io_.send("Sorry, no more sign-ups from where you call for now. Please call again later.\r\n");
+    board_.channels().set_class(channel_, CLASS_LOGON);
+    mode_ = Mode::user_id;
+    return true;
 }
 
 void Session::choose_id_line(const std::string& text) {
@@ -172,8 +257,9 @@ void Session::choose_id_line(const std::string& text) {
 
 void Session::choose_password_line(const std::string& text) {
     io_.send(CRLF);
-    if (text.size() < 4) {
-        io_.send("A password has at least 4 characters.\r\n");
+    if (std::string why = accounts::check_new_password(text); !why.empty()) {
+        why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+        io_.send(why + "." + CRLF);
         return prompt();
     }
     new_password_ = text;
@@ -194,6 +280,8 @@ void Session::repeat_password_line(const std::string& text) {
     std::weak_ptr<bool> alive = alive_;
     const bool started = io_.hash_password(text, [this, alive](std::string hash) {
         if (alive.expired()) return;
+        // Checked again: sign-ups from one place may have raced each other.
+        if (refuse_signup()) return prompt();
         bool created = false;
         board_.call(-1, -1, [&] {
             AccountRecord a = accounts::make_account(
@@ -204,6 +292,7 @@ void Session::repeat_password_line(const std::string& text) {
             created = !hash.empty() && board_.accounts().insert(a);
             if (created) board_.audit().record_text("New user", user_id_ + " signed up");
         });
+        if (created) guards_.signups.signed_up(io_.address(), board_.clock().now_ms());
         if (!created) {
             io_.send("Sorry, that user-id was just taken.\r\n");
             mode_ = Mode::choose_id;
@@ -277,15 +366,18 @@ void Session::after_module_line(int16_t result) {
 }
 
 void Session::log_off() {
-    io_.send("Goodbye!\r\n");
     mode_ = Mode::closed;
+    // The modules' logoff texts come before the board's goodbye.
     board_.logoff(channel_);
+    io_.send("Goodbye!\r\n");
     io_.disconnect();
 }
 
 void Session::hang_up() {
     if (mode_ == Mode::closed) return;
     mode_ = Mode::closed;
+    if (guess_) sodium_memzero(guess_->password.data(), guess_->password.size());
+    guess_.reset();
     *alive_ = false;
     alive_ = std::make_shared<bool>(true);
     board_.logoff(channel_);

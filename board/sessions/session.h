@@ -5,10 +5,12 @@
 #pragma once
 
 #include "config/board_config.h"
+#include "sessions/guards.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace board {
@@ -30,10 +32,12 @@ class SessionIo {
     // comes back on it. False when too many are in progress already.
     virtual bool hash_password(const std::string& password,
                                std::function<void(std::string hash)> done) = 0;
+    // An empty hash (no such account) costs the same work and is never right.
     virtual bool verify_password(const std::string& hash, const std::string& password,
                                  std::function<void(bool ok)> done) = 0;
     virtual void toggle_utf8() = 0;  // the caller's terminal wants UTF-8
     virtual bool utf8() const = 0;
+    virtual const std::string& address() const = 0;  // where the caller is, for the guards
 };
 
 class Session {
@@ -51,7 +55,8 @@ class Session {
         closed,
     };
 
-    Session(Board& board, int channel, const config::Settings& settings, SessionIo& io);
+    Session(Board& board, int channel, const config::Settings& settings, Guards& guards,
+            SessionIo& io);
 
     void start();                         // greeting and the first prompt
     void line(const std::string& text);   // one input line
@@ -61,6 +66,10 @@ class Session {
     int channel() const { return channel_; }
     // After an event outside the caller's input (a form ended by itself).
     void refresh();
+    // A password waiting for its turn to be answered: when it falls due on
+    // the board's clock, and the check once it has.
+    std::optional<int64_t> next_due_ms() const;
+    void tick();
 
   private:
     void prompt();
@@ -74,17 +83,33 @@ class Session {
     void show_main_menu();
     void enter_module(int module, const std::string& first_line);
     void after_module_line(int16_t result);
+    void check_password();
+    void password_checked(bool right);
     void failed_logon(const std::string& why);
+    void refuse_locked();
+    void audit_locked(LogonThrottle::Locked locked);
+    bool refuse_signup();
     void log_off();
 
     Board& board_;
     int channel_;
     const config::Settings& settings_;
+    Guards& guards_;
     SessionIo& io_;
     Mode mode_ = Mode::user_id;
     std::string user_id_;
     std::string new_password_;
-    int failures_ = 0;
+    int failures_ = 0;         // refused logons of this call
+    int locked_refusals_ = 0;  // of them, refused unread during a lockout
+    bool last_known_ = false;  // whether the last user-id tried is somebody's
+    // The password typed, until its turn to be checked comes.
+    struct Guess {
+        std::string password;
+        std::string hash;  // empty: no such account
+        int64_t due_ms = 0;
+        bool checking = false;
+    };
+    std::optional<Guess> guess_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

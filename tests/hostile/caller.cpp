@@ -2,8 +2,9 @@
 
 namespace hostile {
 
-std::string normal_visit(int port, const std::string& user, const std::string& password) {
-    Caller c(port);
+std::string normal_visit(int port, const std::string& user, const std::string& password,
+                         const std::string& source) {
+    Caller c(port, source);
     auto step = [&](const std::string& send, const std::string& want) -> std::string {
         if (!send.empty() && !c.send(send)) return "the board hung up before \"" + send + "\"";
         if (!c.expect(want)) return "no \"" + want + "\"";

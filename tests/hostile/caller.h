@@ -14,10 +14,17 @@ class Caller : public testing_support::TelnetClient {
   public:
     // Connects to 127.0.0.1:port; `receive_buffer` > 0 sets SO_RCVBUF first.
     explicit Caller(int port, int receive_buffer = 0) { connect(port, receive_buffer); }
+    // Connects to 127.0.0.1:port from the loopback address `source`.
+    Caller(int port, const std::string& source) {
+        set_source(source);
+        connect(port);
+    }
 };
 
 // Logs on as `user`, sees the main menu, logs off and is disconnected. Empty
 // when all went well, else what went wrong with the transcript.
-std::string normal_visit(int port, const std::string& user, const std::string& password);
+// `source`: the loopback address the caller comes from.
+std::string normal_visit(int port, const std::string& user, const std::string& password,
+                         const std::string& source = "127.0.0.1");
 
 }  // namespace hostile

@@ -25,7 +25,9 @@ TEST_P(BadPasswords, PastTheLimitDisconnectAndAuditWithoutThePassword) {
     EXPECT_TRUE(hostile.closed_by_board()) << hostile.excerpt();
 
     const CommandOutput audit = command({"audit", "--tail", "5"});
-    EXPECT_NE(audit.out.find("3 failed logons, last as " + user), std::string::npos) << audit.out;
+    // A user-id that is nobody's may be a password typed at the wrong prompt.
+    const std::string last = user == kAlice ? user : "an unknown user-id";
+    EXPECT_NE(audit.out.find("3 failed logons, last as " + last), std::string::npos) << audit.out;
     const std::string log = TempDir::read(board_.data_dir() / "AUDIT.LOG");
     const std::string db = TempDir::read(board_.data_dir() / "board.db");
     for (const std::string& guess : guesses) {
@@ -33,6 +35,10 @@ TEST_P(BadPasswords, PastTheLimitDisconnectAndAuditWithoutThePassword) {
         EXPECT_EQ(log.find(guess), std::string::npos) << guess << " in AUDIT.LOG";
         EXPECT_EQ(db.find(guess), std::string::npos) << guess << " in board.db";
         EXPECT_EQ(hostile.received().find(guess), std::string::npos) << guess << " echoed";
+    }
+    if (user != kAlice) {
+        EXPECT_EQ(audit.out.find(user), std::string::npos) << audit.out;
+        EXPECT_EQ(log.find(user), std::string::npos) << "the unknown user-id in AUDIT.LOG";
     }
     expect_board_unharmed();
 }

@@ -47,7 +47,7 @@ struct TelnetCaller {
         t.board().set_group_commit(true);
         client.connect(acceptor.local_endpoint());
         line = std::make_shared<board::server::Connection>(acceptor.accept(), t.board(), 0,
-                                                           settings, pool, [](int) {});
+                                                           settings, guards, pool, [](int) {});
         line->start();
         type("\xff\xfd\x01\xff\xfd\x03");  // DO ECHO, DO SUPPRESS-GO-AHEAD: the board echoes
     }
@@ -92,6 +92,7 @@ struct TelnetCaller {
     tcp::socket client;
     board::server::PasswordPool pool;
     board::config::Settings settings;
+    board::sessions::Guards guards{settings};
     std::shared_ptr<board::server::Connection> line;
     VirtualScreen screen;
     std::string seen;  // everything the line was sent

@@ -28,11 +28,15 @@ struct FakeIo : board::sessions::SessionIo {
     }
     bool verify_password(const std::string& hash, const std::string& pw,
                          std::function<void(bool)> done) override {
+        checked_hashes.push_back(hash);
         done(board::accounts::verify_password(hash, pw));
         return true;
     }
     void toggle_utf8() override { is_utf8 = !is_utf8; }
     bool utf8() const override { return is_utf8; }
+    const std::string& address() const override { return from; }
+    std::string from = "192.0.2.1";
+    std::vector<std::string> checked_hashes;
     std::string take() {
         std::string s;
         s.swap(sent);
@@ -46,7 +50,7 @@ struct Dialogue : ::testing::Test {
         t.start_lumbola();
     }
     Session& open(int line, FakeIo& io) {
-        sessions.push_back(std::make_unique<Session>(t.board(), line, settings, io));
+        sessions.push_back(std::make_unique<Session>(t.board(), line, settings, guards, io));
         sessions.back()->start();
         return *sessions.back();
     }
@@ -61,6 +65,7 @@ struct Dialogue : ::testing::Test {
     }
     TestBoard t;
     board::config::Settings settings;
+    board::sessions::Guards guards{settings};
     std::vector<std::unique_ptr<Session>> sessions;
 };
 
@@ -157,6 +162,11 @@ TEST_F(Dialogue, WrongPasswordsPastTheLimitDisconnectAndAreAudited) {
     EXPECT_FALSE(io.disconnected);
     s.line("Alice");
     s.line("wrong2");
+    // The second answer waits the quarter second the first failure earned.
+    EXPECT_EQ(s.next_due_ms(), t.clock().now_ms() + 250);
+    EXPECT_FALSE(io.disconnected);
+    t.clock().advance_ms(250);
+    s.tick();
     EXPECT_TRUE(io.disconnected);
     const auto details = t.audit_details();
     ASSERT_FALSE(details.empty());
@@ -171,6 +181,75 @@ TEST_F(Dialogue, UnknownUserIsRefusedLikeAWrongPassword) {
     s.line("Ghost");
     s.line("whatever");
     EXPECT_NE(io.take().find("wrong user-id or password"), std::string::npos);
+    // The throw-away hash is the password workers' to make, not the session's.
+    EXPECT_EQ(io.checked_hashes, std::vector<std::string>{""});
+}
+
+struct ChosenPassword {
+    std::size_t length;
+    bool accepted;
+};
+
+class SignUpPassword : public Dialogue, public ::testing::WithParamInterface<ChosenPassword> {};
+
+TEST_P(SignUpPassword, IsTakenWholeOrRefusedNeverCut) {
+    FakeIo io;
+    Session& s = open(0, io);
+    s.line("NEW");
+    s.line("Carol");
+    io.take();
+    const std::string password(GetParam().length, 'p');
+    s.line(password);
+    const std::string out = io.take();
+    if (!GetParam().accepted) {
+        EXPECT_NE(out.find("A password has 4 to 128 characters."), std::string::npos) << out;
+        EXPECT_TRUE(ends_with(out, "Choose a password: "));
+        return;
+    }
+    s.line(password);
+    ASSERT_EQ(s.mode(), Session::Mode::main_menu);
+    t.board().call(-1, -1, [&] {
+        const auto a = t.board().accounts().find("Carol");
+        EXPECT_TRUE(board::accounts::verify_password(board::accounts::password_hash(*a), password));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SignUpPassword,
+                         ::testing::Values(ChosenPassword{3, false}, ChosenPassword{4, true},
+                                           ChosenPassword{128, true}, ChosenPassword{129, false},
+                                           ChosenPassword{255, false}));
+
+TEST_F(Dialogue, SignUpsFromOneAddressStopAtTheLimitEvenWhenTheyRace) {
+    // Four callers from one address all start a sign-up before any finishes.
+    std::vector<std::unique_ptr<FakeIo>> ios;
+    std::vector<Session*> started;
+    for (int line = 0; line < 4; ++line) {
+        ios.push_back(std::make_unique<FakeIo>());
+        started.push_back(&open(line, *ios.back()));
+        started.back()->line("NEW");
+        started.back()->line("Racer" + std::to_string(line));
+        started.back()->line("pw-" + std::to_string(line));
+    }
+    for (int line = 0; line < 4; ++line)
+        started[static_cast<std::size_t>(line)]->line("pw-" + std::to_string(line));
+    for (int line = 0; line < 3; ++line)
+        EXPECT_EQ(started[static_cast<std::size_t>(line)]->mode(), Session::Mode::main_menu);
+    EXPECT_EQ(started[3]->mode(), Session::Mode::user_id);
+    EXPECT_NE(ios[3]->take().find("no more sign-ups"), std::string::npos);
+    EXPECT_FALSE(t.board().accounts().find("Racer3"));
+    // Refused again at NEW, and audited once for both refusals.
+    started[3]->line("NEW");
+    EXPECT_EQ(started[3]->mode(), Session::Mode::user_id);
+    std::size_t audited = 0;
+    for (const auto& d : t.audit_details())
+        audited += d.find("192.0.2.1: 3 sign-ups within the hour") != std::string::npos;
+    EXPECT_EQ(audited, 1u);
+    // From elsewhere a sign-up still works.
+    ios.push_back(std::make_unique<FakeIo>());
+    ios.back()->from = "198.51.100.7";
+    Session& other = open(3, *ios.back());
+    other.line("NEW");
+    EXPECT_EQ(other.mode(), Session::Mode::choose_id);
 }
 
 TEST_F(Dialogue, AUserOnLineCannotLogOnAgain) {

@@ -28,6 +28,9 @@ class TelnetClient {
     // Connects afresh, forgetting the last connection; `receive_buffer` > 0
     // sets SO_RCVBUF first.
     bool connect(int port, int receive_buffer = 0);
+    // Connections made afterwards come from this loopback address (e.g.
+    // "127.0.0.2"), as a caller from another place would.
+    void set_source(const std::string& address) { source_ = address; }
     bool connected() const { return fd_ >= 0 && connected_; }
     int fd() const { return fd_; }
     // No Nagle delay and a socket that never blocks, for an event loop.
@@ -69,6 +72,7 @@ class TelnetClient {
     int fd_ = -1;
     bool connected_ = false;
     bool eof_ = false;
+    std::string source_;
     board::telnet::Protocol telnet_;
     std::string text_;
     std::string transcript_;
