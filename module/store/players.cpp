@@ -38,14 +38,32 @@ static void insert_counter_record() {
     insert_record(player_buffer);
 }
 
+// Says why the reset went without ZORFAPLY.VIR: missing, unusable, or (a
+// usable file) its records could not be copied.
+static void audit_unused_virgin_file() {
+    switch (record_file_state(VIRGIN_PLAYER_FILE_NAME, PLAYER_RECORD_LENGTH)) {
+    case RECORD_FILE_MISSING:
+        audit("LM Reset Warning", "%s missing: player file emptied without it.",
+              VIRGIN_PLAYER_FILE_NAME);
+        return;
+    case RECORD_FILE_UNUSABLE:
+        audit("LM Reset Warning",
+              "%s unusable (not a record file of %d-byte records): player file emptied "
+              "without it.",
+              VIRGIN_PLAYER_FILE_NAME, PLAYER_RECORD_LENGTH);
+        return;
+    default:
+        audit("LM Reset Warning", "%s could not be copied: player file emptied without it.",
+              VIRGIN_PLAYER_FILE_NAME);
+        return;
+    }
+}
+
 void reset_player_file() {
     // The board replaces the records inside the call's transaction, so a
     // draw that pays a winner and empties the raffle is one atomic change.
     select_file(player_file);
-    if (replace_records(VIRGIN_PLAYER_FILE_NAME) != 1) {
-        audit("LM Reset Warning", "%s missing: player file emptied without it.",
-              VIRGIN_PLAYER_FILE_NAME);
-    }
+    if (replace_records(VIRGIN_PLAYER_FILE_NAME) != 1) audit_unused_virgin_file();
     insert_counter_record();
     restore_file();
 }

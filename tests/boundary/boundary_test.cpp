@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Libraries, Refused,
                          ::testing::Values(
                              RefusedLibrary{
                                  "BuiltForANewerTable", "REFUSED_FUTURE",
-                                 "was built for host table version 2, this board has version 1"},
+                                 "was built for host table version 3, this board has version 2"},
                              RefusedLibrary{"WithoutABindRoutine", "REFUSED_UNBOUND",
                                             "has no routine quendril_bind_host"}),
                          [](const auto& p) { return std::string(p.param.name); });

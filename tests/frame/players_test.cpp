@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 using testing_support::Caller;
 using testing_support::TestBoard;
@@ -93,16 +95,56 @@ TEST_F(PlayerFile, ResetLeavesTheCounterRecordAloneAndSurvivesARestart) {
     EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter"}));
 }
 
-TEST_F(PlayerFile, ResetWithoutVirginFileStillEmptiesAndAudits) {
-    std::filesystem::remove(t.dir() / "ZORFAPLY.VIR");
+struct VirginCase {
+    const char* name;
+    std::function<void(TestBoard&)> spoil;  // what becomes of ZORFAPLY.VIR
+    const char* detail;
+};
+
+class ResetWithoutVirginFile : public ::testing::TestWithParam<VirginCase> {};
+
+// The reset empties the player file all the same and says why it went without
+// ZORFAPLY.VIR: missing, or there but unusable.
+TEST_P(ResetWithoutVirginFile, StillEmptiesAndSaysWhy) {
+    TestBoard t;
+    t.start_lumbola();
+    t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH,
+                                  {entry("Counter"), entry("Alice")});
+    GetParam().spoil(t);
     in_call(t, [] {
         reset_player_file();
         return 0;
     });
     EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter"}));
-    auto summaries = t.audit_summaries();
-    EXPECT_NE(std::find(summaries.begin(), summaries.end(), "LM Reset Warning"), summaries.end());
+    const auto entries = t.audit_entries();
+    const auto warning = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
+        return e.summary == "LM Reset Warning";
+    });
+    ASSERT_NE(warning, entries.end());
+    EXPECT_EQ(warning->detail, GetParam().detail);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ResetWithoutVirginFile,
+    ::testing::Values(
+        VirginCase{"Missing",
+                   [](TestBoard& b) { std::filesystem::remove(b.dir() / "ZORFAPLY.VIR"); },
+                   "ZORFAPLY.VIR missing: player file emptied without it."},
+        VirginCase{"WrongRecordLength",
+                   [](TestBoard& b) {
+                       std::filesystem::remove(b.dir() / "ZORFAPLY.VIR");
+                       b.board().store().replace_all("ZORFAPLY.VIR", 100, {});
+                   },
+                   "ZORFAPLY.VIR unusable (not a record file of 3030-byte records): player file "
+                   "emptied without it."},
+        VirginCase{"NotARecordFile",
+                   [](TestBoard& b) {
+                       std::filesystem::remove(b.dir() / "ZORFAPLY.VIR");
+                       std::ofstream(b.dir() / "ZORFAPLY.VIR") << "not a record file";
+                   },
+                   "ZORFAPLY.VIR unusable (not a record file of 3030-byte records): player file "
+                   "emptied without it."}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PlayerEntry, ShortUserIdOverLongerLeftoverInTheAreaIsItsOwnKey) {
     TestBoard t;
