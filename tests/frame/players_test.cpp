@@ -75,6 +75,45 @@ TEST_F(PlayerFile, DeletingAnAccountRemovesAllItsEntriesOnly) {
     EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter", "Bob"}));
 }
 
+struct DeleteCase {
+    const char* name;
+    std::vector<const char*> before;  // physical order
+    const char* deleted;
+    std::vector<std::string> after;
+};
+
+class DeleteAccount : public ::testing::TestWithParam<DeleteCase> {};
+
+// The first record in physical order stays whoever it names; every other
+// record of the deleted user goes, whatever the case of its user-id.
+TEST_P(DeleteAccount, KeepsTheFirstRecordOnly) {
+    TestBoard t;
+    t.start_lumbola();
+    for (const char* id : {"Alice", "Bob", "Carol"})
+        t.add_user({id});
+    std::vector<board::records::Record> records;
+    for (const char* id : GetParam().before)
+        records.push_back(entry(id));
+    t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, records);
+    board::Status deleted = t.board().delete_account(GetParam().deleted);
+    ASSERT_TRUE(deleted) << deleted.error();
+    EXPECT_EQ(player_ids(t), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DeleteAccount,
+    ::testing::Values(
+        DeleteCase{
+            "CounterFirst", {"Counter", "Alice", "Bob", "Alice"}, "alice", {"Counter", "Bob"}},
+        DeleteCase{"UsersOwnRecordFirst",
+                   {"Alice", "Bob", "Alice", "ALICE", "Carol", "Alice"},
+                   "Alice",
+                   {"Alice", "Bob", "Carol"}},
+        DeleteCase{"OnlyTheUsersOwnRecord", {"Alice"}, "alice", {"Alice"}},
+        DeleteCase{"AnotherUserFirst", {"Bob", "Alice", "Bob", "Alice"}, "Alice", {"Bob", "Bob"}},
+        DeleteCase{"LongerIdFirst", {"Alicea", "Alice", "Alicea"}, "Alice", {"Alicea", "Alicea"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(PlayerFile, DeletingNeverTouchesTheCounterRecord) {
     in_call(t, [] {
         on_delete_account("Counter");
