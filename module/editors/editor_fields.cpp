@@ -7,8 +7,9 @@
 
 namespace {
 
+// A stored value past DAYS still charges days, so it shows as DAYS.
 const char* credits_or_days_word(uint8_t index) {
-    return prize_kind_word(index < 2 ? index : 0);
+    return price_unit_word(index);
 }
 
 template <class T> T read_as(const SettingsRecord& record, const EditorField& field) {

@@ -11,6 +11,10 @@ const char* prize_kind_word(uint8_t value) {
     return prize_kind_words[value < PRIZE_KIND_COUNT ? value : 0];
 }
 
+const char* price_unit_word(uint8_t day_cred) {
+    return prize_kind_words[day_cred != 0 ? 1 : 0];
+}
+
 const char* yes_no_word(uint8_t value) {
     return yes_no_words[value < YES_NO_COUNT ? value : 0];
 }

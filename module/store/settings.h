@@ -107,6 +107,9 @@ extern const char yes_no_words[YES_NO_COUNT][5];           // NO YES
 // Word of a stored choice; an index outside the table reads as its first word.
 const char* prize_kind_word(uint8_t value);
 const char* yes_no_word(uint8_t value);
+// Word of the unit a stored DBDAYCRED charges and pays: CREDITS for 0, DAYS for
+// any other value, as the purchase and the payout read it.
+const char* price_unit_word(uint8_t day_cred);
 
 // The record with the values written at the first start.
 SettingsRecord default_settings();

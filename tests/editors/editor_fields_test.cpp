@@ -104,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{EDITOR_FIELD(DBCOST, Short), [](auto& r) { r.DBCOST = -3; }, "-3"},
         ShowCase{EDITOR_FIELD(DDAC1, Long), [](auto& r) { r.DDAC1 = -1; }, "-1"},
         ShowCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 9; }, "CREDITS"},
-        ShowCase{EDITOR_FIELD(DDAW1, CreditsOrDays), [](auto& r) { r.DDAW1 = 2; }, "CREDITS"},
+        ShowCase{EDITOR_FIELD(DDAW1, CreditsOrDays), [](auto& r) { r.DDAW1 = 0; }, "CREDITS"},
+        // Any value but 0 pays and charges days, so it shows as DAYS.
+        ShowCase{EDITOR_FIELD(DDAW1, CreditsOrDays), [](auto& r) { r.DDAW1 = 2; }, "DAYS"},
+        ShowCase{EDITOR_FIELD(DBDAYCRED, CreditsOrDays), [](auto& r) { r.DBDAYCRED = 5; }, "DAYS"},
         ShowCase{EDITOR_FIELD(DBINFO, YesNo), [](auto& r) { r.DBINFO = 1; }, "YES"},
         ShowCase{EDITOR_FIELD(DBWIN, Text),
                  [](auto& r) { std::memset(r.DBWIN, 'W', sizeof r.DBWIN); },
