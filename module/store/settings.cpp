@@ -2,6 +2,7 @@
 
 #include "frame/module.h"
 
+#include <algorithm>
 #include <cstring>
 
 const char prize_kind_words[PRIZE_KIND_COUNT][10] = {"CREDITS", "DAYS", "SPECIAL"};
@@ -95,7 +96,8 @@ void raise_jackpot() {
     select_file(settings_file);
     reload_settings();
     int64_t jackpot = int64_t{settings.DBJP} + settings.DBINC;
-    if (jackpot > JACKPOT_MAX) jackpot = JACKPOT_MAX;
+    // The cap only stops growth: a jackpot already above it stays as it is.
+    jackpot = std::min(jackpot, std::max<int64_t>(settings.DBJP, JACKPOT_MAX));
     settings.DBJP = static_cast<int32_t>(jackpot);
     update_record(&settings);
     restore_file();

@@ -123,8 +123,8 @@ void reload_settings();
 // Rewrites the first record in physical order from `settings`, positioning
 // the file with settings_scratch. The caller has selected settings_file.
 void store_settings();
-// Reload, add DBINC to DBJP (stopping at the editor's largest jackpot) and
-// rewrite, in one bracket of its own.
+// Reload, add DBINC to DBJP (growth stops at the editor's largest jackpot; a
+// jackpot stored above it is not lowered) and rewrite, in one bracket of its own.
 void raise_jackpot();
 
 // A text field of the record, read only within its width (stored bytes are not

@@ -179,16 +179,34 @@ TEST(MemberMenu, FreeEntriesStillRaiseTheJackpotAndHideThePrice) {
     EXPECT_EQ(+testing_support::stored_settings(f.t).DBJP, 10050);
 }
 
-TEST(MemberMenu, JackpotStopsAtTheEditorsLimit) {
+struct CapCase {
+    int32_t jackpot;
+    int16_t increase;
+    int32_t jackpot_after;
+};
+
+class JackpotCap : public ::testing::TestWithParam<CapCase> {};
+
+// Growth stops at the editor's limit; a jackpot stored above it stays.
+TEST_P(JackpotCap, OnlyStopsGrowth) {
     Fixture f;
     change_settings(f.t, [](SettingsRecord& s) {
-        s.DBJP = 999999990;
-        s.DBINC = 50;
+        s.DBJP = GetParam().jackpot;
+        s.DBINC = GetParam().increase;
     });
     f.arrive({"Alice"});
     f.t.type(0, "E");
-    EXPECT_EQ(+settings.DBJP, 1000000000);
+    EXPECT_EQ(+testing_support::stored_settings(f.t).DBJP, GetParam().jackpot_after);
+    EXPECT_EQ(+settings.DBJP, GetParam().jackpot_after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Entries, JackpotCap,
+                         ::testing::Values(CapCase{999999990, 50, 1000000000},
+                                           CapCase{999999950, 50, 1000000000},
+                                           CapCase{1000000000, 50, 1000000000},
+                                           CapCase{1500000000, 50, 1500000000},
+                                           CapCase{2147483600, 32000, 2147483600},
+                                           CapCase{1500000000, -10, 1499999990}));
 
 TEST(MemberMenu, ZeroJackpotAndLastWinShowAsOneBlank) {
     Fixture f;
