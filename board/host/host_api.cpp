@@ -74,6 +74,7 @@ void fill_host_api(HostApi& api, HostContext& context, CallState& data) {
     api.audit_args = &services::audit_args;
     api.seed_random = &services::seed_random;
     api.next_random = &services::next_random;
+    api.record_file_state = &services::record_file_state;
 }
 
 }  // namespace board

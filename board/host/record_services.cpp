@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace {
@@ -167,6 +168,19 @@ int replace_records(HostContext* h, const char* source) {
         require_pointer(source, "source file name");
         return store_of(h).replace_from(selected(store_of(h)), source);
     });
+}
+
+int record_file_state(HostContext* h, const char* name, int record_length) {
+    try {
+        require_pointer(name, "file name");
+        const std::optional<int> length = store_of(h).stored_record_length(name);
+        if (!length) return RECORD_FILE_MISSING;
+        return *length == record_length ? RECORD_FILE_USABLE : RECORD_FILE_UNUSABLE;
+    } catch (const std::exception& error) {
+        // Not a record file, or a name the store refuses.
+        records::detail::diagnose(std::string("record_file_state: ") + error.what());
+        return RECORD_FILE_UNUSABLE;
+    }
 }
 
 }  // namespace board::services

@@ -7,8 +7,9 @@
 
 namespace {
 
+// A stored value past DAYS still charges days, so it shows as DAYS.
 const char* credits_or_days_word(uint8_t index) {
-    return prize_kind_word(index < 2 ? index : 0);
+    return price_unit_word(index);
 }
 
 template <class T> T read_as(const SettingsRecord& record, const EditorField& field) {
@@ -85,6 +86,13 @@ void field_answer(const SettingsRecord& record, const EditorField& field,
     }
 }
 
+int choice_index(EditorFieldKind kind, const char* word) {
+    for (uint8_t i = 0; i < choice_word_count(kind); ++i) {
+        if (same_text(word, choice_word(kind, i)) != 0) return i;
+    }
+    return -1;
+}
+
 void store_answer(SettingsRecord& record, const EditorField& field, const char* answer) {
     switch (field.kind) {
     case EditorFieldKind::Byte:
@@ -99,14 +107,37 @@ void store_answer(SettingsRecord& record, const EditorField& field, const char* 
     case EditorFieldKind::Text:
         set_field_text(reinterpret_cast<char*>(&record) + field.offset, field.width, answer);
         return;
-    default:
-        for (uint8_t i = 0; i < choice_word_count(field.kind); ++i) {
-            if (same_text(answer, choice_word(field.kind, i)) != 0) {
-                write_as(record, field, i);
-                return;
-            }
-        }
-        return;  // no such word: the field stays as it was
+    default: {
+        const int index = choice_index(field.kind, answer);
+        // No such word: the field stays as it was.
+        if (index >= 0) write_as(record, field, static_cast<uint8_t>(index));
+        return;
+    }
+    }
+}
+
+bool means_what_was_shown(const SettingsRecord& opened, const EditorField& field,
+                          const char* answer) {
+    switch (field.kind) {
+    case EditorFieldKind::Byte:
+        return text_to_long(answer) == read_as<uint8_t>(opened, field);
+    case EditorFieldKind::Short:
+        return text_to_long(answer) == read_as<int16_t>(opened, field);
+    case EditorFieldKind::Long:
+        return text_to_long(answer) == read_as<int32_t>(opened, field);
+    case EditorFieldKind::Text: {
+        char shown[FIELD_ANSWER_SIZE];
+        field_answer(opened, field, shown);
+        return std::strcmp(answer, shown) == 0;
+    }
+    default: {
+        // The index of the word shown, not the stored byte: a value outside
+        // the table shows as one of its words and stays when that is kept.
+        char shown[FIELD_ANSWER_SIZE];
+        field_answer(opened, field, shown);
+        const int picked = choice_index(field.kind, answer);
+        return picked < 0 || picked == choice_index(field.kind, shown);
+    }
     }
 }
 
@@ -122,12 +153,10 @@ bool build_answer_block(std::span<const EditorRow> rows, const SettingsRecord& r
 
 void store_changed_answers(std::span<const EditorRow> rows, const SettingsRecord& opened,
                            SettingsRecord& record) {
-    char shown[FIELD_ANSWER_SIZE];
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const char* answer = editor_answer(static_cast<int>(i));
         if (answer == nullptr) continue;
-        field_answer(opened, rows[i].field, shown);
-        if (std::strcmp(answer, shown) == 0) continue;
+        if (means_what_was_shown(opened, rows[i].field, answer)) continue;
         store_answer(record, rows[i].field, answer);
     }
 }

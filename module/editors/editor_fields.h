@@ -42,6 +42,8 @@ struct EditorRow {
 // `index` (an index outside the table reads as the first word).
 uint8_t choice_word_count(EditorFieldKind kind);
 const char* choice_word(EditorFieldKind kind, uint8_t index);
+// The index of a choice's word (any case); -1 when it has no such word.
+int choice_index(EditorFieldKind kind, const char* word);
 
 // Longest answer text a field gives, its zero included.
 constexpr std::size_t FIELD_ANSWER_SIZE = 260;
@@ -58,7 +60,12 @@ void store_answer(SettingsRecord& record, const EditorField& field, const char* 
 // The answer block of `record` into scratch_text; false when it did not fit.
 bool build_answer_block(std::span<const EditorRow> rows, const SettingsRecord& record);
 
-// Stores into `record` the answer of every field (by index, from 0) that
+// True when `answer` means what the form showed for `opened`: the same number
+// however written ("010000", "+10000" for 10000), the same choice, the same text.
+bool means_what_was_shown(const SettingsRecord& opened, const EditorField& field,
+                          const char* answer);
+
+// Stores into `record` the answer of every field (by index, from 0) whose value
 // differs from what the form showed for `opened`. A field left as shown keeps
 // the record's value, so a form held open undoes nothing done meanwhile.
 void store_changed_answers(std::span<const EditorRow> rows, const SettingsRecord& opened,

@@ -198,7 +198,16 @@ struct HostContext;
 
 // The version of the table this header describes. A board accepts a module
 // built for this version or an older one.
-constexpr uint32_t HOST_API_VERSION = 1;
+//   1: the table up to next_random.
+//   2: record_file_state, to tell a missing record file from an unusable one.
+constexpr uint32_t HOST_API_VERSION = 2;
+
+// What record_file_state answers about a record file of the data directory.
+enum RecordFileState : int {
+    RECORD_FILE_MISSING = 0,   // no such file
+    RECORD_FILE_USABLE = 1,    // a record file of the asked record length
+    RECORD_FILE_UNUSABLE = 2,  // present, but not a record file or of another length
+};
 
 struct HostApi {
     uint32_t size;      // sizeof(HostApi) as the board was built
@@ -285,6 +294,9 @@ struct HostApi {
                        const HostArg* args, std::size_t count);
     void (*seed_random)(HostContext*, unsigned seed);
     int (*next_random)(HostContext*);
+
+    // Version 2.
+    int (*record_file_state)(HostContext*, const char* name, int record_length);
 };
 
 // The routine every module library exports beside its init routine. The board

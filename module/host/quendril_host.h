@@ -181,6 +181,11 @@ inline int find_record_equal(void* record, const void* key, int key_number, int 
 inline int replace_records(const char* source) {
     return QUENDRIL_CALL(replace_records, source);
 }
+// Whether record file `name` (in the data directory) is missing, usable with
+// records of record_length bytes, or present but unusable (RecordFileState).
+inline int record_file_state(const char* name, int record_length) {
+    return QUENDRIL_CALL(record_file_state, name, record_length);
+}
 
 // ---------------------------------------------------------------------------
 // Full-screen forms.

@@ -14,6 +14,6 @@ void show_status() {
     format_message(MSG_STATUS, field_text(settings.DBWIN, win), amount_won_text,
                    field_text(settings.DBWON1, won1), jackpot, field_text(settings.DBWON, won));
     if (settings.DBCHARGE == 1)
-        format_message(MSG_PRICE, int16_t{settings.DBCOST}, prize_kind_word(settings.DBDAYCRED));
+        format_message(MSG_PRICE, int16_t{settings.DBCOST}, price_unit_word(settings.DBDAYCRED));
     format_message(MSG_DAYS_LEFT, int{settings.DBDAY});
 }

@@ -2,6 +2,7 @@
 
 #include "frame/module.h"
 
+#include <algorithm>
 #include <cstring>
 
 const char prize_kind_words[PRIZE_KIND_COUNT][10] = {"CREDITS", "DAYS", "SPECIAL"};
@@ -9,6 +10,10 @@ const char yes_no_words[YES_NO_COUNT][5] = {"NO", "YES"};
 
 const char* prize_kind_word(uint8_t value) {
     return prize_kind_words[value < PRIZE_KIND_COUNT ? value : 0];
+}
+
+const char* price_unit_word(uint8_t day_cred) {
+    return prize_kind_words[day_cred != 0 ? 1 : 0];
 }
 
 const char* yes_no_word(uint8_t value) {
@@ -91,7 +96,8 @@ void raise_jackpot() {
     select_file(settings_file);
     reload_settings();
     int64_t jackpot = int64_t{settings.DBJP} + settings.DBINC;
-    if (jackpot > JACKPOT_MAX) jackpot = JACKPOT_MAX;
+    // The cap only stops growth: a jackpot already above it stays as it is.
+    jackpot = std::min(jackpot, std::max<int64_t>(settings.DBJP, JACKPOT_MAX));
     settings.DBJP = static_cast<int32_t>(jackpot);
     update_record(&settings);
     restore_file();

@@ -107,6 +107,9 @@ extern const char yes_no_words[YES_NO_COUNT][5];           // NO YES
 // Word of a stored choice; an index outside the table reads as its first word.
 const char* prize_kind_word(uint8_t value);
 const char* yes_no_word(uint8_t value);
+// Word of the unit a stored DBDAYCRED charges and pays: CREDITS for 0, DAYS for
+// any other value, as the purchase and the payout read it.
+const char* price_unit_word(uint8_t day_cred);
 
 // The record with the values written at the first start.
 SettingsRecord default_settings();
@@ -120,8 +123,8 @@ void reload_settings();
 // Rewrites the first record in physical order from `settings`, positioning
 // the file with settings_scratch. The caller has selected settings_file.
 void store_settings();
-// Reload, add DBINC to DBJP (stopping at the editor's largest jackpot) and
-// rewrite, in one bracket of its own.
+// Reload, add DBINC to DBJP (growth stops at the editor's largest jackpot; a
+// jackpot stored above it is not lowered) and rewrite, in one bracket of its own.
 void raise_jackpot();
 
 // A text field of the record, read only within its width (stored bytes are not

@@ -104,13 +104,63 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{EDITOR_FIELD(DBCOST, Short), [](auto& r) { r.DBCOST = -3; }, "-3"},
         ShowCase{EDITOR_FIELD(DDAC1, Long), [](auto& r) { r.DDAC1 = -1; }, "-1"},
         ShowCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 9; }, "CREDITS"},
-        ShowCase{EDITOR_FIELD(DDAW1, CreditsOrDays), [](auto& r) { r.DDAW1 = 2; }, "CREDITS"},
+        ShowCase{EDITOR_FIELD(DDAW1, CreditsOrDays), [](auto& r) { r.DDAW1 = 0; }, "CREDITS"},
+        // Any value but 0 pays and charges days, so it shows as DAYS.
+        ShowCase{EDITOR_FIELD(DDAW1, CreditsOrDays), [](auto& r) { r.DDAW1 = 2; }, "DAYS"},
+        ShowCase{EDITOR_FIELD(DBDAYCRED, CreditsOrDays), [](auto& r) { r.DBDAYCRED = 5; }, "DAYS"},
         ShowCase{EDITOR_FIELD(DBINFO, YesNo), [](auto& r) { r.DBINFO = 1; }, "YES"},
         ShowCase{EDITOR_FIELD(DBWIN, Text),
                  [](auto& r) { std::memset(r.DBWIN, 'W', sizeof r.DBWIN); },
                  "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"}));
 
 }  // namespace
+
+struct SameCase {
+    EditorField field;
+    std::function<void(SettingsRecord&)> set;
+    const char* answer;
+    bool same;
+};
+
+class SameValue : public ::testing::TestWithParam<SameCase> {
+    testing_support::StandaloneHost host_;
+};
+
+// An answer counts as a change only when its value differs from the one shown.
+TEST_P(SameValue, ComparesValuesNotTexts) {
+    SettingsRecord r = default_settings();
+    GetParam().set(r);
+    EXPECT_EQ(means_what_was_shown(r, GetParam().field, GetParam().answer), GetParam().same)
+        << GetParam().answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SameValue,
+    ::testing::Values(
+        SameCase{EDITOR_FIELD(DBJP, Long), [](auto& r) { r.DBJP = 10000; }, "10000", true},
+        SameCase{EDITOR_FIELD(DBJP, Long), [](auto& r) { r.DBJP = 10000; }, "010000", true},
+        SameCase{EDITOR_FIELD(DBJP, Long), [](auto& r) { r.DBJP = 10000; }, "+10000", true},
+        SameCase{EDITOR_FIELD(DBJP, Long), [](auto& r) { r.DBJP = 10000; }, "10001", false},
+        SameCase{EDITOR_FIELD(DBJP, Long), [](auto& r) { r.DBJP = 10000; }, "-10000", false},
+        SameCase{EDITOR_FIELD(DBJP, Long), [](auto& r) { r.DBJP = 1; }, "4294967297", false},
+        SameCase{EDITOR_FIELD(DBCOST, Short), [](auto& r) { r.DBCOST = -3; }, "-003", true},
+        SameCase{EDITOR_FIELD(DBRESET, Byte), [](auto& r) { r.DBRESET = 200; }, "0200", true},
+        SameCase{EDITOR_FIELD(DBRESET, Byte), [](auto& r) { r.DBRESET = 44; }, "300", false},
+        // A choice by its index: a stored value outside the table shows as a
+        // word, and keeping that word keeps the value.
+        SameCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 9; }, "CREDITS", true},
+        SameCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 1; }, "days", true},
+        SameCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 1; }, "SPECIAL", false},
+        SameCase{EDITOR_FIELD(DBDAYCRED, CreditsOrDays), [](auto& r) { r.DBDAYCRED = 5; }, "DAYS",
+                 true},
+        SameCase{EDITOR_FIELD(DBDAYCRED, CreditsOrDays), [](auto& r) { r.DBDAYCRED = 5; },
+                 "CREDITS", false},
+        SameCase{EDITOR_FIELD(DBMULTI, YesNo), [](auto& r) { r.DBMULTI = 0; }, "MAYBE", true},
+        // Texts as texts: case counts.
+        SameCase{EDITOR_FIELD(DBWIN, Text), [](auto& r) { set_field_text(r.DBWIN, "Bob"); }, "Bob",
+                 true},
+        SameCase{EDITOR_FIELD(DBWIN, Text), [](auto& r) { set_field_text(r.DBWIN, "Bob"); }, "BOB",
+                 false}));
 
 TEST(EditorFields, ThePrizeEditorOpensWithEveryFieldInItsFormat) {
     SysopAtMenu s;

@@ -173,6 +173,33 @@ TEST(PrizeEditor, AJackpotRaisedWhileTheFormWasOpenSurvivesASaveThatLeftIt) {
     EXPECT_EQ(+r.DBCOST, 750);
 }
 
+struct RetypedCase {
+    const char* jackpot;  // typed over the shown 10000
+    int32_t jackpot_after;
+};
+
+class RetypedJackpot : public ::testing::TestWithParam<RetypedCase> {};
+
+// The shown number typed another way is no change: the raise made meanwhile stays.
+TEST_P(RetypedJackpot, KeepsARaiseMadeMeanwhileUnlessTheValueChanged) {
+    SysopAtMenu s;
+    s.t.add_user({"Alice"});
+    s.t.logon(1, {"Alice"});
+    s.t.enter(1);
+    s.open("2");
+    s.set(2, GetParam().jackpot);
+    s.t.type(1, "E");  // Alice's entry raises the jackpot to 10050
+    s.end(Ending::Save);
+    EXPECT_EQ(+stored_settings(s.t).DBJP, GetParam().jackpot_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RetypedJackpot,
+                         ::testing::Values(RetypedCase{"10000", 10050},
+                                           RetypedCase{"010000", 10050},
+                                           RetypedCase{"+10000", 10050},
+                                           RetypedCase{"0000010000", 10050},
+                                           RetypedCase{"10001", 10001}));
+
 TEST(PrizeEditor, AFieldTheSysopChangedTakesTheSysopsValue) {
     SysopAtMenu s;
     s.t.add_user({"Alice"});

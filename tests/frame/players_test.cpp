@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 using testing_support::Caller;
 using testing_support::TestBoard;
@@ -73,6 +75,45 @@ TEST_F(PlayerFile, DeletingAnAccountRemovesAllItsEntriesOnly) {
     EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter", "Bob"}));
 }
 
+struct DeleteCase {
+    const char* name;
+    std::vector<const char*> before;  // physical order
+    const char* deleted;
+    std::vector<std::string> after;
+};
+
+class DeleteAccount : public ::testing::TestWithParam<DeleteCase> {};
+
+// The first record in physical order stays whoever it names; every other
+// record of the deleted user goes, whatever the case of its user-id.
+TEST_P(DeleteAccount, KeepsTheFirstRecordOnly) {
+    TestBoard t;
+    t.start_lumbola();
+    for (const char* id : {"Alice", "Bob", "Carol"})
+        t.add_user({id});
+    std::vector<board::records::Record> records;
+    for (const char* id : GetParam().before)
+        records.push_back(entry(id));
+    t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, records);
+    board::Status deleted = t.board().delete_account(GetParam().deleted);
+    ASSERT_TRUE(deleted) << deleted.error();
+    EXPECT_EQ(player_ids(t), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DeleteAccount,
+    ::testing::Values(
+        DeleteCase{
+            "CounterFirst", {"Counter", "Alice", "Bob", "Alice"}, "alice", {"Counter", "Bob"}},
+        DeleteCase{"UsersOwnRecordFirst",
+                   {"Alice", "Bob", "Alice", "ALICE", "Carol", "Alice"},
+                   "Alice",
+                   {"Alice", "Bob", "Carol"}},
+        DeleteCase{"OnlyTheUsersOwnRecord", {"Alice"}, "alice", {"Alice"}},
+        DeleteCase{"AnotherUserFirst", {"Bob", "Alice", "Bob", "Alice"}, "Alice", {"Bob", "Bob"}},
+        DeleteCase{"LongerIdFirst", {"Alicea", "Alice", "Alicea"}, "Alice", {"Alicea", "Alicea"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(PlayerFile, DeletingNeverTouchesTheCounterRecord) {
     in_call(t, [] {
         on_delete_account("Counter");
@@ -93,16 +134,56 @@ TEST_F(PlayerFile, ResetLeavesTheCounterRecordAloneAndSurvivesARestart) {
     EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter"}));
 }
 
-TEST_F(PlayerFile, ResetWithoutVirginFileStillEmptiesAndAudits) {
-    std::filesystem::remove(t.dir() / "ZORFAPLY.VIR");
+struct VirginCase {
+    const char* name;
+    std::function<void(TestBoard&)> spoil;  // what becomes of ZORFAPLY.VIR
+    const char* detail;
+};
+
+class ResetWithoutVirginFile : public ::testing::TestWithParam<VirginCase> {};
+
+// The reset empties the player file all the same and says why it went without
+// ZORFAPLY.VIR: missing, or there but unusable.
+TEST_P(ResetWithoutVirginFile, StillEmptiesAndSaysWhy) {
+    TestBoard t;
+    t.start_lumbola();
+    t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH,
+                                  {entry("Counter"), entry("Alice")});
+    GetParam().spoil(t);
     in_call(t, [] {
         reset_player_file();
         return 0;
     });
     EXPECT_EQ(player_ids(t), (std::vector<std::string>{"Counter"}));
-    auto summaries = t.audit_summaries();
-    EXPECT_NE(std::find(summaries.begin(), summaries.end(), "LM Reset Warning"), summaries.end());
+    const auto entries = t.audit_entries();
+    const auto warning = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
+        return e.summary == "LM Reset Warning";
+    });
+    ASSERT_NE(warning, entries.end());
+    EXPECT_EQ(warning->detail, GetParam().detail);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ResetWithoutVirginFile,
+    ::testing::Values(
+        VirginCase{"Missing",
+                   [](TestBoard& b) { std::filesystem::remove(b.dir() / "ZORFAPLY.VIR"); },
+                   "ZORFAPLY.VIR missing: player file emptied without it."},
+        VirginCase{"WrongRecordLength",
+                   [](TestBoard& b) {
+                       std::filesystem::remove(b.dir() / "ZORFAPLY.VIR");
+                       b.board().store().replace_all("ZORFAPLY.VIR", 100, {});
+                   },
+                   "ZORFAPLY.VIR unusable (not a record file of 3030-byte records): player file "
+                   "emptied without it."},
+        VirginCase{"NotARecordFile",
+                   [](TestBoard& b) {
+                       std::filesystem::remove(b.dir() / "ZORFAPLY.VIR");
+                       std::ofstream(b.dir() / "ZORFAPLY.VIR") << "not a record file";
+                   },
+                   "ZORFAPLY.VIR unusable (not a record file of 3030-byte records): player file "
+                   "emptied without it."}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PlayerEntry, ShortUserIdOverLongerLeftoverInTheAreaIsItsOwnKey) {
     TestBoard t;

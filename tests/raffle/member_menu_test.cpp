@@ -134,6 +134,40 @@ INSTANTIATE_TEST_SUITE_P(Days, PayInDays,
                          ::testing::Values(DaysCase{5, "<30 days>", 5}, DaysCase{6, "<34>", 1},
                                            DaysCase{0, "<30 days>", 0}));
 
+struct UnitCase {
+    uint8_t day_cred;  // as stored; only 0 and 1 come from the editor
+    const char* status;
+    int64_t credits_after;
+    uint16_t days_after;
+};
+
+class PriceUnit : public ::testing::TestWithParam<UnitCase> {};
+
+// The status names the unit the purchase takes: any value but 0 is days.
+TEST_P(PriceUnit, ShownIsWhatIsCharged) {
+    Fixture f;
+    change_settings(f.t, [](SettingsRecord& s) {
+        s.DBDAYCRED = GetParam().day_cred;
+        s.DBCOST = 5;
+    });
+    f.arrive({"Alice", 1000, 30});
+    f.t.type(0, "?");
+    EXPECT_EQ(f.t.take(0), GetParam().status);
+    f.t.type(0, "E");
+    EXPECT_EQ(f.t.take(0), "<34>");
+    EXPECT_EQ(f.t.credits("Alice"), GetParam().credits_after);
+    EXPECT_EQ(f.t.account("Alice").days, GetParam().days_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, PriceUnit,
+    ::testing::Values(
+        UnitCase{0, "<36 Nobody| |Nothing Yet|10000|Nothing Yet><38 5|CREDITS><40 7>", 995, 30},
+        UnitCase{1, "<36 Nobody| |Nothing Yet|10000|Nothing Yet><38 5|DAYS><40 7>", 1000, 25},
+        UnitCase{2, "<36 Nobody| |Nothing Yet|10000|Nothing Yet><38 5|DAYS><40 7>", 1000, 25},
+        UnitCase{5, "<36 Nobody| |Nothing Yet|10000|Nothing Yet><38 5|DAYS><40 7>", 1000, 25},
+        UnitCase{255, "<36 Nobody| |Nothing Yet|10000|Nothing Yet><38 5|DAYS><40 7>", 1000, 25}));
+
 TEST(MemberMenu, FreeEntriesStillRaiseTheJackpotAndHideThePrice) {
     Fixture f;
     change_settings(f.t, [](SettingsRecord& s) { s.DBCHARGE = 0; });
@@ -145,16 +179,34 @@ TEST(MemberMenu, FreeEntriesStillRaiseTheJackpotAndHideThePrice) {
     EXPECT_EQ(+testing_support::stored_settings(f.t).DBJP, 10050);
 }
 
-TEST(MemberMenu, JackpotStopsAtTheEditorsLimit) {
+struct CapCase {
+    int32_t jackpot;
+    int16_t increase;
+    int32_t jackpot_after;
+};
+
+class JackpotCap : public ::testing::TestWithParam<CapCase> {};
+
+// Growth stops at the editor's limit; a jackpot stored above it stays.
+TEST_P(JackpotCap, OnlyStopsGrowth) {
     Fixture f;
     change_settings(f.t, [](SettingsRecord& s) {
-        s.DBJP = 999999990;
-        s.DBINC = 50;
+        s.DBJP = GetParam().jackpot;
+        s.DBINC = GetParam().increase;
     });
     f.arrive({"Alice"});
     f.t.type(0, "E");
-    EXPECT_EQ(+settings.DBJP, 1000000000);
+    EXPECT_EQ(+testing_support::stored_settings(f.t).DBJP, GetParam().jackpot_after);
+    EXPECT_EQ(+settings.DBJP, GetParam().jackpot_after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Entries, JackpotCap,
+                         ::testing::Values(CapCase{999999990, 50, 1000000000},
+                                           CapCase{999999950, 50, 1000000000},
+                                           CapCase{1000000000, 50, 1000000000},
+                                           CapCase{1500000000, 50, 1500000000},
+                                           CapCase{2147483600, 32000, 2147483600},
+                                           CapCase{1500000000, -10, 1499999990}));
 
 TEST(MemberMenu, ZeroJackpotAndLastWinShowAsOneBlank) {
     Fixture f;
