@@ -41,5 +41,21 @@ TEST_F(HostileTest, ACallerWhoHangsUpLeavesNothingForTheNext) {
     expect_board_unharmed({"BBSUSR.DAT", "QUENDPLY.DAT"});
 }
 
+TEST_F(HostileTest, TheNextCallerStartsWithTheCharacterSetOfNoTerminal) {
+    {
+        Caller before(board_.port());
+        log_on(before, kBob, kBobPassword);
+        ASSERT_TRUE(before.send("U\r\n"));
+        ASSERT_TRUE(before.expect("UTF-8 terminal: on")) << before.excerpt();
+    }
+    ASSERT_TRUE(wait_for_lines(0)) << who();
+    Caller next(board_.port());  // the lowest free line: the one just left
+    log_on(next, kAlice, kAlicePassword);
+    EXPECT_NE(next.transcript().find("UTF-8 terminal: off"), std::string::npos) << next.excerpt();
+    EXPECT_EQ(next.transcript().find("UTF-8 terminal: on"), std::string::npos) << next.excerpt();
+    next.close();
+    expect_board_unharmed(kLogonChanges);
+}
+
 }  // namespace
 }  // namespace hostile
