@@ -1,9 +1,23 @@
 #include "channels/channel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
 namespace board::channels {
+
+void Channel::forget_caller() {
+    account = AccountRecord{};
+    account_snapshot = AccountRecord{};
+    account_handed_out = false;
+    record = ChannelRecord{};
+    std::fill(areas.begin(), areas.end(), uint8_t{0});
+    since = 0;
+    where = "idle";
+    module = -1;
+    width = DEFAULT_WIDTH;
+    height = DEFAULT_HEIGHT;
+}
 
 void ChannelTable::resize(int lines) {
     channels_.assign(static_cast<std::size_t>(lines), Channel{});

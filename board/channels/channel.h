@@ -18,6 +18,8 @@ class FormSession;
 namespace board::channels {
 
 struct Channel {
+    static constexpr int DEFAULT_WIDTH = 80, DEFAULT_HEIGHT = 24;  // without NAWS
+
     bool logged_on = false;                    // a caller has logged on
     AccountRecord account{};                   // live account of the caller
     AccountRecord account_snapshot{};          // the account as the file holds it
@@ -29,7 +31,12 @@ struct Channel {
     std::string where = "idle";                // where in the board the caller is
     int module = -1;                           // module the caller is in, or -1
     std::shared_ptr<forms::FormSession> form;  // the full-screen form, while one is open
-    int width = 80, height = 24;               // the caller's window
+    int width = DEFAULT_WIDTH, height = DEFAULT_HEIGHT;  // the caller's window
+
+    // Forgets the caller who had the line: its module areas (zeroed, kept at
+    // their size), dialogue state and window. Held output is left to
+    // HeldOutput::new_caller.
+    void forget_caller();
 };
 
 class ChannelTable {

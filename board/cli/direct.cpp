@@ -50,6 +50,8 @@ bool parse_int(const std::string& s, long low, long high, long& out) {
     return ec == std::errc() && p == s.data() + s.size() && out >= low && out <= high;
 }
 
+static_assert(config::MAX_LINES <= MAX_CHANNELS, "board.toml allows more lines than a board has");
+
 bool needs_modules(const std::vector<std::string>& a) {
     return a[0] == "cleanup" || (a[0] == "user" && a.size() > 1 && a[1] == "delete");
 }
@@ -109,13 +111,23 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
             return 2;
         }
         const std::string& v = args[++i];
-        long n = 0;
+        // A number takes the bounds board.toml has for the same setting.
+        auto number = [&](long low, long high, int& out) {
+            long n = 0;
+            if (!parse_int(v, low, high, n)) {
+                std::fprintf(stderr, "quendril-board: %s must be a whole number from %ld to %ld\n",
+                             opt.c_str(), low, high);
+                return false;
+            }
+            out = static_cast<int>(n);
+            return true;
+        };
         if (opt == "--host") {
             settings.address = v;
-        } else if (opt == "--port" && parse_int(v, 0, 65535, n)) {
-            settings.port = static_cast<int>(n);
-        } else if (opt == "--lines" && parse_int(v, 1, MAX_CHANNELS, n)) {
-            settings.lines = static_cast<int>(n);
+        } else if (opt == "--port") {
+            if (!number(config::MIN_PORT, config::MAX_PORT, settings.port)) return 2;
+        } else if (opt == "--lines") {
+            if (!number(config::MIN_LINES, config::MAX_LINES, settings.lines)) return 2;
         } else if (opt == "--time-scale") {
             char* end = nullptr;
             scale = std::strtod(v.c_str(), &end);

@@ -20,8 +20,13 @@ port = 2323
 # How many callers can be on line at once (1 to 1024).
 lines = 32
 
-# A caller who types nothing for this many minutes is logged off.
+# A caller who types nothing for this many minutes is logged off. Telnet
+# commands a terminal sends by itself are not typing.
 idle_minutes = 10
+
+# A caller who has not logged on (or signed up) this many minutes after
+# connecting is told so and disconnected, typing or not.
+logon_minutes = 2
 
 # The daily cleanup (the Lumbola draw among others), local time, "HH:MM".
 cleanup = "05:00"
@@ -114,9 +119,10 @@ Result<Settings> load(const std::filesystem::path& data_dir) {
     std::string cleanup;
     if (Status read = first_failure(
             [&] { return read_text(t, "address", s.address); },
-            [&] { return read_int(t, "port", s.port, 1, 65535); },
-            [&] { return read_int(t, "lines", s.lines, 1, 1024); },
+            [&] { return read_int(t, "port", s.port, MIN_PORT, MAX_PORT); },
+            [&] { return read_int(t, "lines", s.lines, MIN_LINES, MAX_LINES); },
             [&] { return read_int(t, "idle_minutes", s.idle_minutes, 1, 1440); },
+            [&] { return read_int(t, "logon_minutes", s.logon_minutes, 1, 1440); },
             [&] { return read_int(t, "failed_logons", s.failed_logons, 1, 100); },
             [&] {
                 return read_int(t, "logon_lockout_failures", s.logon_lockout_failures, 1, 1000);

@@ -9,11 +9,18 @@
 
 namespace board::config {
 
+// The bounds of the settings that both board.toml and the command line take,
+// so that the two accept the same values. Port 0 (any free port) is refused:
+// callers must find the board where the sysop said it is.
+inline constexpr int MIN_PORT = 1, MAX_PORT = 65535;
+inline constexpr int MIN_LINES = 1, MAX_LINES = 1024;
+
 struct Settings {
     std::string address = "127.0.0.1";  // where the telnet front end listens
     int port = 2323;
     int lines = 32;         // callers on line at once (1 to 1024)
     int idle_minutes = 10;  // an idle caller is logged off after this
+    int logon_minutes = 2;  // a caller not logged on by then is disconnected
     int cleanup_hour = 5;   // daily cleanup, local time
     int cleanup_minute = 0;
     int64_t new_user_credits = 1000;  // what a new caller starts with

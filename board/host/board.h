@@ -78,6 +78,13 @@ class Board {
     const std::vector<LoadedModule>& modules() const { return modules_; }
     int module_of_state(int16_t state) const;
 
+    // A new connection takes the line: nothing of the caller before it
+    // (held output, module areas, window size) is left for it to see.
+    // `line_editing` as for HeldOutput::new_caller.
+    void new_caller(int channel, bool line_editing);
+    // The line's caller has gone: what is still held for it is dropped.
+    void caller_gone(int channel);
+
     // Caller events. Each module routine runs as its own atomic call.
     Status logon(int channel, const std::string& user_id);
     void logoff(int channel);

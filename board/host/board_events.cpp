@@ -2,7 +2,20 @@
 #include "accounts/account_layout.h"
 #include "host/board.h"
 
+#include <algorithm>
+
 namespace board {
+
+void Board::new_caller(int channel, bool line_editing) {
+    channels::Channel& c = channels_.at(channel);
+    c.output.new_caller(line_editing);
+    c.forget_caller();
+}
+
+void Board::caller_gone(int channel) {
+    // Nothing held now can reach the caller; nor may it reach the next one.
+    channels_.at(channel).output.new_caller(false);
+}
 
 Status Board::logon(int channel, const std::string& user_id) {
     if (channel < 0 || channel >= channels_.count()) return failure("no such line");
@@ -21,6 +34,9 @@ Status Board::logon(int channel, const std::string& user_id) {
         c.where = "main menu";
         c.module = -1;
         c.record = ChannelRecord{};
+        // The module areas start empty for every caller, whichever front end
+        // brought it: nothing of the caller before is stored as this one's.
+        std::fill(c.areas.begin(), c.areas.end(), uint8_t{0});
         channels_.set_class(channel, CLASS_ONLINE);
         const auto logons = board_state_.count_system_logon();
         if (!logons) throw records::Error(logons.error());

@@ -26,12 +26,13 @@ Connection::Connection(asio::ip::tcp::socket socket, Board& board, int channel,
                        PasswordPool& passwords, std::function<void(int)> on_closed)
     : socket_(std::move(socket)), board_(board), channel_(channel), settings_(settings),
       passwords_(passwords), on_closed_(std::move(on_closed)), address_(remote_address(socket_)),
-      session_(board, channel, settings, guards, *this), last_input_ms_(board.clock().now_ms()) {}
+      session_(board, channel, settings, guards, *this), connected_ms_(board.clock().now_ms()),
+      last_input_ms_(connected_ms_) {}
 
 Connection::~Connection() = default;
 
 void Connection::start() {
-    board_.channels().at(channel_).output.new_caller(true);
+    board_.new_caller(channel_, true);
     queue_bytes(telnet_.take_output());
     session_.start();
     read();
@@ -51,9 +52,14 @@ void Connection::received(std::size_t n) {
     // Once the board has said goodbye, what the caller types is not wanted:
     // it must not pile up while the last output drains, nor keep the line.
     if (closing_) return;
-    last_input_ms_ = board_.clock().now_ms();
-    key_wait_from_ = last_input_ms_;
     std::string data = telnet_.receive(std::string_view(buffer_.data(), n));
+    // Only typing counts as input: telnet commands and negotiation, which a
+    // terminal (or a caller keeping a line) sends without anyone typing,
+    // never put off the idle or logon time.
+    if (!data.empty()) {
+        last_input_ms_ = board_.clock().now_ms();
+        key_wait_from_ = last_input_ms_;
+    }
     queue_bytes(telnet_.take_output());
     while (auto event = telnet_.poll_event()) {
         if (*event == telnet::Event::window_size_changed)
@@ -113,6 +119,11 @@ void Connection::tick() {
     if (closing_ && all_sent()) return finish();
     session_.tick();
     if (closed_) return;
+    if (!closing_ && logon_overdue(now)) {
+        send("\r\nYou did not log on in time. Goodbye.\r\n");
+        session_.hang_up();
+        return disconnect();
+    }
     if (now - last_input_ms_ > idle_limit_ms()) {
         // A caller who does not read its last output is not waited for longer.
         if (closing_) return finish();
@@ -131,6 +142,8 @@ std::optional<int64_t> Connection::next_due_ms() const {
     int64_t due = last_input_ms_ + idle_limit_ms() + 1;
     // A password waiting its turn under the logon throttle.
     if (auto guess = session_.next_due_ms()) due = std::min(due, *guess);
+    if (!closing_ && !board_.channels().at(channel_).logged_on)
+        due = std::min(due, connected_ms_ + logon_limit_ms() + 1);
     // An ESC that started the input is dropped once it has waited its time.
     if (lines_.raw() && key_wait_from_)
         due = std::min(due, *key_wait_from_ + forms::KeyDecoder::ESCAPE_WAIT_MS);
@@ -139,6 +152,14 @@ std::optional<int64_t> Connection::next_due_ms() const {
 
 int64_t Connection::idle_limit_ms() const {
     return int64_t{settings_.idle_minutes} * 60'000;
+}
+
+int64_t Connection::logon_limit_ms() const {
+    return int64_t{settings_.logon_minutes} * 60'000;
+}
+
+bool Connection::logon_overdue(int64_t now) const {
+    return !board_.channels().at(channel_).logged_on && now - connected_ms_ > logon_limit_ms();
 }
 
 void Connection::deliver(std::string_view text) {
@@ -210,6 +231,7 @@ void Connection::finish() {
     if (closed_) return;
     closed_ = true;
     session_.hang_up();
+    board_.caller_gone(channel_);
     std::error_code ec;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     socket_.close(ec);

@@ -34,7 +34,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     // Ends the connection at once (board shutdown, dropped slow reader).
     void close();
     int channel() const { return channel_; }
-    // Does what has fallen due on the board's clock: the idle time-out, the
+    // Does what has fallen due on the board's clock: the idle and logon time-outs, the
     // form's ESC wait, a form that ended by itself, the close once the last
     // output is written. Harmless when nothing is due.
     void tick();
@@ -64,6 +64,9 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     bool all_sent() const;
     void finish();
     int64_t idle_limit_ms() const;
+    int64_t logon_limit_ms() const;
+    // The caller has had its time to log on, and has not.
+    bool logon_overdue(int64_t now) const;
 
     asio::ip::tcp::socket socket_;
     Board& board_;
@@ -81,7 +84,8 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     bool closing_ = false;  // close once the queue is written
     bool closed_ = false;
     bool utf8_ = false;
-    int64_t last_input_ms_;                 // on the board's clock
+    int64_t connected_ms_;                  // on the board's clock
+    int64_t last_input_ms_;                 // the caller last typed, on the board's clock
     std::optional<int64_t> key_wait_from_;  // input that may hold a lone ESC
 };
 

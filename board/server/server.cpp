@@ -150,8 +150,10 @@ Status Server::run() {
         return failure(control_path.string() + ": " + ec.message());
     }
     passwords_ = std::make_unique<PasswordPool>(loop_, 2, settings_.logons_in_progress);
-    std::fprintf(stderr, "quendril-board: serving %s on %s:%d with %d lines\n", data_dir_.c_str(),
-                 settings_.address.c_str(), settings_.port, board_.channels().count());
+    // The port as bound: the one the system chose when asked for any.
+    std::fprintf(stderr, "quendril-board: serving %s on %s:%u with %d lines\n", data_dir_.c_str(),
+                 settings_.address.c_str(), static_cast<unsigned>(port()),
+                 board_.channels().count());
     signals_.async_wait([this](std::error_code, int) { stop(); });
     accept();
     accept_control();

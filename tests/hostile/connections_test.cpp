@@ -2,10 +2,12 @@
 // vanish half-way.
 #include "hostile_fixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <poll.h>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace hostile {
@@ -120,6 +122,64 @@ TEST_P(Occupied, AllButOneLineDoNotKeepOutANormalCaller) {
 
 INSTANTIATE_TEST_SUITE_P(Hostile, Occupied, ::testing::ValuesIn(occupiers),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Callers who keep a line without ever logging on: what each sends when it
+// connects, and again every 20 seconds.
+struct Keeper {
+    const char* name;
+    const char* first;
+    const char* again;
+};
+
+const Keeper keepers[] = {
+    {"HalfALineThenNop", "Ali", "\xff\xf1"},
+    {"HalfALineThenNegotiation", "Ali", "\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"},
+    {"AKeyAtATime", "", "A"},
+};
+
+class LogonLimit : public HostileTest {
+    void configure() override { board_.set_option("logon_minutes", "1"); }
+};
+
+TEST_F(LogonLimit, CallersWhoNeverLogOnAreLetGo) {
+    Callers callers;
+    std::vector<const Keeper*> kinds;
+    for (const Keeper& k : keepers)
+        for (int i = 0; i < 3; ++i) {
+            callers.push_back(std::make_unique<Caller>(board_.port()));
+            ASSERT_TRUE(callers.back()->expect("User-ID: ")) << k.name;
+            callers.back()->send(k.first);
+            kinds.push_back(&k);
+        }
+    ASSERT_TRUE(wait_for_lines(callers.size()));
+    // Idle and logon limits are a minute each: all are let go well before 90 s.
+    const auto start = std::chrono::steady_clock::now();
+    auto next_send = start + 20s;
+    std::vector<bool> gone(callers.size(), false);
+    while (std::chrono::steady_clock::now() < start + 90s &&
+           std::count(gone.begin(), gone.end(), false) > 0) {
+        std::this_thread::sleep_for(500ms);
+        const bool send_now = std::chrono::steady_clock::now() >= next_send;
+        if (send_now) next_send += 20s;
+        for (std::size_t i = 0; i < callers.size(); ++i)
+            if (!gone[i])
+                gone[i] = callers[i]->closed_by_board(0ms) ||
+                          (send_now && !callers[i]->send(kinds[i]->again));
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 55s) << "let go before their time";
+    for (std::size_t i = 0; i < callers.size(); ++i) {
+        EXPECT_TRUE(gone[i]) << kinds[i]->name << " " << i << " still holds its line";
+        // A caller who keeps typing is never idle: only the logon limit ends it.
+        if (std::string(kinds[i]->again) == "A") {
+            EXPECT_NE(callers[i]->transcript().find("You did not log on in time. Goodbye."),
+                      std::string::npos)
+                << callers[i]->excerpt();
+        }
+    }
+    EXPECT_TRUE(wait_for_lines(0)) << who();
+    callers.clear();
+    expect_board_unharmed();
+}
 
 }  // namespace
 }  // namespace hostile

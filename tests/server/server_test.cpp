@@ -2,6 +2,9 @@
 // board's clock says so, and nothing wakes it while nothing is due.
 #include "server/server.h"
 
+#include "accounts/account_layout.h"
+#include "accounts/account_store.h"
+#include "accounts/passwords.h"
 #include "events/clock.h"
 #include "host/board.h"
 
@@ -20,6 +23,12 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+const std::string kPassword = "sesame-42";
+// Telnet commands and nothing typed: a NOP, and an offer the board declines
+// (its WONT shows the board has read them).
+const std::string kNopAndOffer = "\xff\xf1\xff\xfd\x63";
+const std::string kDeclined = "\xff\xfc\x63";
 
 // A telnet caller that reads what comes and ignores the negotiation.
 class Caller {
@@ -100,6 +109,13 @@ class ServerOnVirtualClock : public ::testing::Test {
         ASSERT_TRUE(opened) << opened.error();
         settings_.port = 0;  // any free port
         settings_.idle_minutes = 2;
+        settings_.logon_minutes = 5;
+        // One member, with a hash that is quick to check.
+        AccountRecord member = board::accounts::make_account("Alice", 0, 0, "USER", 0);
+        board::accounts::set_password_hash(
+            member,
+            board::accounts::hash_password(kPassword, board::accounts::PasswordPolicy::fastest()));
+        board_->call(-1, -1, [&] { ASSERT_TRUE(board_->accounts().insert(member)); });
         server_ = std::make_unique<board::server::Server>(*board_, settings_, dir_);
         thread_ = std::thread([this] {
             if (board::Status served = server_->run(); !served) ADD_FAILURE() << served.error();
@@ -149,6 +165,7 @@ class ServerOnVirtualClock : public ::testing::Test {
 };
 
 constexpr int64_t kIdleMs = 2 * 60'000;
+constexpr int64_t kLogonMs = 5 * 60'000;
 
 TEST_F(ServerOnVirtualClock, AnIdleCallerIsLetGoOnlyOnceTheIdleTimeHasPassed) {
     Caller caller(port_);
@@ -162,6 +179,50 @@ TEST_F(ServerOnVirtualClock, AnIdleCallerIsLetGoOnlyOnceTheIdleTimeHasPassed) {
     EXPECT_TRUE(caller.expect("You have been idle too long. Goodbye.")) << caller.rest();
     EXPECT_TRUE(caller.closed_by_board());
     EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
+}
+
+TEST_F(ServerOnVirtualClock, TelnetCommandsAreNoInputForTheIdleTime) {
+    Caller caller(port_);
+    ASSERT_TRUE(caller.expect("User-ID: "));
+    advance_ms(kIdleMs - 1);
+    caller.send(kNopAndOffer);
+    ASSERT_TRUE(caller.expect(kDeclined));
+    advance_ms(2);
+    EXPECT_TRUE(caller.expect("You have been idle too long. Goodbye.")) << caller.rest();
+    EXPECT_TRUE(caller.closed_by_board());
+}
+
+TEST_F(ServerOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGoHoweverBusy) {
+    Caller caller(port_);
+    ASSERT_TRUE(caller.expect("User-ID: "));
+    // A key a minute keeps the caller from being idle, never logged on.
+    for (int64_t at = 60'000; at < kLogonMs; at += 60'000) {
+        advance_ms(60'000);
+        caller.send("A");
+        caller.send(kNopAndOffer);
+        ASSERT_TRUE(caller.expect(kDeclined)) << "at " << at << ": " << caller.rest();
+    }
+    advance_ms(60'000);  // the limit itself is not beyond it
+    EXPECT_NE(on_loop([this] { return server_->who(); }), "");
+    advance_ms(1);
+    EXPECT_TRUE(caller.expect("You did not log on in time. Goodbye.")) << caller.rest();
+    EXPECT_TRUE(caller.closed_by_board());
+    EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
+}
+
+TEST_F(ServerOnVirtualClock, TheLogonLimitEndsWithTheLogon) {
+    Caller caller(port_);
+    ASSERT_TRUE(caller.expect("User-ID: "));
+    caller.send("Alice\r\n");
+    ASSERT_TRUE(caller.expect("Password: "));
+    caller.send(kPassword + "\r\n");
+    ASSERT_TRUE(caller.expect("Select: ")) << caller.rest();
+    for (int64_t at = 0; at <= 2 * kLogonMs; at += 60'000) {
+        advance_ms(60'000);
+        caller.send("\r\n");
+        ASSERT_TRUE(caller.expect("Select: ")) << "at " << at << ": " << caller.rest();
+    }
+    EXPECT_EQ(caller.rest().find("in time"), std::string::npos) << caller.rest();
 }
 
 TEST_F(ServerOnVirtualClock, AModuleTimerRunsInTheTurnItFallsDue) {
