@@ -119,10 +119,14 @@ Status Board::load_module(ModuleEntry entry, const std::string& name) {
     modules_.back().name = name;
     const int index = static_cast<int>(modules_.size()) - 1;
     store_.take_open_failure();
+    message_files_.take_start_failure();
     call(-1, index, "init", [&] { entry.init(); });
     // A record file the module cannot open (of another record length, say)
-    // stops the start: the module would run without its files.
+    // stops the start: the module would run without its files. So does a
+    // message file that cannot be had, or an option missing from it.
     if (std::string why = store_.take_open_failure(); !why.empty())
+        return failure(name + ": " + why);
+    if (std::string why = message_files_.take_start_failure(); !why.empty())
         return failure(name + ": " + why);
     if (modules_.back().record == nullptr) return failure(name + ": the module did not register");
     return {};
