@@ -23,9 +23,10 @@ const Damage damages[] = {
     {"OneByteFlipped", -1, 3000},
 };
 
-class DamagedMessages : public HostileTest, public ::testing::WithParamInterface<Damage> {
+// Bob holds the blocked key, Dora only the non-paying one; both can pay.
+class GatedCallers : public HostileTest {
   protected:
-    void configure() override {
+    void add_gated_callers() {
         ASSERT_EQ(
             command({"user", "set", kBob, "--keys", "USER,BLOCKED", "--credits", "5000"}).status,
             0);
@@ -34,19 +35,14 @@ class DamagedMessages : public HostileTest, public ::testing::WithParamInterface
                           "demo-only-9\n")
                       .status,
                   0);
-        const auto source = board_.data_dir() / "quendril.msg";
-        const auto compiled = board_.data_dir() / "quendril.mcv";
         ASSERT_TRUE(board::messages::compile(source, compiled).ok());
-        std::string bytes = TempDir::read(compiled);
-        const Damage& d = GetParam();
-        ASSERT_GT(bytes.size(), 4000u);
-        if (d.keep >= 0) bytes.resize(static_cast<std::size_t>(d.keep));
-        if (d.flipped >= 0) bytes[static_cast<std::size_t>(d.flipped)] ^= '\xff';
-        TempDir::write(compiled, bytes);
-        std::filesystem::last_write_time(compiled, std::filesystem::last_write_time(source) +
-                                                       std::chrono::hours(1));
     }
-
+    void expect_gates_hold() {
+        EXPECT_EQ(refused_purchase(kBob, kBobPassword, "Your key has been blocked!"), "");
+        EXPECT_EQ(refused_purchase("Dora", "demo-only-9", "Lumbola is for paying members only!"),
+                  "");
+        expect_board_unharmed(kLogonChanges);
+    }
     // Logs on, enters Lumbola from the main menu, asks to buy an entry and
     // expects `answer`; the transcript when it does not come.
     std::string refused_purchase(const std::string& user, const std::string& password,
@@ -58,17 +54,54 @@ class DamagedMessages : public HostileTest, public ::testing::WithParamInterface
         c.close();
         return "";
     }
+
+    const std::filesystem::path source = board_.data_dir() / "quendril.msg";
+    const std::filesystem::path compiled = board_.data_dir() / "quendril.mcv";
+};
+
+class DamagedMessages : public GatedCallers, public ::testing::WithParamInterface<Damage> {
+  protected:
+    void configure() override {
+        add_gated_callers();
+        std::string bytes = TempDir::read(compiled);
+        const Damage& d = GetParam();
+        ASSERT_GT(bytes.size(), 4000u);
+        if (d.keep >= 0) bytes.resize(static_cast<std::size_t>(d.keep));
+        if (d.flipped >= 0) bytes[static_cast<std::size_t>(d.flipped)] ^= '\xff';
+        TempDir::write(compiled, bytes);
+        std::filesystem::last_write_time(compiled, std::filesystem::last_write_time(source) +
+                                                       std::chrono::hours(1));
+    }
 };
 
 TEST_P(DamagedMessages, AreRebuiltAndTheKeyGatesHold) {
     EXPECT_NE(board_.server_log().find("rebuilt from"), std::string::npos) << board_.server_log();
-    EXPECT_EQ(refused_purchase(kBob, kBobPassword, "Your key has been blocked!"), "");
-    EXPECT_EQ(refused_purchase("Dora", "demo-only-9", "Lumbola is for paying members only!"), "");
-    expect_board_unharmed(kLogonChanges);
+    expect_gates_hold();
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, DamagedMessages, ::testing::ValuesIn(damages),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The sysop's edit breaks quendril.msg after a good compilation: the board
+// starts on that compilation and says so once.
+class FaultyEdit : public GatedCallers {
+  protected:
+    void configure() override {
+        add_gated_callers();
+        TempDir::write(source, TempDir::read(source) + "900 BROKEN {x} Q\n");
+        std::filesystem::last_write_time(source, std::filesystem::last_write_time(compiled) +
+                                                     std::chrono::hours(1));
+    }
+};
+
+TEST_F(FaultyEdit, KeepsTheLastGoodCompilationAndSaysSoOnce) {
+    const std::string log = board_.server_log();
+    const std::string notice = "the last good compilation, quendril.mcv, stays in use";
+    ASSERT_NE(log.find(notice), std::string::npos) << log;
+    EXPECT_EQ(log.find(notice), log.rfind(notice)) << log;
+    EXPECT_NE(log.find("quendril.msg:"), std::string::npos) << log;
+    expect_gates_hold();
+}
 
 }  // namespace
 }  // namespace hostile
