@@ -83,16 +83,16 @@ MessageFile option_file(HostContext* h, int option, std::initializer_list<EntryT
                         const char* what) {
     MessageFiles& files = h->board.message_files();
     MessageFile f = files.current();
-    const std::string number = "option " + std::to_string(option);
+    auto number = [option] { return "option " + std::to_string(option); };
     if (f == nullptr) {
-        files.note_start_failure(number + " read with no message file open");
+        files.note_start_failure(number() + " read with no message file open");
         return nullptr;
     }
     const messages::Entry* e = f->table.entry(option);
     if (e == nullptr) {
-        files.note_start_failure(number + " is missing from " + f->table.file_name());
+        files.note_start_failure(number() + " is missing from " + f->table.file_name());
     } else if (std::find(wanted.begin(), wanted.end(), e->type) == wanted.end()) {
-        files.note_start_failure(number + " of " + f->table.file_name() + " is not " + what);
+        files.note_start_failure(number() + " of " + f->table.file_name() + " is not " + what);
     }
     return f;
 }
