@@ -120,13 +120,16 @@ Status Board::load_module(ModuleEntry entry, const std::string& name) {
     modules_.back().area_offset = area_total_;
     const int index = static_cast<int>(modules_.size()) - 1;
     store_.take_open_failure();
+    message_files_.take_start_failure();
     std::string why;
     const bool started = call_or_abandon(-1, index, "init", [&] {
         entry.init();
         // A record file the module cannot open (of another record length,
-        // say) stops the start: the module would run without its files. What
-        // the start wrote before is undone with it.
+        // say) stops the start: the module would run without its files. So
+        // does a message file that cannot be had, or an option missing from
+        // it. What the start wrote before is undone with it.
         why = store_.take_open_failure();
+        if (why.empty()) why = message_files_.take_start_failure();
         if (why.empty() && modules_.back().record == nullptr) why = "the module did not register";
         return why.empty();
     });

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct MessageFileHandle {
@@ -17,8 +18,10 @@ namespace board {
 
 class MessageFiles {
   public:
-    // Compiles DIR/NAME's source (.msg) when needed and opens the compiled
-    // file; it becomes the current one. Null, with a diagnostic, when not.
+    // Compiles DIR/NAME's source (.msg) when needed (rebuilding a damaged
+    // compiled file) and opens the compiled file; it becomes the current one.
+    // Null, with the reason noted as a start failure, when neither file gives
+    // a table.
     MessageFile open(const std::filesystem::path& compiled);
     void close(MessageFile file);
     void close_all();
@@ -32,9 +35,16 @@ class MessageFiles {
     // Message `message` of the selected file, formatted.
     std::string format(int message, const HostArg* args, std::size_t count) const;
 
+    // The first reason a module's start must fail since the last take: a file
+    // that did not open, or an option read that the current file lacks (a
+    // gate would test an empty key). Cleared by the take.
+    void note_start_failure(std::string why);
+    std::string take_start_failure() { return std::exchange(start_failure_, {}); }
+
   private:
     std::vector<std::unique_ptr<MessageFileHandle>> open_;
     std::vector<MessageFile> selection_;  // the selected file is the last one
+    std::string start_failure_;
 };
 
 }  // namespace board

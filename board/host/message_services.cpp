@@ -1,32 +1,38 @@
 // Message-file services: compiled texts and options of the sysop. A module
 // opens NAME.mcv; the board compiles it from the sysop's NAME.msg first when
-// the compiled file is missing or older.
+// the compiled file is missing, older or damaged.
 #include "host/board.h"
 #include "host/services.h"
-#include "messages/compiler.h"
 #include "messages/format_text.h"
 #include "messages/loader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 
 namespace board {
 
 MessageFile MessageFiles::open(const std::filesystem::path& compiled) {
     std::filesystem::path source = compiled;
     source.replace_extension(".msg");
-    auto ensured = messages::ensure_compiled(source, compiled);
-    if (!ensured.ok()) std::fprintf(stderr, "quendril-board: %s\n", ensured.error().c_str());
-    auto loaded = messages::load(compiled);
-    if (!loaded.ok()) {
-        std::fprintf(stderr, "quendril-board: %s\n", loaded.error().c_str());
+    auto opened = messages::open_compiled(source, compiled);
+    if (!opened.ok()) {
+        note_start_failure(opened.error());
         return nullptr;
     }
+    for (const std::string& notice : opened->notices)
+        std::fprintf(stderr, "quendril-board: %s\n", notice.c_str());
     open_.push_back(
-        std::make_unique<MessageFileHandle>(MessageFileHandle{std::move(loaded).value()}));
+        std::make_unique<MessageFileHandle>(MessageFileHandle{std::move(opened->table)}));
     MessageFile f = open_.back().get();
     // The file just opened is the current one, as a module expects at start-up.
     selection_.push_back(f);
     return f;
+}
+
+void MessageFiles::note_start_failure(std::string why) {
+    if (start_failure_.empty()) start_failure_ = std::move(why);
 }
 
 void MessageFiles::close(MessageFile file) {
@@ -66,6 +72,33 @@ std::string MessageFiles::format(int message, const HostArg* args, std::size_t c
 
 namespace board::services {
 
+namespace {
+
+using messages::EntryType;
+
+// The current file, noting an option it lacks or holds as another type: a
+// module's start fails on it rather than run its gates on an empty key. The
+// table's lookup still gives its own diagnostic line.
+MessageFile option_file(HostContext* h, int option, std::initializer_list<EntryType> wanted,
+                        const char* what) {
+    MessageFiles& files = h->board.message_files();
+    MessageFile f = files.current();
+    auto number = [option] { return "option " + std::to_string(option); };
+    if (f == nullptr) {
+        files.note_start_failure(number() + " read with no message file open");
+        return nullptr;
+    }
+    const messages::Entry* e = f->table.entry(option);
+    if (e == nullptr) {
+        files.note_start_failure(number() + " is missing from " + f->table.file_name());
+    } else if (std::find(wanted.begin(), wanted.end(), e->type) == wanted.end()) {
+        files.note_start_failure(number() + " of " + f->table.file_name() + " is not " + what);
+    }
+    return f;
+}
+
+}  // namespace
+
 MessageFile open_messages(HostContext* h, const char* name) {
     if (name == nullptr) return nullptr;
     return h->board.message_files().open(h->board.config().data_dir / name);
@@ -84,17 +117,18 @@ void restore_messages(HostContext* h) {
 }
 
 int yes_no_option(HostContext* h, int option) {
-    MessageFile f = h->board.message_files().current();
+    MessageFile f = option_file(h, option, {EntryType::YesNo}, "a yes/no option (B)");
     return f != nullptr ? f->table.yes_no(option) : 0;
 }
 
 const char* string_option(HostContext* h, int option) {
-    MessageFile f = h->board.message_files().current();
+    MessageFile f = option_file(h, option, {EntryType::Key, EntryType::Short, EntryType::Number},
+                                "an option (K, S or N)");
     return f != nullptr ? f->table.option(option).c_str() : "";
 }
 
 int has_key_option(HostContext* h, int option) {
-    MessageFile f = h->board.message_files().current();
+    MessageFile f = option_file(h, option, {EntryType::Key}, "a key option (K)");
     if (f == nullptr) return 0;
     return has_key(h, f->table.key(option).c_str());
 }

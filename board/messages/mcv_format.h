@@ -25,9 +25,23 @@ namespace board::messages {
 
 constexpr std::string_view MCV_MAGIC = "LMCV";
 constexpr uint16_t MCV_VERSION = 1;
-constexpr std::size_t MCV_HEADER_SIZE = 20;
+// Where each header field lies; the reader and writer go by these.
+constexpr std::size_t MCV_VERSION_OFFSET = 4;
+constexpr std::size_t MCV_FLAGS_OFFSET = 6;
+constexpr std::size_t MCV_COUNT_OFFSET = 8;
+constexpr std::size_t MCV_BODY_SIZE_OFFSET = 12;
 constexpr std::size_t MCV_CHECKSUM_OFFSET = 16;
+constexpr std::size_t MCV_HEADER_SIZE = 20;
 constexpr std::size_t MCV_ENTRY_HEAD_SIZE = 16;
+
+// The layout above is the file's: every field follows the one before it
+// without a gap, and a change here must come with a new version.
+static_assert(MCV_MAGIC.size() == MCV_VERSION_OFFSET);
+static_assert(MCV_VERSION_OFFSET + 2 == MCV_FLAGS_OFFSET);
+static_assert(MCV_FLAGS_OFFSET + 2 == MCV_COUNT_OFFSET);
+static_assert(MCV_COUNT_OFFSET + 4 == MCV_BODY_SIZE_OFFSET);
+static_assert(MCV_BODY_SIZE_OFFSET + 4 == MCV_CHECKSUM_OFFSET);
+static_assert(MCV_CHECKSUM_OFFSET + 4 == MCV_HEADER_SIZE && MCV_HEADER_SIZE == 20);
 // A compiled file larger than this is refused unread.
 constexpr std::size_t MCV_MAX_FILE_SIZE = 64u << 20;
 

@@ -47,7 +47,7 @@ std::string encode_mcv(std::vector<Entry> entries) {
         out += e.description;
     }
     std::string_view body = std::string_view(out).substr(MCV_HEADER_SIZE);
-    patch32(out, 12, static_cast<uint32_t>(body.size()));
+    patch32(out, MCV_BODY_SIZE_OFFSET, static_cast<uint32_t>(body.size()));
     patch32(out, MCV_CHECKSUM_OFFSET, mcv_checksum(body));
     return out;
 }

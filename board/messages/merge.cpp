@@ -38,6 +38,9 @@ Result<Merge> merge_source_files(const std::filesystem::path& installation,
     if (!theirs) return failure(theirs.error());
     Result<std::string> ours = read_file(sysop, MAX_SOURCE_SIZE);
     if (!ours) return failure(ours.error());
+    // A faulty edit of the sysop's is left alone: its compilation reports the
+    // fault and keeps the last good compiled file in use.
+    if (!parse_source(*ours, sysop.string())) return Merge{std::move(*ours), {}};
     Result<Merge> result = merge_sources(*theirs, installation.string(), *ours, sysop.string());
     if (result && !result->added.empty()) {
         Status written = replace_file(sysop, result->merged);

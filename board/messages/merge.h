@@ -22,7 +22,8 @@ struct Merge {
 Result<Merge> merge_sources(std::string_view installation, std::string_view installation_name,
                             std::string_view sysop, std::string_view sysop_name);
 
-// The same on files: the sysop's file is replaced only when entries were added.
+// The same on files: the sysop's file is replaced only when entries were
+// added. A sysop's file that does not compile is left as it is, nothing added.
 Result<Merge> merge_source_files(const std::filesystem::path& installation,
                                  const std::filesystem::path& sysop);
 

@@ -19,6 +19,10 @@ static void read_options() {
     copy_key_option(options.quick_days_key, OPT_QUICK_DAYS_KEY);
     copy_key_option(options.quick_exclusion_key, OPT_QUICK_EXCLUDE_KEY);
     copy_key_option(options.quick_credits_key, OPT_QUICK_CREDITS_KEY);
+    // The gates read their keys at each test; reading them once here lets the
+    // board refuse the start when one is missing from the message file.
+    for (int option : {OPT_PAYING_KEY, OPT_NEWS_KEY, OPT_DEMO_KEY, OPT_BLOCKED_KEY, OPT_SYSOP_KEY})
+        has_key_option(option);
 }
 
 static void load_or_create_settings() {

@@ -76,6 +76,23 @@ TEST(Merge, FilesAreRewrittenOnlyWhenEntriesWereAdded) {
     EXPECT_EQ(std::filesystem::last_write_time(ours), before);
 }
 
+TEST(Merge, AFaultySysopFileIsLeftForItsCompilationToReport) {
+    TempDir dir;
+    auto theirs = dir / "install.msg";
+    auto ours = dir / "quendril.msg";
+    TempDir::write(theirs, installation);
+    const std::string faulty = "1 HELLO {h} T\n2 FLAG {NO} Q\n";
+    TempDir::write(ours, faulty);
+    auto merged = merge_source_files(theirs, ours);
+    ASSERT_TRUE(merged.ok()) << merged.error();
+    EXPECT_TRUE(merged->added.empty());
+    EXPECT_EQ(TempDir::read(ours), faulty);
+    // A faulty installation still stops the merge.
+    TempDir::write(theirs, "1 A {x} Z\n");
+    TempDir::write(ours, "1 HELLO {h} T\n");
+    EXPECT_FALSE(merge_source_files(theirs, ours).ok());
+}
+
 TEST(Merge, WarningListsEveryAddedNumber) {
     EXPECT_EQ(merge_warning("quendril.msg", {41, 42, 107}),
               "quendril.msg: 3 entries added from the new installation: 41, 42, 107");
