@@ -17,11 +17,11 @@ std::int64_t Store::count_and_last(RecordFile file, void* record) {
         Statement count(s.db, "SELECT count(*) FROM " + f.alias + ".rec");
         count.step();
         const std::int64_t records = count.int64(0);
-        // A walk to the end leaves no walk going, whatever it found.
-        if (h.walk_live) {
-            h.walk.reset();
-            h.walk_live = false;
-        }
+        // A walk from the start leaves no walk going, whatever it found. Reset
+        // even when not live: a key look-up stops using the walk without
+        // resetting it, and a statement left going keeps the files locked.
+        h.walk.reset();
+        h.walk_live = false;
         if (records == 0) return records;
         Statement last(s.db,
                        "SELECT id, k, data FROM " + f.alias + ".rec ORDER BY id DESC LIMIT 1");
