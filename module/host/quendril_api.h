@@ -307,7 +307,7 @@ struct HostApi {
     // STEP_NEXT until 0 leave them: a STEP_NEXT goes on after it, a STEP_FIRST
     // starts over, update_record and delete_record act on it. An empty file
     // leaves position, current record and `record` as they were. On a failure
-    // (a diagnostic), -1 and nothing changed.
+    // (a diagnostic): -1, position, current record and `record` as they were.
     int64_t (*count_records)(HostContext*, void* record);
 };
 
