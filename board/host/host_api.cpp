@@ -75,6 +75,7 @@ void fill_host_api(HostApi& api, HostContext& context, CallState& data) {
     api.seed_random = &services::seed_random;
     api.next_random = &services::next_random;
     api.record_file_state = &services::record_file_state;
+    api.count_records = &services::count_records;
 }
 
 }  // namespace board

@@ -170,6 +170,16 @@ int replace_records(HostContext* h, const char* source) {
     });
 }
 
+int64_t count_records(HostContext* h, void* record) {
+    try {
+        require_pointer(record, "record buffer");
+        return store_of(h).count_and_last(selected(store_of(h)), record);
+    } catch (const std::exception& error) {
+        records::detail::diagnose(std::string("count_records: ") + error.what());
+        return -1;
+    }
+}
+
 int record_file_state(HostContext* h, const char* name, int record_length) {
     try {
         require_pointer(name, "file name");

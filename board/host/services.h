@@ -45,6 +45,7 @@ int get_record_equal(HostContext*, void* record, const void* key, int key_number
 int find_record_equal(HostContext*, void* record, const void* key, int key_number, int mode);
 int replace_records(HostContext*, const char* source);
 int record_file_state(HostContext*, const char* name, int record_length);
+int64_t count_records(HostContext*, void* record);
 
 // Full-screen forms (form_services.cpp).
 void editor_prepare(HostContext*, int form, const char* field_spec, int mode);

@@ -130,6 +130,12 @@ class Store {
     // with that key in physical order. Throws when the file has no key.
     bool contains_key(RecordFile file, std::string_view key);
     bool get_equal(RecordFile file, void* record, std::string_view key);
+    // The number of records of the file, without stepping through them. When
+    // there are any, the last one in physical order is read into `record` and
+    // becomes current and the position, exactly as a walk from step_first to
+    // the end leaves them: step_next continues after it, step_first starts
+    // over. An empty file leaves position, current record and `record` alone.
+    std::int64_t count_and_last(RecordFile file, void* record);
     // Replaces every record of the file by those of record file DIR/source. False
     // when the source is missing, unreadable or of another record length (or its
     // records break a unique key); the file is left empty then.

@@ -200,7 +200,8 @@ struct HostContext;
 // built for this version or an older one.
 //   1: the table up to next_random.
 //   2: record_file_state, to tell a missing record file from an unusable one.
-constexpr uint32_t HOST_API_VERSION = 2;
+//   3: count_records, to count a record file without stepping through it.
+constexpr uint32_t HOST_API_VERSION = 3;
 
 // What record_file_state answers about a record file of the data directory.
 enum RecordFileState : int {
@@ -297,6 +298,17 @@ struct HostApi {
 
     // Version 2.
     int (*record_file_state)(HostContext*, const char* name, int record_length);
+
+    // Version 3.
+    // The number of records of the selected file, without stepping through
+    // them. The selected file stays selected. When the file holds records, the
+    // last in physical order is read into `record` (at full length) and becomes
+    // the current record and the file's position, exactly as a STEP_FIRST and
+    // STEP_NEXT until 0 leave them: a STEP_NEXT goes on after it, a STEP_FIRST
+    // starts over, update_record and delete_record act on it. An empty file
+    // leaves position, current record and `record` as they were. On a failure
+    // (a diagnostic): -1, position, current record and `record` as they were.
+    int64_t (*count_records)(HostContext*, void* record);
 };
 
 // The routine every module library exports beside its init routine. The board

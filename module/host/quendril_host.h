@@ -186,6 +186,12 @@ inline int replace_records(const char* source) {
 inline int record_file_state(const char* name, int record_length) {
     return QUENDRIL_CALL(record_file_state, name, record_length);
 }
+// The number of records of the selected file; the last one is read into
+// record and is current, as after stepping to the end (see HostApi). -1 on a
+// failure.
+inline int64_t count_records(void* record) {
+    return QUENDRIL_CALL(count_records, record);
+}
 
 // ---------------------------------------------------------------------------
 // Full-screen forms.

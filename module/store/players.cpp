@@ -2,6 +2,8 @@
 
 #include "frame/module.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 int16_t player_has_entry() {
@@ -12,13 +14,13 @@ int16_t player_has_entry() {
 }
 
 int32_t count_players() {
+    // Every record but the first (the Counter record); player_buffer holds the
+    // last record and the file stands after it, as after stepping to the end.
     select_file(player_file);
-    int32_t count = 0;
-    step_record(player_buffer, STEP_FIRST);  // the Counter record
-    while (step_record(player_buffer, STEP_NEXT) != 0)
-        ++count;
+    const int64_t records = count_records(player_buffer);
     restore_file();
-    return count;
+    if (records <= 1) return 0;
+    return static_cast<int32_t>(std::min<int64_t>(records - 1, INT32_MAX));
 }
 
 void insert_player_entry() {

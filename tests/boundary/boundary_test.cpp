@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     Libraries, Refused,
     ::testing::Values(
         RefusedLibrary{"BuiltForANewerTable", "Refused", "REFUSED_FUTURE", "_INIT__REFUSED",
-                       "was built for host table version 3, this board has version 2"},
+                       "was built for host table version 4, this board has version 3"},
         RefusedLibrary{"WithoutABindRoutine", "Refused", "REFUSED_UNBOUND", "_INIT__REFUSED",
                        "has no routine quendril_bind_host"},
         // Any other exported routine (of the C library, here) as the init.

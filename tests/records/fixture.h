@@ -68,6 +68,7 @@ class RecordsTest : public ::testing::Test {
     int replace_records(const char* source) {
         return board::services::replace_records(&context, source);
     }
+    std::int64_t count_records(void* r) { return board::services::count_records(&context, r); }
 
     // Opens `name` through the host routine, expecting success.
     RecordFile open(const char* name, int length) {
