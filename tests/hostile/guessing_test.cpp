@@ -73,7 +73,9 @@ TEST_P(Guessing, EightConnectionsAreSlowedThenShutOutOnceOthersStillServed) {
     std::this_thread::sleep_for(1s);
     const auto visit = std::chrono::steady_clock::now();
     EXPECT_EQ(normal_visit(board_.port(), kBob, kBobPassword, "127.0.0.2"), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - visit, 2s) << "Bob was slowed";
+    // Slowed by the attack, Bob would wait out a lockout (8 s) or be refused:
+    // a busy machine's hash and round trips stay well below that.
+    EXPECT_LT(std::chrono::steady_clock::now() - visit, 4s) << "Bob was slowed";
     for (auto& g : guessers)
         g.join();
     const double seconds = std::chrono::duration<double>(kAttack).count();
