@@ -49,6 +49,7 @@ class Raffle {
     void fill(int64_t entries) {
         if (entries_ > entries) draw();
         const bool first = !filled_before_;
+        const int64_t bytes_before = first ? bench::used_bytes(database_path()) : 0;
         board_.board().call(-1, -1, [&] {
             select_file(player_file);
             PlayerRecord record{};
@@ -62,7 +63,7 @@ class Raffle {
         });
         entries_ = entries;
         filled_before_ = true;
-        if (first) file_bytes_ = bench::file_size(player_path());
+        if (first) file_bytes_ = bench::used_bytes(database_path()) - bytes_before;
     }
 
     void draw() {
@@ -84,13 +85,15 @@ class Raffle {
         char drawn[sizeof settings.DBWIN + 1];
         if (winner >= 0 && player_id(winner) != field_text(settings.DBWIN, drawn))
             throw std::runtime_error("the cleanup drew another entry than expected");
-        if (bench::count_rows(board_.dir() / PLAYER_FILE_NAME) != 1)
+        if (bench::count_rows(database_path(), player_table) != 1)
             throw std::runtime_error("the player file was not reset");
         entries_ = 0;
     }
 
     testing_support::TestBoard& board() { return board_; }
-    std::filesystem::path player_path() const { return board_.dir() / PLAYER_FILE_NAME; }
+    // The player file is a table of the board's database.
+    std::filesystem::path database_path() const { return board_.dir() / "board.db"; }
+    static constexpr const char* player_table = "\"rec:QUENDPLY.DAT\"";
     int64_t file_bytes() const { return file_bytes_; }
     int64_t base_rss() const { return base_rss_; }
 
@@ -117,10 +120,11 @@ int iterations_for(int64_t entries) {
 void BM_BareScan(benchmark::State& state, int64_t n) {
     Raffle& r = raffle();
     r.fill(n);
-    bench::ReadConnection db(r.player_path());
+    bench::ReadConnection db(r.database_path());
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const auto [rows, bytes] = db.scan("SELECT data FROM rec ORDER BY id");
+        const auto [rows, bytes] =
+            db.scan(std::string("SELECT data FROM ") + Raffle::player_table + " ORDER BY id");
         state.SetIterationTime(seconds_since(start));
         if (rows != n + 1) throw std::runtime_error("the scan missed records");
         benchmark::DoNotOptimize(bytes);
