@@ -2,6 +2,7 @@
 // file, the memory it takes, and the player file's size per entry. The
 // script runs each benchmark and size in a process of its own, so ru_maxrss
 // is the peak of that run alone.
+#include "bare_parts.h"
 #include "disk_folder.h"
 #include "memory.h"
 #include "sqlite_file.h"
@@ -157,6 +158,24 @@ void BM_DailyCleanup(benchmark::State& state, int64_t n) {
     state.counters["file_bytes"] = static_cast<double>(r.file_bytes());
 }
 
+// The module's steps of the same cleanup (a count pass, the walk to the same
+// winners, the reset) on bare SQLite, in a table laid out as the board's.
+void BM_BarePartsSteps(benchmark::State& state, int64_t n) {
+    bench::DiskFolder folder("lumbola-parts");
+    bench::BarePlayerTable table(folder.path());
+    unsigned seed = 0;
+    for (auto _ : state) {
+        table.fill(n, [](int64_t i) { return player_id(i); });
+        seed_random(++seed);
+        const int64_t winner = random_below_wide(n);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string won = table.draw(winner);
+        state.SetIterationTime(seconds_since(start));
+        if (won != player_id(winner)) throw std::runtime_error("the walk missed the winner");
+    }
+    state.counters["entries"] = static_cast<double>(n);
+}
+
 // The same entries' bytes in a bare table of their own: the least a SQLite
 // file can hold them in.
 void BM_BareFile(benchmark::State& state, int64_t n) {
@@ -190,6 +209,7 @@ int main(int argc, char** argv) {
         };
         timed("BM_BareScan", BM_BareScan, iterations_for(n));
         timed("BM_DailyCleanup", BM_DailyCleanup, iterations_for(n));
+        timed("BM_BarePartsSteps", BM_BarePartsSteps, iterations_for(n));
         timed("BM_BareFile", BM_BareFile, 1);
     }
     benchmark::Initialize(&argc, argv);
