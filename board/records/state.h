@@ -1,4 +1,4 @@
-// The record service's state: the connection, the attached files, the
+// The record service's state: the connection, the files in use, the
 // handles, the selection stack and the call in progress.
 #pragma once
 
@@ -29,7 +29,7 @@ struct AttachedFile {
     // Bumped by every write to the file; a handle's walk that started under
     // an older generation seeks again instead of stepping on.
     std::uint64_t generation = 0;
-    // Statements the handles share, prepared when the file is attached.
+    // Statements the handles share, prepared when the file is opened.
     Statement find_key;       // ?1 key: first (id, data) in physical order
     Statement has_key;        // ?1 key: a row when some record has it
     Statement has_other_key;  // ?1 key, ?2 id: a row when another record has it
