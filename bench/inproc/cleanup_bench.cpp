@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -196,9 +197,14 @@ void BM_BareFile(benchmark::State& state, int64_t n) {
 }  // namespace
 
 // Each size is a benchmark of its own, so that each has its own count of
-// iterations: the cleanup of 10^6 entries is timed three times, that of 10^3 often.
+// iterations: the cleanup of 10^6 entries is timed three times, that of 10^3
+// often. 10^7 entries (some minutes, 1 GB of disk) only when asked for by a filter.
 int main(int argc, char** argv) {
-    for (int64_t n : {1000, 10000, 100000, 1000000}) {
+    bool largest = false;
+    for (int i = 1; i < argc; ++i)
+        largest = largest || std::string_view(argv[i]).find("/10000000") != std::string_view::npos;
+    for (int64_t n : {1000, 10000, 100000, 1000000, 10000000}) {
+        if (n == 10000000 && !largest) continue;
         const std::string size = "/" + std::to_string(n);
         const auto timed = [&](const char* name, void (*fn)(benchmark::State&, int64_t),
                                int iterations) {
