@@ -2,6 +2,7 @@
 // file, the memory it takes, and the player file's size per entry. The
 // script runs each benchmark and size in a process of its own, so ru_maxrss
 // is the peak of that run alone.
+#include "bare_parts.h"
 #include "disk_folder.h"
 #include "memory.h"
 #include "sqlite_file.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -49,6 +51,7 @@ class Raffle {
     void fill(int64_t entries) {
         if (entries_ > entries) draw();
         const bool first = !filled_before_;
+        const int64_t bytes_before = first ? bench::used_bytes(database_path()) : 0;
         board_.board().call(-1, -1, [&] {
             select_file(player_file);
             PlayerRecord record{};
@@ -62,7 +65,7 @@ class Raffle {
         });
         entries_ = entries;
         filled_before_ = true;
-        if (first) file_bytes_ = bench::file_size(player_path());
+        if (first) file_bytes_ = bench::used_bytes(database_path()) - bytes_before;
     }
 
     void draw() {
@@ -84,13 +87,15 @@ class Raffle {
         char drawn[sizeof settings.DBWIN + 1];
         if (winner >= 0 && player_id(winner) != field_text(settings.DBWIN, drawn))
             throw std::runtime_error("the cleanup drew another entry than expected");
-        if (bench::count_rows(board_.dir() / PLAYER_FILE_NAME) != 1)
+        if (bench::count_rows(database_path(), player_table) != 1)
             throw std::runtime_error("the player file was not reset");
         entries_ = 0;
     }
 
     testing_support::TestBoard& board() { return board_; }
-    std::filesystem::path player_path() const { return board_.dir() / PLAYER_FILE_NAME; }
+    // The player file is a table of the board's database.
+    std::filesystem::path database_path() const { return board_.dir() / "board.db"; }
+    static constexpr const char* player_table = "\"rec:QUENDPLY.DAT\"";
     int64_t file_bytes() const { return file_bytes_; }
     int64_t base_rss() const { return base_rss_; }
 
@@ -117,10 +122,11 @@ int iterations_for(int64_t entries) {
 void BM_BareScan(benchmark::State& state, int64_t n) {
     Raffle& r = raffle();
     r.fill(n);
-    bench::ReadConnection db(r.player_path());
+    bench::ReadConnection db(r.database_path());
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const auto [rows, bytes] = db.scan("SELECT data FROM rec ORDER BY id");
+        const auto [rows, bytes] =
+            db.scan(std::string("SELECT data FROM ") + Raffle::player_table + " ORDER BY id");
         state.SetIterationTime(seconds_since(start));
         if (rows != n + 1) throw std::runtime_error("the scan missed records");
         benchmark::DoNotOptimize(bytes);
@@ -153,6 +159,24 @@ void BM_DailyCleanup(benchmark::State& state, int64_t n) {
     state.counters["file_bytes"] = static_cast<double>(r.file_bytes());
 }
 
+// The module's steps of the same cleanup (a count pass, the walk to the same
+// winners, the reset) on bare SQLite, in a table laid out as the board's.
+void BM_BarePartsSteps(benchmark::State& state, int64_t n) {
+    bench::DiskFolder folder("lumbola-parts");
+    bench::BarePlayerTable table(folder.path());
+    unsigned seed = 0;
+    for (auto _ : state) {
+        table.fill(n, [](int64_t i) { return player_id(i); });
+        seed_random(++seed);
+        const int64_t winner = random_below_wide(n);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string won = table.draw(winner);
+        state.SetIterationTime(seconds_since(start));
+        if (won != player_id(winner)) throw std::runtime_error("the walk missed the winner");
+    }
+    state.counters["entries"] = static_cast<double>(n);
+}
+
 // The same entries' bytes in a bare table of their own: the least a SQLite
 // file can hold them in.
 void BM_BareFile(benchmark::State& state, int64_t n) {
@@ -173,9 +197,14 @@ void BM_BareFile(benchmark::State& state, int64_t n) {
 }  // namespace
 
 // Each size is a benchmark of its own, so that each has its own count of
-// iterations: the cleanup of 10^6 entries is timed three times, that of 10^3 often.
+// iterations: the cleanup of 10^6 entries is timed three times, that of 10^3
+// often. 10^7 entries (some minutes, 1 GB of disk) only when asked for by a filter.
 int main(int argc, char** argv) {
-    for (int64_t n : {1000, 10000, 100000, 1000000}) {
+    bool largest = false;
+    for (int i = 1; i < argc; ++i)
+        largest = largest || std::string_view(argv[i]).find("/10000000") != std::string_view::npos;
+    for (int64_t n : {1000, 10000, 100000, 1000000, 10000000}) {
+        if (n == 10000000 && !largest) continue;
         const std::string size = "/" + std::to_string(n);
         const auto timed = [&](const char* name, void (*fn)(benchmark::State&, int64_t),
                                int iterations) {
@@ -186,6 +215,7 @@ int main(int argc, char** argv) {
         };
         timed("BM_BareScan", BM_BareScan, iterations_for(n));
         timed("BM_DailyCleanup", BM_DailyCleanup, iterations_for(n));
+        timed("BM_BarePartsSteps", BM_BarePartsSteps, iterations_for(n));
         timed("BM_BareFile", BM_BareFile, 1);
     }
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,6 @@
 // One durable purchase through the module's input routine, against a bare
-// SQLite commit over the same three files and against one fdatasync.
+// SQLite commit of the same three tables (in one WAL database, and in three
+// files as the board had them) and against one fdatasync.
 #include "disk_folder.h"
 #include "sqlite_file.h"
 
@@ -35,14 +36,24 @@ void BM_Purchase(benchmark::State& state) {
     }
 }
 
-void BM_BareThreeFileCommit(benchmark::State& state) {
+void bare_commits(benchmark::State& state, bool one_wal_database) {
     bench::DiskFolder folder("lumbola-commit");
-    bench::ThreeFiles files(folder.path());
+    bench::ThreeFiles files(folder.path(), one_wal_database);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         files.commit_one();
         state.SetIterationTime(seconds_since(start));
     }
+}
+
+// The board's former layout: three files, one journal each.
+void BM_BareThreeFileCommit(benchmark::State& state) {
+    bare_commits(state, false);
+}
+
+// The board's layout: three tables of one database in WAL mode.
+void BM_BareWalCommit(benchmark::State& state) {
+    bare_commits(state, true);
 }
 
 void BM_Fdatasync(benchmark::State& state) {
@@ -75,6 +86,7 @@ void durable(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Purchase)->Apply(durable);
 BENCHMARK(BM_BareThreeFileCommit)->Apply(durable);
+BENCHMARK(BM_BareWalCommit)->Apply(durable);
 BENCHMARK(BM_Fdatasync)->Apply(durable);
 
 BENCHMARK_MAIN();

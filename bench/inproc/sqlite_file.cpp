@@ -64,11 +64,23 @@ int64_t file_size(const std::filesystem::path& path) {
     return ec ? 0 : static_cast<int64_t>(n);
 }
 
-int64_t count_rows(const std::filesystem::path& path) {
+int64_t count_rows(const std::filesystem::path& path, const std::string& table) {
     sqlite3* db = open(path, SQLITE_OPEN_READONLY);
     int64_t n = -1;
     {
-        Query q(db, "SELECT count(*) FROM rec");
+        Query q(db, "SELECT count(*) FROM " + table);
+        if (q.step()) n = sqlite3_column_int64(q.get(), 0);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+int64_t used_bytes(const std::filesystem::path& path) {
+    sqlite3* db = open(path, SQLITE_OPEN_READONLY);
+    int64_t n = 0;
+    {
+        Query q(db, "SELECT (p.page_count - f.freelist_count) * s.page_size FROM "
+                    "pragma_page_count() p, pragma_freelist_count() f, pragma_page_size() s");
         if (q.step()) n = sqlite3_column_int64(q.get(), 0);
     }
     sqlite3_close(db);
@@ -117,24 +129,33 @@ void write_bare_file(const std::filesystem::path& path, int64_t n,
     sqlite3_close(db);
 }
 
-ThreeFiles::ThreeFiles(const std::filesystem::path& dir)
-    : db_(open(dir / "board.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+ThreeFiles::ThreeFiles(const std::filesystem::path& dir, bool one_wal_database)
+    : db_(open(dir / "board.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                     (one_wal_database ? SQLITE_OPEN_NOMUTEX : 0))) {
     try {
-        durable(db_, "main");
-        for (const char* name : {"QUENDPLY.DAT", "QUENDDAT.DAT"}) {
-            const std::string alias = name[5] == 'P' ? "ply" : "dat";
-            exec(db_, "ATTACH DATABASE '" + (dir / name).string() + "' AS " + alias);
-            durable(db_, alias);
+        // Three tables: main.t, ply.t and dat.t, or main.t, main.ply and main.dat.
+        std::string ply = "main.ply", dat = "main.dat";
+        if (one_wal_database) {
+            exec(db_, "PRAGMA journal_mode = WAL");
+            exec(db_, "PRAGMA synchronous = FULL");
+        } else {
+            durable(db_, "main");
+            for (const char* name : {"QUENDPLY.DAT", "QUENDDAT.DAT"}) {
+                const std::string alias = name[5] == 'P' ? "ply" : "dat";
+                exec(db_, "ATTACH DATABASE '" + (dir / name).string() + "' AS " + alias);
+                durable(db_, alias);
+            }
+            ply = "ply.t";
+            dat = "dat.t";
         }
-        for (const char* schema : {"main", "ply", "dat"})
-            exec(db_, std::string("CREATE TABLE ") + schema +
-                          ".t(id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
-        exec(db_, "INSERT INTO dat.t(id, data) VALUES(1, 0)");
-        const char* sql[] = {"BEGIN IMMEDIATE", "INSERT INTO main.t(data) VALUES(?1)",
-                             "INSERT INTO ply.t(data) VALUES(?1)",
-                             "UPDATE dat.t SET data = ?1 WHERE id = 1", "COMMIT"};
+        for (const std::string& table : {std::string("main.t"), ply, dat})
+            exec(db_, "CREATE TABLE " + table + "(id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
+        exec(db_, "INSERT INTO " + dat + "(id, data) VALUES(1, 0)");
+        const std::string sql[] = {"BEGIN IMMEDIATE", "INSERT INTO main.t(data) VALUES(?1)",
+                                   "INSERT INTO " + ply + "(data) VALUES(?1)",
+                                   "UPDATE " + dat + " SET data = ?1 WHERE id = 1", "COMMIT"};
         for (int i = 0; i < 5; ++i)
-            if (sqlite3_prepare_v2(db_, sql[i], -1, &steps_[i], nullptr) != SQLITE_OK)
+            if (sqlite3_prepare_v2(db_, sql[i].c_str(), -1, &steps_[i], nullptr) != SQLITE_OK)
                 fail(db_, sql[i]);
     } catch (...) {
         for (sqlite3_stmt* st : steps_)

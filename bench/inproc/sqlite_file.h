@@ -14,8 +14,11 @@ struct sqlite3_stmt;
 namespace bench {
 
 int64_t file_size(const std::filesystem::path& path);
-// Rows of table rec in the SQLite file.
-int64_t count_rows(const std::filesystem::path& path);
+// Rows of `table` in the SQLite file.
+int64_t count_rows(const std::filesystem::path& path, const std::string& table = "rec");
+// The bytes of the pages the SQLite file uses (its free pages not counted),
+// the pages still in its WAL included.
+int64_t used_bytes(const std::filesystem::path& path);
 
 // A read-only connection of its own on one SQLite file.
 class ReadConnection {
@@ -36,11 +39,14 @@ class ReadConnection {
 void write_bare_file(const std::filesystem::path& path, int64_t n,
                      const std::function<std::string(int64_t)>& id);
 
-// board.db with QUENDPLY.DAT and QUENDDAT.DAT attached as the board has them
-// (journal TRUNCATE, synchronous FULL on each), each with a small table.
+// The writes of a purchase to three small tables: in board.db with
+// QUENDPLY.DAT and QUENDDAT.DAT attached as the board had them (journal
+// TRUNCATE, synchronous FULL on each), or, with `one_wal_database`, as three
+// tables of board.db alone in WAL mode with synchronous FULL, as the board
+// keeps them now.
 class ThreeFiles {
   public:
-    explicit ThreeFiles(const std::filesystem::path& dir);
+    ThreeFiles(const std::filesystem::path& dir, bool one_wal_database);
     ~ThreeFiles();
     ThreeFiles(const ThreeFiles&) = delete;
     ThreeFiles& operator=(const ThreeFiles&) = delete;

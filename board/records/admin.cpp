@@ -1,6 +1,7 @@
 // The command line's helpers: dump, replace all, integrity check.
 #include "records/bulk.h"
 #include "records/files.h"
+#include "records/layout.h"
 #include "records/operation.h"
 #include "records/record_bytes.h"
 #include "records/source_file.h"
@@ -53,11 +54,15 @@ void check_schema(sqlite3* db, const std::string& schema, const std::string& lab
 }
 
 void check_records(sqlite3* db, const AttachedFile& f, std::vector<std::string>& problems) {
-    Statement meta(db, "SELECT record_length FROM " + f.alias + ".meta");
-    if (!meta.step() || meta.int64(0) != f.record_length)
+    const bool length_kept =
+        f.alias.empty() ? detail::catalog_length(db, f.name) == f.record_length : [&] {
+            Statement meta(db, "SELECT record_length FROM " + f.alias + ".meta");
+            return meta.step() && meta.int64(0) == f.record_length;
+        }();
+    if (!length_kept)
         problems.push_back(f.name + ": the stored record length is not " +
                            std::to_string(f.record_length));
-    Statement rows(db, "SELECT id, k, data FROM " + f.alias + ".rec ORDER BY id");
+    Statement rows(db, "SELECT id, k, data FROM " + f.table + " ORDER BY id");
     while (rows.step()) {
         const std::string where = f.name + ": record " + std::to_string(rows.int64(0));
         const auto data = rows.blob(2);
@@ -72,8 +77,8 @@ void check_records(sqlite3* db, const AttachedFile& f, std::vector<std::string>&
         if (!matches) problems.push_back(where + " has a key 0 that does not match its bytes");
     }
     if (!f.rule->unique) return;
-    Statement repeated(db, "SELECT k, count(*) FROM " + f.alias +
-                               ".rec GROUP BY k HAVING count(*) > 1");
+    Statement repeated(db,
+                       "SELECT k, count(*) FROM " + f.table + " GROUP BY k HAVING count(*) > 1");
     while (repeated.step()) {
         problems.push_back(f.name + ": the unique key " + hex(repeated.blob(0)) + " is held by " +
                            std::to_string(repeated.int64(1)) + " records");
@@ -86,6 +91,13 @@ std::optional<int> Store::stored_record_length(std::string_view name) {
     detail::check_file_name(name);
     detail::State& s = open_state();
     if (const AttachedFile* f = detail::find_file(s, name)) return f->record_length;
+    if (!detail::kept_as_own_file(name)) {
+        try {
+            return detail::catalog_length(s.db, name);
+        } catch (const Error& error) {
+            throw Error(std::string(name) + ": " + error.what());
+        }
+    }
     const auto source = detail::SourceFile::open(s.dir / name);
     if (!source) return std::nullopt;
     return source->record_length();
@@ -98,7 +110,7 @@ std::vector<Record> Store::dump_records(std::string_view name) {
     TemporaryHandle handle(*this, s, name, *length);
     return detail::run_operation(s, [&] {
         const AttachedFile& f = handle.file();
-        Statement rows(s.db, "SELECT data FROM " + f.alias + ".rec ORDER BY id");
+        Statement rows(s.db, "SELECT data FROM " + f.table + " ORDER BY id");
         std::vector<Record> records;
         while (rows.step()) {
             Record& record = records.emplace_back(static_cast<std::size_t>(*length));
@@ -130,9 +142,9 @@ std::vector<std::string> Store::integrity_check() {
     detail::State& s = open_state();
     return detail::run_operation(s, [&] {
         std::vector<std::string> problems;
-        check_schema(s.db, "main", "board.db", problems);
+        check_schema(s.db, "main", detail::database_name, problems);
         for (const auto& [name, file] : s.files) {
-            check_schema(s.db, file->alias, name, problems);
+            if (!file->alias.empty()) check_schema(s.db, file->alias, name, problems);
             check_records(s.db, *file, problems);
         }
         return problems;

@@ -7,7 +7,7 @@
 namespace board::records::detail {
 
 void empty_file(State& s, AttachedFile& f) {
-    exec(s.db, "DELETE FROM " + f.alias + ".rec");
+    exec(s.db, "DELETE FROM " + f.table);
     ++f.generation;
     for (auto& [key, handle] : s.handles) {
         if (handle->file == &f) handle->current = false;

@@ -14,7 +14,7 @@ std::int64_t Store::count_and_last(RecordFile file, void* record) {
         RecordFileHandle& h = detail::live_handle(s, file);
         const AttachedFile& f = *h.file;
         // count(*) reads the small key index, not the records.
-        Statement count(s.db, "SELECT count(*) FROM " + f.alias + ".rec");
+        Statement count(s.db, "SELECT count(*) FROM " + f.table);
         count.step();
         const std::int64_t records = count.int64(0);
         // A walk from the start leaves no walk going, whatever it found. Reset
@@ -23,15 +23,12 @@ std::int64_t Store::count_and_last(RecordFile file, void* record) {
         h.walk.reset();
         h.walk_live = false;
         if (records == 0) return records;
-        Statement last(s.db,
-                       "SELECT id, k, data FROM " + f.alias + ".rec ORDER BY id DESC LIMIT 1");
+        Statement last(s.db, "SELECT id, data FROM " + f.table + " ORDER BY id DESC LIMIT 1");
         if (!last.step()) throw Error(f.name + ": its last record vanished while counting");
         h.positioned = true;
         h.current = true;
         h.position_id = last.int64(0);
-        const auto key = last.blob(1);
-        h.position_key.assign(reinterpret_cast<const char*>(key.data()), key.size());
-        const auto data = last.blob(2);
+        const auto data = last.blob(1);
         detail::fill_record(
             {static_cast<std::uint8_t*>(record), static_cast<std::size_t>(f.record_length)},
             data.data(), data.size());

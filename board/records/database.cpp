@@ -2,7 +2,9 @@
 #include "records/diagnostics.h"
 #include "records/durability.h"
 #include "records/fault_vfs.h"
+#include "records/layout.h"
 #include "records/state.h"
+#include "records/upgrade.h"
 
 #include <sqlite3.h>
 #include <system_error>
@@ -29,10 +31,12 @@ void Store::open_database(const std::filesystem::path& dir) {
     if (ec || !std::filesystem::is_directory(absolute, ec)) {
         throw Error("data directory " + dir.string() + " does not exist");
     }
-    const std::string path = (absolute / "board.db").string();
+    const std::string path = (absolute / detail::database_name).string();
     sqlite3* db = nullptr;
-    // Tests of failing disks open through the fault VFS (SQLite's default otherwise).
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    // Only the board's thread uses the connection: no SQLite mutexes. Tests
+    // of failing disks open through the fault VFS (SQLite's default otherwise).
+    if (sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         fault_vfs::vfs_for_open()) != SQLITE_OK) {
         const std::string text = path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
@@ -42,7 +46,9 @@ void Store::open_database(const std::filesystem::path& dir) {
         sqlite3_extended_result_codes(db, 1);
         constexpr int busy_ms = 5000;
         sqlite3_busy_timeout(db, busy_ms);
-        detail::set_durability(db, "main");
+        detail::set_wal_durability(db);
+        detail::ensure_catalog(db);
+        detail::upgrade_old_layout(db, absolute);
     } catch (const Error& error) {
         sqlite3_close(db);
         throw Error(path + ": " + error.what());

@@ -7,10 +7,12 @@ struct sqlite3;
 
 namespace board::records::detail {
 
-// Sets journal_mode TRUNCATE and synchronous FULL on `schema` and checks that
-// both took: with a rollback journal and a file-backed main database, SQLite
-// commits a transaction over several attached files atomically (WAL would not).
-// Throws Error.
+// The main database: journal_mode WAL and synchronous FULL, each commit one
+// flush of the WAL. WAL is atomic within one database, and every file a call
+// writes is a table of it. Throws Error.
+void set_wal_durability(sqlite3* db);
+// A file of its own attached as `schema`: journal_mode TRUNCATE and
+// synchronous FULL. Throws Error.
 void set_durability(sqlite3* db, const std::string& schema);
 
 }  // namespace board::records::detail

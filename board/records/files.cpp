@@ -1,8 +1,9 @@
-// open_handle / close_handle: record files ATTACHed while handles use them.
+// open_handle / close_handle: record files in use while handles use them.
 #include "records/files.h"
 
 #include "records/diagnostics.h"
 #include "records/durability.h"
+#include "records/layout.h"
 
 #include <sqlite3.h>
 
@@ -58,7 +59,7 @@ int stored_length_or_create(sqlite3* db, const std::string& alias, int record_le
 }
 
 void prepare_shared(sqlite3* db, AttachedFile& f) {
-    const std::string rec = f.alias + ".rec";
+    const std::string& rec = f.table;
     f.find_key = Statement(db, "SELECT id, data FROM " + rec + " WHERE k = ?1 ORDER BY id LIMIT 1");
     f.has_key = Statement(db, "SELECT 1 FROM " + rec + " WHERE k = ?1 LIMIT 1");
     f.has_other_key = Statement(db, "SELECT 1 FROM " + rec + " WHERE k = ?1 AND id <> ?2 LIMIT 1");
@@ -71,7 +72,21 @@ void detach(sqlite3* db, const std::string& alias) {
     sqlite3_exec(db, ("DETACH DATABASE " + alias).c_str(), nullptr, nullptr, nullptr);
 }
 
-AttachedFile& attach(State& s, std::string_view name, int record_length) {
+std::unique_ptr<AttachedFile> new_file(std::string_view name, int record_length) {
+    auto file = std::make_unique<AttachedFile>();
+    file->name = name;
+    file->record_length = record_length;
+    file->rule = &detail::key_rule_for(name);
+    return file;
+}
+
+Error other_length(int stored, int record_length) {
+    return Error("stored record length " + std::to_string(stored) + " differs from " +
+                 std::to_string(record_length) + ", the length asked for");
+}
+
+// A file of its own (the raffle template), attached under a new alias.
+std::unique_ptr<AttachedFile> attach_own_file(State& s, std::string_view name, int record_length) {
     const std::string alias = "rf" + std::to_string(s.next_alias++);
     {
         const std::string path = (s.dir / name).string();
@@ -81,28 +96,49 @@ AttachedFile& attach(State& s, std::string_view name, int record_length) {
     }
     try {
         detail::set_durability(s.db, alias);
-        // Deleted records are zeroed where that costs no extra writes: a
-        // raffle reset frees every page of the player file, and zeroing them
-        // all (this SQLite's default) would write and flush the whole file once more.
+        // Deleted records are zeroed where that costs no extra writes.
         detail::exec(s.db, "PRAGMA " + alias + ".secure_delete = FAST");
         const int stored = stored_length_or_create(s.db, alias, record_length);
-        if (stored != record_length) {
-            throw Error("stored record length " + std::to_string(stored) + " differs from " +
-                        std::to_string(record_length) + ", the length asked for");
-        }
-        auto file = std::make_unique<AttachedFile>();
-        file->name = name;
+        if (stored != record_length) throw other_length(stored, record_length);
+        auto file = new_file(name, record_length);
         file->alias = alias;
-        file->record_length = record_length;
-        file->rule = &detail::key_rule_for(name);
+        file->table = alias + ".rec";
         prepare_shared(s.db, *file);
-        AttachedFile& attached = *file;
-        s.files.emplace(std::string(name), std::move(file));
-        return attached;
+        return file;
     } catch (...) {
         detach(s.db, alias);
         throw;
     }
+}
+
+// A table of the main database, created (and committed) when missing.
+std::unique_ptr<AttachedFile> open_table(State& s, std::string_view name, int record_length) {
+    auto stored = detail::catalog_length(s.db, name);
+    if (!stored) {
+        try {
+            detail::exec(s.db, "BEGIN");
+            detail::create_record_table(s.db, name, record_length);
+            detail::exec(s.db, "COMMIT");
+        } catch (...) {
+            if (!sqlite3_get_autocommit(s.db))
+                sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        stored = record_length;
+    }
+    if (*stored != record_length) throw other_length(*stored, record_length);
+    auto file = new_file(name, record_length);
+    file->table = "main." + detail::record_table(name);
+    prepare_shared(s.db, *file);
+    return file;
+}
+
+AttachedFile& attach(State& s, std::string_view name, int record_length) {
+    auto file = detail::kept_as_own_file(name) ? attach_own_file(s, name, record_length)
+                                               : open_table(s, name, record_length);
+    AttachedFile& attached = *file;
+    s.files.emplace(std::string(name), std::move(file));
+    return attached;
 }
 
 }  // namespace
@@ -110,8 +146,10 @@ AttachedFile& attach(State& s, std::string_view name, int record_length) {
 namespace detail {
 
 RecordFileHandle& live_handle(State& s, RecordFile file) {
+    if (file != nullptr && file == s.last_handle) return *s.last_handle;
     const auto it = s.handles.find(file);
     if (it == s.handles.end()) throw Error("not an open record-file handle");
+    s.last_handle = it->second.get();
     return *it->second;
 }
 
@@ -123,8 +161,9 @@ AttachedFile* find_file(State& s, std::string_view name) {
 void check_file_name(std::string_view name) {
     const bool plain = !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
                        name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-    // Neither the board's own database nor a journal of any file.
-    const bool reserved = name.starts_with("board.db") || name.ends_with("-journal");
+    // Neither the board's database nor a journal, WAL or shared-memory file.
+    const bool reserved = name.starts_with(detail::database_name) || name.ends_with("-journal") ||
+                          name.ends_with("-wal") || name.ends_with("-shm");
     if (!plain || reserved) throw Error("\"" + std::string(name) + "\" is not a record-file name");
 }
 
@@ -136,8 +175,8 @@ void detach_unused(State& s) {
             ++it;
             continue;
         }
-        if (sqlite3_exec(s.db, ("DETACH DATABASE " + f.alias).c_str(), nullptr, nullptr, nullptr) !=
-            SQLITE_OK) {
+        if (!f.alias.empty() && sqlite3_exec(s.db, ("DETACH DATABASE " + f.alias).c_str(), nullptr,
+                                             nullptr, nullptr) != SQLITE_OK) {
             diagnose(f.name + ": DETACH failed, the file stays attached: " + sqlite3_errmsg(s.db));
             ++it;
             continue;
@@ -158,7 +197,8 @@ RecordFile Store::open_handle(std::string_view name, int record_length) {
     }
     AttachedFile* file = detail::find_file(s, name);
     if (file == nullptr) {
-        // SQLite cannot ATTACH inside a transaction.
+        // SQLite cannot ATTACH inside a transaction, nor would a table
+        // created there outlive a rollback of the call.
         if (s.transaction_open) {
             throw Error(label + ": cannot be opened once the call has read or written records;"
                                 " the board opens it before the call");
@@ -174,8 +214,9 @@ RecordFile Store::open_handle(std::string_view name, int record_length) {
     }
     auto handle = std::make_unique<RecordFileHandle>();
     handle->file = file;
-    handle->walk = Statement(s.db, "SELECT id, k, data FROM " + file->alias +
-                                       ".rec WHERE id > ?1 ORDER BY id");
+    // Only what a step returns: the id for the position, and the bytes.
+    handle->walk =
+        Statement(s.db, "SELECT id, data FROM " + file->table + " WHERE id > ?1 ORDER BY id");
     ++file->handles;
     RecordFileHandle* raw = handle.get();
     s.handles.emplace(raw, std::move(handle));
@@ -191,6 +232,7 @@ void Store::close_handle(RecordFile file) {
         if (selected == file) selected = nullptr;
     }
     --it->second->file->handles;
+    if (s.last_handle == file) s.last_handle = nullptr;
     s.handles.erase(it);
     if (!s.in_call) detail::detach_unused(s);
 }

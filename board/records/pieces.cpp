@@ -12,7 +12,7 @@ std::int64_t Store::last_record_id(RecordFile file) {
     detail::State& s = open_state();
     return detail::run_operation(s, [&] {
         const AttachedFile& f = *detail::live_handle(s, file).file;
-        Statement last(s.db, "SELECT coalesce(max(id), 0) FROM " + f.alias + ".rec");
+        Statement last(s.db, "SELECT coalesce(max(id), 0) FROM " + f.table);
         last.step();
         return last.int64(0);
     });
@@ -23,8 +23,8 @@ std::int64_t Store::read_piece(RecordFile file, std::int64_t after_id, std::int6
     detail::State& s = open_state();
     return detail::run_operation(s, [&] {
         const AttachedFile& f = *detail::live_handle(s, file).file;
-        Statement rows(s.db, "SELECT id, data FROM " + f.alias +
-                                 ".rec WHERE id > ?1 AND id <= ?2 ORDER BY id LIMIT ?3");
+        Statement rows(s.db, "SELECT id, data FROM " + f.table +
+                                 " WHERE id > ?1 AND id <= ?2 ORDER BY id LIMIT ?3");
         rows.bind(1, after_id);
         rows.bind(2, last_id);
         rows.bind(3, static_cast<std::int64_t>(count));

@@ -42,9 +42,7 @@ bool walk(RecordFileHandle& h, void* record, bool from_start) {
     h.positioned = true;
     h.current = true;
     h.position_id = h.walk.int64(0);
-    const auto key = h.walk.blob(1);
-    h.position_key.assign(reinterpret_cast<const char*>(key.data()), key.size());
-    const auto data = h.walk.blob(2);
+    const auto data = h.walk.blob(1);
     detail::fill_record(buffer_of(h, record), data.data(), data.size());
     return true;
 }
@@ -84,15 +82,17 @@ bool Store::get_equal(RecordFile file, void* record, std::string_view key) {
     return detail::run_operation(s, [&] {
         RecordFileHandle& h = detail::live_handle(s, file);
         AttachedFile& f = *h.file;
-        std::string stored = detail::lookup_key(keyed_rule(f), key);
+        const std::string stored = detail::lookup_key(keyed_rule(f), key);
         detail::ResetOnExit done(f.find_key);
         f.find_key.bind(1, stored);
         if (!f.find_key.step()) return false;
+        // The walk stops here: reset, so no statement is left going (it would
+        // keep the database locked through the commit).
+        h.walk.reset();
         h.walk_live = false;
         h.positioned = true;
         h.current = true;
         h.position_id = f.find_key.int64(0);
-        h.position_key = stored;
         const auto data = f.find_key.blob(1);
         detail::fill_record(buffer_of(h, record), data.data(), data.size());
         return true;

@@ -2,6 +2,7 @@
 #include "records/bulk.h"
 #include "records/diagnostics.h"
 #include "records/files.h"
+#include "records/layout.h"
 #include "records/operation.h"
 #include "records/source_file.h"
 
@@ -16,28 +17,38 @@ std::string length_mismatch(const AttachedFile& f, std::string_view source, int 
            f.name + " of " + std::to_string(f.record_length);
 }
 
+// Appends the records of the table `table` (records of `length` bytes) to
+// the (empty) file `f`, through the call's connection, so that the call's
+// own writes count.
+bool copy_table(State& s, AttachedFile& f, std::string_view source, const std::string& table,
+                int length) {
+    if (length != f.record_length) {
+        detail::diagnose(length_mismatch(f, source, length));
+        return false;
+    }
+    detail::Statement rows(s.db, "SELECT data FROM " + table + " ORDER BY id");
+    while (rows.step()) {
+        if (!detail::append_stored(f, rows.blob(0))) {
+            detail::diagnose(std::string(source) + " repeats a unique key of " + f.name);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Appends the records of `source` to the (empty) file `f`. False, with a
 // diagnostic unless the source is simply missing, when it cannot be copied.
 bool copy_records(State& s, AttachedFile& f, std::string_view source) {
     detail::check_file_name(source);
     const std::string repeated = std::string(source) + " repeats a unique key of " + f.name;
-    if (AttachedFile* attached = detail::find_file(s, source)) {
-        // Read through the call's connection, so the call's own writes count.
-        if (attached->record_length != f.record_length) {
-            detail::diagnose(length_mismatch(f, source, attached->record_length));
-            return false;
-        }
-        detail::Statement rows(s.db, "SELECT data FROM " + attached->alias + ".rec ORDER BY id");
-        while (rows.step()) {
-            if (!detail::append_stored(f, rows.blob(0))) {
-                detail::diagnose(repeated);
-                return false;
-            }
-        }
-        return true;
+    if (AttachedFile* attached = detail::find_file(s, source))
+        return copy_table(s, f, source, attached->table, attached->record_length);
+    if (!detail::kept_as_own_file(source)) {
+        if (const auto length = detail::catalog_length(s.db, source))
+            return copy_table(s, f, source, "main." + detail::record_table(source), *length);
     }
-    // ATTACH is impossible inside the transaction: read through a connection
-    // of its own, which sees the source as last committed.
+    // A file of its own cannot be ATTACHed inside the transaction: read it
+    // through a connection of its own, which sees it as last committed.
     auto file = detail::SourceFile::open(s.dir / source);
     if (!file) return false;
     if (file->record_length() != f.record_length) {

@@ -1,9 +1,13 @@
-// The board's record-file service: fixed-length records in SQLite files of the
-// data directory, one connection, one transaction per host call.
+// The board's record-file service: fixed-length records in one SQLite database
+// of the data directory, one connection, one transaction per host call.
 //
-// The main database of the connection is DIR/board.db, which other board
-// services use for their own tables. Each record file DIR/NAME is a SQLite
-// database ATTACHed under an alias while a handle uses it. Records are kept in
+// The database is DIR/board.db, in WAL mode with synchronous FULL (each commit
+// one flush), opened without SQLite's mutexes. Each record file is a table of
+// it, named after the file (layout.h); other board services keep their own
+// tables there too, so a call commits everything it wrote at once. Only the
+// raffle template ZORFAPLY.VIR stays a SQLite file of its own, ATTACHed while
+// a handle uses it. A directory of the older layout (one SQLite file per
+// record file) is imported at the open (upgrade.h). Records are kept in
 // physical (insertion) order; key 0 is fixed per file name (key_rules.cpp).
 //
 // Not thread-safe: the board runs every host call on one thread. The board
@@ -60,8 +64,9 @@ class Store {
 
     // --- The database ------------------------------------------------------
 
-    // Opens DIR/board.db (created when missing) as the one connection. The
-    // directory must exist. Throws Error.
+    // Opens DIR/board.db (created when missing) as the one connection, and
+    // imports the record files of an older layout found in DIR. The directory
+    // must exist. Throws Error.
     void open_database(const std::filesystem::path& dir);
     // Rolls back an open call, frees every handle, clears the brackets and the
     // write hook, and closes the connection.
@@ -89,13 +94,15 @@ class Store {
     // --- Files and handles -------------------------------------------------
 
     // A handle on record file `name` with records of `record_length` bytes. The
-    // file is created when missing; a file already open gives another handle on
-    // the same attached database, with a position of its own. Refused (Error)
-    // when the stored record length differs, or when the file is not attached yet
-    // and the current call has already read or written.
+    // file is created (and committed) when missing; a file already open gives
+    // another handle on it, with a position of its own. Refused (Error) when the
+    // stored record length differs, when the name differs only in case from a
+    // file the board keeps, or when the file is not open yet and the current
+    // call has already read or written.
     RecordFile open_handle(std::string_view name, int record_length);
-    // Releases a handle. The file is detached when no handle uses it any more:
-    // at once outside a call, after the call ends inside one.
+    // Releases a handle. The file is let go (a file of its own detached) when no
+    // handle uses it any more: at once outside a call, after the call ends
+    // inside one.
     void close_handle(RecordFile file);
     std::string_view file_name(RecordFile file);
     int record_length(RecordFile file);
@@ -136,7 +143,7 @@ class Store {
     // the end leaves them: step_next continues after it, step_first starts
     // over. An empty file leaves position, current record and `record` alone.
     std::int64_t count_and_last(RecordFile file, void* record);
-    // Replaces every record of the file by those of record file DIR/source. False
+    // Replaces every record of the file by those of record file `source`. False
     // when the source is missing, unreadable or of another record length (or its
     // records break a unique key); the file is left empty then.
     bool replace_from(RecordFile file, std::string_view source);
@@ -155,8 +162,8 @@ class Store {
 
     // --- The command line's helpers ----------------------------------------
 
-    // The record length stored in DIR/name; nullopt when the file is missing.
-    // Throws Error when it is not a record file.
+    // The record length stored for file `name`; nullopt when the file is
+    // missing. Throws Error when it is not a record file.
     std::optional<int> stored_record_length(std::string_view name);
     // Every record of file `name`, in physical order, at full length. Throws
     // Error when the file is missing.
@@ -173,9 +180,10 @@ class Store {
     // all or nothing. A record shorter than the record length is padded with
     // zeros; a longer one, or a repeated unique key, is refused (Error).
     void replace_all(std::string_view name, int record_length, const std::vector<Record>& records);
-    // SQLite's integrity check of board.db and of every attached record file,
-    // and the store's own rules for each file's records: record length, key 0,
-    // unique keys. Empty when all is sound; else one text per problem.
+    // SQLite's integrity check of board.db and of every attached file of its
+    // own, and the store's own rules for the records of each open file: record
+    // length, key 0, unique keys. Empty when all is sound; else one text per
+    // problem.
     std::vector<std::string> integrity_check();
 
   private:

@@ -74,7 +74,6 @@ bool Store::insert(RecordFile file, const void* record) {
         h.positioned = true;
         h.current = true;
         h.position_id = sqlite3_last_insert_rowid(s.db);
-        h.position_key = key.value_or(std::string());
         notify(s, f, Change::Inserted, bytes);
         return true;
     });
@@ -100,7 +99,6 @@ bool Store::update(RecordFile file, const void* record) {
             h.current = false;
             throw Error("the current record of " + f.name + " no longer exists");
         }
-        h.position_key = key.value_or(std::string());
         notify(s, f, Change::Updated, bytes);
         return true;
     });

@@ -52,7 +52,7 @@ TEST(FileModes, EveryFileTheBoardMakesIsForItsOwnerOnly) {
     add_alice(data);
     serve_once(data);
     umask(before);
-    ASSERT_TRUE(fs::exists(data / "BBSUSR.DAT"));
+    ASSERT_TRUE(fs::exists(data / "board.db"));
     ASSERT_TRUE(fs::exists(data / "AUDIT.LOG"));
     ASSERT_TRUE(fs::exists(data / "quendril.mcv"));
     EXPECT_EQ(files_open_to_others(data), std::vector<std::string>{});
@@ -62,10 +62,10 @@ TEST(FileModes, AFileOthersMayReadIsNamedAtEveryStart) {
     TempDir folder("quendril-modes");
     const fs::path data = folder.path() / "data";
     add_alice(data);
-    fs::permissions(data / "BBSUSR.DAT", fs::perms::group_read | fs::perms::others_read,
+    fs::permissions(data / "board.db", fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::add);
     const std::string named =
-        "quendril-board: " + (data / "BBSUSR.DAT").string() + " can be read by others (mode 644)";
+        "quendril-board: " + (data / "board.db").string() + " can be read by others (mode 644)";
     const auto shown = run_board(data, {"user", "show", "Alice"});
     EXPECT_EQ(shown.status, 0) << shown.err;
     const std::string log = serve_once(data);

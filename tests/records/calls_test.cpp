@@ -121,8 +121,8 @@ TEST_F(CallsTest, ACrashBeforeTheCommitLeavesTheFilesAsBefore) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    // The crash left a hot journal behind: the file itself was written.
-    ASSERT_GT(std::filesystem::file_size(dir / "QUENDPLY.DAT-journal"), 0u);
+    // The crash left a WAL behind: uncommitted pages reached the disk.
+    ASSERT_GT(std::filesystem::file_size(dir / "board.db-wal"), 0u);
 
     store.open_database(dir);
     players = open("QUENDPLY.DAT", PLAYER_LENGTH);

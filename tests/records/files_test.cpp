@@ -15,13 +15,17 @@ template <class Open> std::string diagnostic_of(Open&& open) {
 }
 
 TEST_F(RecordsTest, MissingFilesAreCreatedAndKeepTheirRecordLength) {
-    ASSERT_FALSE(std::filesystem::exists(dir / "QUENDPLY.DAT"));
+    ASSERT_EQ(store.stored_record_length("QUENDPLY.DAT"), std::nullopt);
     RecordFile f = open("QUENDPLY.DAT", PLAYER_LENGTH);
-    EXPECT_TRUE(std::filesystem::exists(dir / "QUENDPLY.DAT"));
     EXPECT_EQ(store.stored_record_length("QUENDPLY.DAT"), PLAYER_LENGTH);
     close_file(f);
     EXPECT_EQ(store.stored_record_length("QUENDPLY.DAT"), PLAYER_LENGTH);  // read unattached
     EXPECT_EQ(store.stored_record_length("NOSUCH.DAT"), std::nullopt);
+    // A table of board.db; only the raffle template is a file of its own.
+    EXPECT_FALSE(std::filesystem::exists(dir / "QUENDPLY.DAT"));
+    close_file(open("ZORFAPLY.VIR", PLAYER_LENGTH));
+    EXPECT_TRUE(std::filesystem::exists(dir / "ZORFAPLY.VIR"));
+    EXPECT_EQ(store.stored_record_length("ZORFAPLY.VIR"), PLAYER_LENGTH);
 }
 
 TEST_F(RecordsTest, AnotherRecordLengthIsRefusedNamingTheFile) {
@@ -47,14 +51,23 @@ TEST_F(RecordsTest, AnotherRecordLengthIsRefusedNamingTheFile) {
 }
 
 TEST_F(RecordsTest, WhatIsNoRecordFileIsRefused) {
-    std::ofstream(dir / "GARBAGE.DAT") << std::string(5000, 'x');
+    std::ofstream(dir / "ZORFAPLY.VIR") << std::string(5000, 'x');
+    close_file(open("QUENDPLY.DAT", PLAYER_LENGTH));
     struct Case {
         const char* name;
         int length;
     };
     const Case cases[] = {
-        {"GARBAGE.DAT", 100},          {"../OUTSIDE.DAT", 100}, {"board.db", 100},     {"", 100},
-        {"QUENDPLY.DAT-journal", 100}, {"ZERO.DAT", 0},         {"HUGE.DAT", 1 << 20},
+        {"ZORFAPLY.VIR", PLAYER_LENGTH},
+        {"../OUTSIDE.DAT", 100},
+        {"board.db", 100},
+        {"board.db-wal", 100},
+        {"", 100},
+        {"QUENDPLY.DAT-journal", 100},
+        {"QUENDPLY.DAT-shm", 100},
+        {"ZERO.DAT", 0},
+        {"HUGE.DAT", 1 << 20},
+        {"quendply.dat", PLAYER_LENGTH},  // SQLite's table names ignore case
     };
     for (const Case& c : cases) {
         RecordFile refused = nullptr;

@@ -11,10 +11,11 @@ namespace {
 using Ids = std::vector<std::string>;
 
 // Another program writes a record file behind the store's back.
-void damage(const std::filesystem::path& file, const char* sql) {
+void damage(const std::filesystem::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
     sqlite3_close(db);
 }
 
@@ -28,33 +29,47 @@ std::vector<Record> players_of(const Ids& ids) {
 TEST_F(RecordsTest, ReplaceRecordsCopiesTheSourceOrEmptiesTheFile) {
     struct Case {
         const char* what;
-        std::function<void()> make_source;  // makes DIR/SOURCE.VIR
+        const char* source;
+        std::function<void(const char*)> make_source;
         int result;
         Ids after;
     };
+    const auto too_long_second = [this](const char* name) {
+        store.replace_all(name, PLAYER_LENGTH, players_of({"a", "b"}));
+        damage(dir / "board.db",
+               "UPDATE \"rec:" + std::string(name) + "\" SET data = zeroblob(3031) WHERE id = 2");
+    };
     const Case cases[] = {
-        {"a source of the same record length",
-         [this] {
-             store.replace_all("SOURCE.VIR", PLAYER_LENGTH, players_of({"Counter", "x"}));
+        {"a source of the same record length", "SAME.VIR",
+         [this](const char* name) {
+             store.replace_all(name, PLAYER_LENGTH, players_of({"Counter", "x"}));
          },
          1, Ids{"Counter", "x"}},
-        {"an empty source", [this] { store.replace_all("SOURCE.VIR", PLAYER_LENGTH, {}); }, 1,
+        {"an empty source", "EMPTY.VIR",
+         [this](const char* name) { store.replace_all(name, PLAYER_LENGTH, {}); }, 1, Ids{}},
+        {"no source", "NONE.VIR", [](const char*) {}, 0, Ids{}},
+        {"a source of another record length", "OTHER.VIR",
+         [this](const char* name) { store.replace_all(name, 100, {make_record(100, "short")}); }, 0,
          Ids{}},
-        {"no source", [] {}, 0, Ids{}},
-        {"a source of another record length",
-         [this] { store.replace_all("SOURCE.VIR", 100, {make_record(100, "short")}); }, 0, Ids{}},
-        {"a source whose second record is too long",
-         [this] {
-             store.replace_all("SOURCE.VIR", PLAYER_LENGTH, players_of({"a", "b"}));
-             damage(dir / "SOURCE.VIR", "UPDATE rec SET data = zeroblob(3031) WHERE id = 2");
+        {"a source whose second record is too long", "LONG.VIR", too_long_second, 0, Ids{}},
+        // The raffle template, a file of its own.
+        {"a template of the same record length", "ZORFAPLY.VIR",
+         [this](const char* name) { store.replace_all(name, PLAYER_LENGTH, players_of({"t"})); }, 1,
+         Ids{"t"}},
+        {"a template whose second record is too long", "ZORFAPLY.VIR",
+         [this](const char* name) {
+             store.replace_all(name, PLAYER_LENGTH, players_of({"a", "b"}));
+             damage(dir / name, "UPDATE rec SET data = zeroblob(3031) WHERE id = 2");
          },
          0, Ids{}},
-        {"a source that is no record file",
-         [this] { std::ofstream(dir / "SOURCE.VIR") << std::string(3000, 'x'); }, 0, Ids{}},
+        {"a template that is no record file", "ZORFAPLY.VIR",
+         [this](const char* name) { std::ofstream(dir / name) << std::string(3000, 'x'); }, 0,
+         Ids{}},
+        {"no template", "ZORFAPLY.VIR", [](const char*) {}, 0, Ids{}},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(dir / "SOURCE.VIR");
-        c.make_source();
+        std::filesystem::remove(dir / "ZORFAPLY.VIR");
+        c.make_source(c.source);
         store.replace_all("QUENDPLY.DAT", PLAYER_LENGTH, players_of({"old1", "old2"}));
         RecordFile f = open("QUENDPLY.DAT", PLAYER_LENGTH);
         store.begin_call();
@@ -62,7 +77,7 @@ TEST_F(RecordsTest, ReplaceRecordsCopiesTheSourceOrEmptiesTheFile) {
         Record buffer(PLAYER_LENGTH);
         step_record(buffer.data(), STEP_FIRST);  // the call has read: no ATTACH now
         testing::internal::CaptureStderr();
-        EXPECT_EQ(replace_records("SOURCE.VIR"), c.result) << c.what;
+        EXPECT_EQ(replace_records(c.source), c.result) << c.what;
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(walk_ids(PLAYER_LENGTH), c.after) << c.what;
         restore_file();
@@ -121,9 +136,11 @@ TEST_F(RecordsTest, IntegrityCheckFindsRecordsThatBreakTheFilesRules) {
     close_file(f);
 
     // A wrong and repeated key, and a record that is too long.
-    damage(dir / "BBSUSR.DAT", "UPDATE rec SET k = CAST('GUEST' AS BLOB) WHERE id = 1");
-    damage(dir / "BBSUSR.DAT",
-           "UPDATE rec SET data = CAST('Guest' AS BLOB) || zeroblob(395) WHERE id = 2");
+    damage(dir / "board.db",
+           "UPDATE \"rec:BBSUSR.DAT\" SET k = CAST('GUEST' AS BLOB) WHERE id = 1");
+    damage(
+        dir / "board.db",
+        "UPDATE \"rec:BBSUSR.DAT\" SET data = CAST('Guest' AS BLOB) || zeroblob(395) WHERE id = 2");
     f = open("BBSUSR.DAT", ACCOUNT_LENGTH);
     const auto problems = store.integrity_check();
     const char* expected[] = {"record 1 has a key 0", "record 2 is longer", "unique key"};

@@ -6,14 +6,14 @@
 namespace records_test {
 namespace {
 
-// The stored sizes of the records of DIR/name, in physical order, read
-// straight from the file.
-std::vector<int> stored_sizes(const std::filesystem::path& path) {
+// The stored sizes of the records of `table`, in physical order, read
+// straight from the database.
+std::vector<int> stored_sizes(const std::filesystem::path& path, const char* table) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT length(data) FROM rec ORDER BY id", -1, &st, nullptr),
-              SQLITE_OK);
+    const std::string sql = std::string("SELECT length(data) FROM ") + table + " ORDER BY id";
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK);
     std::vector<int> sizes;
     while (sqlite3_step(st) == SQLITE_ROW)
         sizes.push_back(sqlite3_column_int(st, 0));
@@ -52,7 +52,7 @@ TEST_F(RecordsTest, RecordsAreStoredTrimmedAndReadAtFullLength) {
     }
     restore_file();
 
-    const auto sizes = stored_sizes(dir / "QUENDDAT.DAT");
+    const auto sizes = stored_sizes(dir / "board.db", "\"rec:QUENDDAT.DAT\"");
     ASSERT_EQ(sizes.size(), std::size(cases));
     for (std::size_t i = 0; i < sizes.size(); ++i)
         EXPECT_EQ(sizes[i], cases[i].stored) << cases[i].what;
