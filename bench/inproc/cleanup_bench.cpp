@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +25,16 @@ std::string player_id(int64_t entry) {
     char id[16];
     std::snprintf(id, sizeof id, "Player%04d", static_cast<int>(entry % PLAYERS));
     return id;
+}
+
+// The copy is flushed before the timing, so that the reset's commit does not
+// flush the copy's pages too.
+void copy_durably(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    const int fd = open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!synced) throw std::runtime_error("cannot flush " + to.string());
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -153,6 +165,25 @@ void BM_DailyCleanup(benchmark::State& state, int64_t n) {
     state.counters["file_bytes"] = static_cast<double>(r.file_bytes());
 }
 
+// The draw's own steps (count, walk to the middle, delete) on bare SQLite,
+// over a copy of the board's player file taken before each iteration.
+void BM_BareParts(benchmark::State& state, int64_t n) {
+    Raffle& r = raffle();
+    r.fill(n);
+    bench::DiskFolder folder("lumbola-parts");
+    const auto copy = folder.path() / PLAYER_FILE_NAME;
+    for (auto _ : state) {
+        copy_durably(r.player_path(), copy);
+        const auto start = std::chrono::steady_clock::now();
+        const auto [rows, bytes] = bench::parts_steps(copy);
+        state.SetIterationTime(seconds_since(start));
+        benchmark::DoNotOptimize(bytes);
+        if (rows != n + 1) throw std::runtime_error("the count missed records");
+        if (bench::count_rows(copy) != 1) throw std::runtime_error("the delete left records");
+    }
+    state.counters["entries"] = static_cast<double>(n);
+}
+
 // The same entries' bytes in a bare table of their own: the least a SQLite
 // file can hold them in.
 void BM_BareFile(benchmark::State& state, int64_t n) {
@@ -175,7 +206,9 @@ void BM_BareFile(benchmark::State& state, int64_t n) {
 // Each size is a benchmark of its own, so that each has its own count of
 // iterations: the cleanup of 10^6 entries is timed three times, that of 10^3 often.
 int main(int argc, char** argv) {
-    for (int64_t n : {1000, 10000, 100000, 1000000}) {
+    // 10^7 entries take minutes to fill: scripts/bench runs that size only
+    // when asked to.
+    for (int64_t n : {1000, 10000, 100000, 1000000, 10000000}) {
         const std::string size = "/" + std::to_string(n);
         const auto timed = [&](const char* name, void (*fn)(benchmark::State&, int64_t),
                                int iterations) {
@@ -186,6 +219,7 @@ int main(int argc, char** argv) {
         };
         timed("BM_BareScan", BM_BareScan, iterations_for(n));
         timed("BM_DailyCleanup", BM_DailyCleanup, iterations_for(n));
+        timed("BM_BareParts", BM_BareParts, iterations_for(n));
         timed("BM_BareFile", BM_BareFile, 1);
     }
     benchmark::Initialize(&argc, argv);

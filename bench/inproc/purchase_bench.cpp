@@ -1,5 +1,6 @@
 // One durable purchase through the module's input routine, against a bare
-// SQLite commit over the same three files and against one fdatasync.
+// SQLite commit over the same three files, against the same three tables in
+// one WAL database, and against one fdatasync.
 #include "disk_folder.h"
 #include "sqlite_file.h"
 
@@ -35,14 +36,22 @@ void BM_Purchase(benchmark::State& state) {
     }
 }
 
-void BM_BareThreeFileCommit(benchmark::State& state) {
+void bare_commits(benchmark::State& state, bench::Layout layout) {
     bench::DiskFolder folder("lumbola-commit");
-    bench::ThreeFiles files(folder.path());
+    bench::ThreeFiles files(folder.path(), layout);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         files.commit_one();
         state.SetIterationTime(seconds_since(start));
     }
+}
+
+void BM_BareThreeFileCommit(benchmark::State& state) {
+    bare_commits(state, bench::Layout::three_files);
+}
+
+void BM_BareWalCommit(benchmark::State& state) {
+    bare_commits(state, bench::Layout::one_wal_file);
 }
 
 void BM_Fdatasync(benchmark::State& state) {
@@ -66,7 +75,7 @@ void BM_Fdatasync(benchmark::State& state) {
 
 void durable(benchmark::internal::Benchmark* b) {
     // Repetitions, interleaved by the script's flag, so that a disk busy for a
-    // while on a shared machine weighs on all three alike.
+    // while on a shared machine weighs on all of them alike.
     b->UseManualTime()->MinTime(0.3)->Repetitions(9)->ReportAggregatesOnly(true);
     b->Unit(benchmark::kMillisecond);
 }
@@ -75,6 +84,7 @@ void durable(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Purchase)->Apply(durable);
 BENCHMARK(BM_BareThreeFileCommit)->Apply(durable);
+BENCHMARK(BM_BareWalCommit)->Apply(durable);
 BENCHMARK(BM_Fdatasync)->Apply(durable);
 
 BENCHMARK_MAIN();

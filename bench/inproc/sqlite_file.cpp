@@ -95,6 +95,43 @@ std::pair<int64_t, int64_t> ReadConnection::scan(const std::string& sql) {
     return {rows, bytes};
 }
 
+std::pair<int64_t, int64_t> parts_steps(const std::filesystem::path& path) {
+    sqlite3* db = open(path, SQLITE_OPEN_READWRITE);
+    try {
+        durable(db, "main");
+        int64_t rows = 0, bytes = 0;
+        const auto read_blob = [&](sqlite3_stmt* st) {
+            const void* blob = sqlite3_column_blob(st, 0);
+            const int n = sqlite3_column_bytes(st, 0);
+            if (blob != nullptr && n > 0) bytes += static_cast<const unsigned char*>(blob)[n - 1];
+            bytes += n;
+        };
+        {
+            Query count(db, "SELECT data FROM rec ORDER BY id");
+            while (count.step()) {
+                read_blob(count.get());
+                ++rows;
+            }
+        }
+        {
+            Query walk(db, "SELECT data FROM rec ORDER BY id");
+            for (int64_t i = 0; i < rows / 2 && walk.step(); ++i)
+                read_blob(walk.get());
+        }
+        // As the board resets: every record deleted (SQLite's fast path for
+        // an unqualified DELETE), the first one written again.
+        exec(db, "BEGIN IMMEDIATE;"
+                 "CREATE TEMP TABLE first AS SELECT k, data FROM rec ORDER BY id LIMIT 1;"
+                 "DELETE FROM rec; INSERT INTO rec(k, data) SELECT k, data FROM first;"
+                 "DROP TABLE first; COMMIT");
+        sqlite3_close(db);
+        return {rows, bytes};
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+}
+
 void write_bare_file(const std::filesystem::path& path, int64_t n,
                      const std::function<std::string(int64_t)>& id) {
     sqlite3* db = open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -117,24 +154,33 @@ void write_bare_file(const std::filesystem::path& path, int64_t n,
     sqlite3_close(db);
 }
 
-ThreeFiles::ThreeFiles(const std::filesystem::path& dir)
+ThreeFiles::ThreeFiles(const std::filesystem::path& dir, Layout layout)
     : db_(open(dir / "board.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
     try {
-        durable(db_, "main");
-        for (const char* name : {"QUENDPLY.DAT", "QUENDDAT.DAT"}) {
-            const std::string alias = name[5] == 'P' ? "ply" : "dat";
-            exec(db_, "ATTACH DATABASE '" + (dir / name).string() + "' AS " + alias);
-            durable(db_, alias);
+        // Table names: board.db's, the player file's, the settings file's.
+        std::string table[3] = {"main.t", "ply.t", "dat.t"};
+        if (layout == Layout::three_files) {
+            durable(db_, "main");
+            for (const char* name : {"QUENDPLY.DAT", "QUENDDAT.DAT"}) {
+                const std::string alias = name[5] == 'P' ? "ply" : "dat";
+                exec(db_, "ATTACH DATABASE '" + (dir / name).string() + "' AS " + alias);
+                durable(db_, alias);
+            }
+        } else {
+            exec(db_, "PRAGMA journal_mode = WAL");
+            exec(db_, "PRAGMA synchronous = FULL");
+            table[1] = "main.ply";
+            table[2] = "main.dat";
         }
-        for (const char* schema : {"main", "ply", "dat"})
-            exec(db_, std::string("CREATE TABLE ") + schema +
-                          ".t(id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
-        exec(db_, "INSERT INTO dat.t(id, data) VALUES(1, 0)");
-        const char* sql[] = {"BEGIN IMMEDIATE", "INSERT INTO main.t(data) VALUES(?1)",
-                             "INSERT INTO ply.t(data) VALUES(?1)",
-                             "UPDATE dat.t SET data = ?1 WHERE id = 1", "COMMIT"};
+        for (const std::string& t : table)
+            exec(db_, "CREATE TABLE " + t + "(id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
+        exec(db_, "INSERT INTO " + table[2] + "(id, data) VALUES(1, 0)");
+        const std::string sql[] = {"BEGIN IMMEDIATE",
+                                   "INSERT INTO " + table[0] + "(data) VALUES(?1)",
+                                   "INSERT INTO " + table[1] + "(data) VALUES(?1)",
+                                   "UPDATE " + table[2] + " SET data = ?1 WHERE id = 1", "COMMIT"};
         for (int i = 0; i < 5; ++i)
-            if (sqlite3_prepare_v2(db_, sql[i], -1, &steps_[i], nullptr) != SQLITE_OK)
+            if (sqlite3_prepare_v2(db_, sql[i].c_str(), -1, &steps_[i], nullptr) != SQLITE_OK)
                 fail(db_, sql[i]);
     } catch (...) {
         for (sqlite3_stmt* st : steps_)
