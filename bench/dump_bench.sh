@@ -75,8 +75,8 @@ summary() {
 # them (key 0 the folded user-id, the record without its trailing zeros).
 start_server
 stop_server
-sqlite3 "$data/QUENDPLY.DAT" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
-    WHERE i < $entries) INSERT INTO rec(k, data) SELECT CAST(printf('PLAYER%04d', i % 1000) AS BLOB),
+sqlite3 "$data/board.db" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
+    WHERE i < $entries) INSERT INTO \"rec:QUENDPLY.DAT\"(k, data) SELECT CAST(printf('PLAYER%04d', i % 1000) AS BLOB),
     CAST(printf('Player%04d', i % 1000) AS BLOB) FROM n"
 printf 'secret\n' | "$board" --data "$data" user add Caller001 --password-stdin --credits 1000 \
     --keys USER

@@ -1,23 +1,70 @@
 # The table of scripts/bench from the figures of one run: "KEY VALUE" lines
-# (bench/gbench_keys.awk, bench/server_bench.sh) and "loadgen ..." lines.
-# Each figure is set against a floor measured in the same run; the ratio is
-# figure / floor (for rates, rate / floor rate).
+# (bench/gbench_keys.awk, bench/server_bench.sh), "loadgen ..." lines and
+# "cleanupload ..." lines. Each figure is set against a floor measured in the
+# same run; the ratio is figure / floor (for rates, rate / floor rate). A key
+# given by several processes is shown as its median with the range; its ratio
+# is the median and range of each process's figure over the floor of the
+# process beside it (the i-th figure with the i-th floor).
 
 function ms(v) { return v >= 100 ? sprintf("%.0f ms", v) : v >= 1 ? sprintf("%.2f ms", v) : sprintf("%.3f ms", v) }
 function mib(v) { return sprintf("%.1f MiB", v / 1048576) }
 function times(v) { return sprintf("%.2f x", v) }
-function has(k) { return k in val }
+function has(k) { return k in runs }
 function verdict(ok) { return ok ? "yes" : "**no**" }
 function row(figure, measured, floor, ratio, target, met) {
     printf "| %s | %s | %s | %s | %s | %s |\n", figure, measured, floor, ratio, target, met
     if (met == "**no**") missed++
 }
+# Sorts s[1..n] in place (n is small: one value per process).
+function sort_values(s, n,    i, j, t) {
+    for (i = 2; i <= n; i++)
+        for (j = i; j > 1 && s[j - 1] > s[j]; j--) { t = s[j]; s[j] = s[j - 1]; s[j - 1] = t }
+}
+# Median of s[1..n], sorted; the lower middle for an even n, as loadgen's.
+function middle(s, n) { return s[int((n + 1) / 2)] }
+# Median, least and greatest value of key k, in MED, LO, HI.
+function spread(k,    s, i, n) {
+    n = runs[k]
+    for (i = 1; i <= n; i++) s[i] = all[k, i]
+    sort_values(s, n)
+    MED = middle(s, n); LO = s[1]; HI = s[n]
+}
+# The same for the ratios of key a's i-th value over key b's i-th value.
+function ratio_spread(a, b,    s, i, n) {
+    n = runs[a] < runs[b] ? runs[a] : runs[b]
+    for (i = 1; i <= n; i++) s[i] = all[a, i] / all[b, i]
+    sort_values(s, n)
+    MED = middle(s, n); LO = s[1]; HI = s[n]
+    return n
+}
+function with_range(text_med, text_lo, text_hi, n) {
+    return n > 1 ? text_med " (" text_lo " to " text_hi ")" : text_med
+}
+# "468 ms (455 ms to 480 ms)" for key k.
+function ms_of(k) { spread(k); return with_range(ms(MED), ms(LO), ms(HI), runs[k]) }
+function mib_of(k) { spread(k); return with_range(mib(MED), mib(LO), mib(HI), runs[k]) }
+# The ratio cell of a over b; RATIO holds the median afterwards.
+function ratio_of(a, b,    n) {
+    n = ratio_spread(a, b)
+    RATIO = MED
+    return with_range(times(MED), sprintf("%.2f", LO), sprintf("%.2f", HI), n)
+}
 function lg(mode, k, think, field) { return val["loadgen", mode, k, think, field] }
 function has_lg(mode, k, think) { return ("loadgen" SUBSEP mode SUBSEP k SUBSEP think SUBSEP "rate") in val }
+function p99_cell(mode, k, think,    lo, hi) {
+    lo = lg(mode, k, think, "p99_lo"); hi = lg(mode, k, think, "p99_hi")
+    return ms(lg(mode, k, think, "p50")) " / " ms(lg(mode, k, think, "p99")) \
+        (hi > lo ? " (rounds' p99 " ms(lo) " to " ms(hi) ")" : "")
+}
 
 $1 == "loadgen" {
-    split("rate p50 p99 replies purchases", f, " ")
-    for (i = 1; i <= 5; i++) val["loadgen", $2, $3, $4, f[i]] = $(i + 4)
+    split("rate p50 p99 replies purchases p99_lo p99_hi", f, " ")
+    for (i = 1; i <= 7; i++) val["loadgen", $2, $3, $4, f[i]] = $(i + 4)
+    next
+}
+$1 == "cleanupload" {
+    cl++
+    cl_p50[cl] = $6; cl_p99[cl] = $7; cl_replies[cl] = $8; cl_callers = $3
     next
 }
 $1 == "dumpload" {
@@ -25,97 +72,133 @@ $1 == "dumpload" {
     val["dumpload." $2 ".p99"] = $8
     next
 }
-NF >= 2 { val[$1] = $2 }
+NF >= 2 { runs[$1]++; all[$1, runs[$1]] = $2; val[$1] = $2 }
 
 END {
     print "| Figure | Measured | Floor (same run) | Ratio | Target | Met |"
     print "|---|---|---|---|---|---|"
-    split("1000 10000 100000 1000000", sizes, " ")
-    split("10^3 10^4 10^5 10^6", label, " ")
-    for (i = 1; i <= 4; i++) {
+    split("1000 10000 100000 1000000 10000000", sizes, " ")
+    split("10^3 10^4 10^5 10^6 10^7", label, " ")
+    for (i = 1; i <= 5; i++) {
         n = sizes[i]
         c = "BM_DailyCleanup/" n
         s = "BM_BareScan/" n
         if (!has(c ".real_time") || !has(s ".real_time")) continue
-        r = val[c ".real_time"] / val[s ".real_time"]
-        target = n == 1000000 ? "at most 2.5 x" : "-"
-        met = n == 1000000 ? verdict(r <= 2.5) : "-"
-        at = has(c ".draw_at") ? sprintf(" (winners at %.0f%% of the file)", 100 * val[c ".draw_at"]) : ""
-        row("Daily cleanup with draw, " label[i] " entries" at, ms(val[c ".real_time"]),
-            "bare scan " ms(val[s ".real_time"]), times(r), target, met)
+        big = n >= 1000000
+        at = ""
+        if (has(c ".draw_at")) {
+            spread(c ".draw_at")
+            at = sprintf(" (winners at %.0f%% of the file)", 100 * MED)
+        }
+        ratio = ratio_of(c ".real_time", s ".real_time")
+        row("Daily cleanup with draw, " label[i] " entries" at, ms_of(c ".real_time"),
+            "bare scan " ms_of(s ".real_time"), ratio, big ? "at most 1.5 x" : "-",
+            big ? verdict(RATIO <= 1.5) : "-")
     }
-    c5 = "BM_DailyCleanup/100000.real_time"; c6 = "BM_DailyCleanup/1000000.real_time"
-    s5 = "BM_BareScan/100000.real_time"; s6 = "BM_BareScan/1000000.real_time"
+    p6 = "BM_BarePartsSteps/1000000.real_time"
+    c6 = "BM_DailyCleanup/1000000.real_time"
+    s6 = "BM_BareScan/1000000.real_time"
+    if (has(p6) && has(s6)) {
+        row("The draw's own steps on bare SQLite (count, walk to the middle, reset), 10^6 entries",
+            ms_of(p6), "bare scan " ms_of(s6), ratio_of(p6, s6), "-", "-")
+        if (has(c6))
+            row("Daily cleanup with draw against those bare steps, 10^6 entries", ms_of(c6),
+                "bare steps " ms_of(p6), ratio_of(c6, p6), "-", "-")
+    }
+    c5 = "BM_DailyCleanup/100000.real_time"; s5 = "BM_BareScan/100000.real_time"
     if (has(c5) && has(c6) && has(s5) && has(s6)) {
-        r = val[c6] / val[c5]
-        row("Daily cleanup, 10^6 against 10^5 entries", times(r),
-            "bare scan " times(val[s6] / val[s5]), times(r / (val[s6] / val[s5])),
-            "at most 12 x", verdict(r <= 12))
+        spread(c6); c6m = MED; spread(c5); c5m = MED
+        spread(s6); s6m = MED; spread(s5); s5m = MED
+        r = c6m / c5m
+        row("Daily cleanup, 10^6 against 10^5 entries (medians)", times(r),
+            "bare scan " times(s6m / s5m), times(r / (s6m / s5m)), "at most 12 x", verdict(r <= 12))
     }
-    for (i = 1; i <= 4; i++) {
+    for (i = 1; i <= 5; i++) {
         c = "BM_DailyCleanup/" sizes[i]
         if (!has(c ".peak_rss")) continue
-        row("Peak memory (ru_maxrss), cleanup of " label[i] " entries", mib(val[c ".peak_rss"]),
-            "board before filling " mib(val[c ".base_rss"]),
-            times(val[c ".peak_rss"] / val[c ".base_rss"]), "at most 64 MiB",
-            verdict(val[c ".peak_rss"] <= 64 * 1048576))
+        spread(c ".peak_rss"); peak = HI
+        row("Peak memory (ru_maxrss), cleanup of " label[i] " entries", mib_of(c ".peak_rss"),
+            "board before filling " mib_of(c ".base_rss"), ratio_of(c ".peak_rss", c ".base_rss"),
+            "at most 64 MiB", verdict(peak <= 64 * 1048576))
     }
-    for (i = 1; i <= 4; i++) {
+    for (i = 1; i <= 5; i++) {
         n = sizes[i]
         c = "BM_DailyCleanup/" n ".file_bytes"
         b = "BM_BareFile/" n ".file_bytes"
         if (!has(c) || !has(b)) continue
-        row("Player file on disk per entry, " label[i] " entries", sprintf("%.1f B", val[c] / n),
-            sprintf("bare table %.1f B", val[b] / n), times(val[c] / val[b]), "at most 256 B",
-            verdict(val[c] / n <= 256))
+        spread(c); cm = MED
+        row("Player file on disk per entry, " label[i] " entries", sprintf("%.1f B", cm / n),
+            sprintf("bare table %.1f B", val[b] / n), times(cm / val[b]), "at most 256 B",
+            verdict(cm / n <= 256))
     }
     p = "BM_Purchase_median.real_time"
     t = "BM_BareThreeFileCommit_median.real_time"
+    w = "BM_BareWalCommit_median.real_time"
     d = "BM_Fdatasync_median.real_time"
-    if (has(p) && has(t)) {
-        row("One durable purchase (on_input, median)", ms(val[p]),
-            "bare 3-file commit " ms(val[t]), times(val[p] / val[t]), "at most 1.3 x",
-            verdict(val[p] / val[t] <= 1.3))
+    if (has(p) && has(d)) {
+        ratio = ratio_of(p, d)
+        row("One durable purchase (on_input)", ms_of(p), "one fdatasync " ms_of(d), ratio,
+            "at most 2 x", verdict(RATIO <= 2))
     }
-    if (has(p) && has(d))
-        row("One durable purchase (on_input, median)", ms(val[p]), "one fdatasync " ms(val[d]),
-            times(val[p] / val[d]), "-", "-")
-    split("1 16 64 256", ks, " ")
+    if (has(p) && has(w)) {
+        ratio = ratio_of(p, w)
+        row("One durable purchase (on_input)", ms_of(p),
+            "bare WAL commit, one file " ms_of(w), ratio, "at most 1.3 x", verdict(RATIO <= 1.3))
+    }
+    if (has(p) && has(t))
+        row("One durable purchase (on_input)", ms_of(p), "bare 3-file commit " ms_of(t),
+            ratio_of(p, t), "-", "-")
+    if (has(w) && has(d))
+        row("Bare WAL commit of the same three tables", ms_of(w), "one fdatasync " ms_of(d),
+            ratio_of(w, d), "-", "-")
+    split("1 16 64 256 1024", ks, " ")
     if (has_lg("buy", 1, 0)) {
         one = lg("buy", 1, 0, "rate")
-        for (i = 1; i <= 4; i++) {
+        for (i = 1; i <= 5; i++) {
             k = ks[i]
             if (!has_lg("buy", k, 0)) continue
             rate = lg("buy", k, 0, "rate")
             row(k " caller(s) buying: durable purchases per second", sprintf("%.0f /s", rate),
                 sprintf("1 caller %.0f /s", one), times(rate / one),
-                k == 64 ? "at least 3 x" : "-", k == 64 ? verdict(rate / one >= 3) : "-")
+                k == 64 ? "at least 10 x" : "-", k == 64 ? verdict(rate / one >= 10) : "-")
         }
     }
     if (has_lg("buy", 1, 0) && has(p)) {
-        for (i = 1; i <= 4; i++) {
+        spread(p); pm = MED
+        for (i = 1; i <= 5; i++) {
             k = ks[i]
             if (!has_lg("buy", k, 0)) continue
-            row(k " caller(s) buying: purchase reply p50 / p99",
-                ms(lg("buy", k, 0, "p50")) " / " ms(lg("buy", k, 0, "p99")),
-                "in-process purchase " ms(val[p]), times(lg("buy", k, 0, "p99") / val[p]) " (p99)",
-                "-", "-")
+            p99 = lg("buy", k, 0, "p99")
+            row(k " caller(s) buying: purchase reply p50 / p99", p99_cell("buy", k, 0),
+                "in-process purchase " ms(pm), times(p99 / pm) " (p99)",
+                k == 1024 ? "p99 at most 20 ms" : "-", k == 1024 ? verdict(p99 <= 20) : "-")
         }
     }
     if (has_lg("view", 1, 0)) {
         base = lg("view", 1, 0, "p50")
         for (think = 0; think <= 100; think += 100) {
-            for (i = 1; i <= 4; i++) {
+            for (i = 1; i <= 5; i++) {
                 k = ks[i]
                 if (!has_lg("view", k, think)) continue
                 how = think == 0 ? "back to back" : "thinking ~" think " ms"
                 p99 = lg("view", k, think, "p99")
-                row(k " caller(s) viewing the status, " how ": p50 / p99",
-                    ms(lg("view", k, think, "p50")) " / " ms(p99), "1 caller p50 " ms(base),
-                    times(p99 / base) " (p99)", k == 256 ? "p99 under 5 ms" : "-",
-                    k == 256 ? verdict(p99 < 5) : "-")
+                row(k " caller(s) viewing the status, " how ": p50 / p99", p99_cell("view", k, think),
+                    "1 caller p50 " ms(base), times(p99 / base) " (p99)",
+                    k == 256 ? "p99 under 5 ms" : "-", k == 256 ? verdict(p99 < 5) : "-")
             }
         }
+    }
+    if (cl > 0) {
+        for (i = 1; i <= cl; i++) { s99[i] = cl_p99[i]; s50[i] = cl_p50[i] }
+        sort_values(s99, cl); sort_values(s50, cl)
+        m99 = middle(s99, cl)
+        floor = has_lg("view", cl_callers, 0) ? "the same callers, no cleanup, p99 " \
+            ms(lg("view", cl_callers, 0, "p99")) : "-"
+        ratio = has_lg("view", cl_callers, 0) ? times(m99 / lg("view", cl_callers, 0, "p99")) " (p99)" : "-"
+        row(cl_callers " callers viewing the status back to back during a cleanup of " \
+            val["cleanupload_entries"] " entries: p50 / p99, median of " cl " rounds",
+            with_range(ms(middle(s50, cl)) " / " ms(m99), "p99 " ms(s99[1]), ms(s99[cl]), cl),
+            floor, ratio, "p99 at most 50 ms", verdict(m99 <= 50))
     }
     if (has("dump_served_s") && has("dump_stopped_s")) {
         range = sprintf(" (%.1f to %.1f s)", val["dump_served_s_min"], val["dump_served_s_max"])

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The figures of the real board on loopback: the resident memory of an idle
 # board (1 line and 1,024 lines), then telnet callers buying and viewing the
-# status (bench/loadgen) on a board of 300 lines.
+# status (bench/loadgen) on a board of 1,024 lines, one for each caller.
 #
 #   bench/server_bench.sh BUILD_DIR OUT_FILE
 #
@@ -13,8 +13,8 @@ build=$(cd "$1" && pwd)
 out=$2
 board=$build/bin/quendril-board
 loadgen=$build/bin/loadgen
-callers=${LUMBOLA_BENCH_CALLERS:-256}
-counts=${LUMBOLA_BENCH_COUNTS:-1,16,64,256}
+callers=${LUMBOLA_BENCH_CALLERS:-1024}
+counts=${LUMBOLA_BENCH_COUNTS:-1,16,64,256,1024}
 seconds=${LUMBOLA_BENCH_SECONDS:-2}
 rounds=${LUMBOLA_BENCH_ROUNDS:-3}
 work=$(mktemp -d "${LUMBOLA_BENCH_TMP:-/tmp}/lumbola-serve-XXXXXX")
@@ -69,7 +69,7 @@ done
 settings=$("$board" --data "$data" records dump QUENDDAT.DAT)
 echo "${settings:0:34}01${settings:36}" | "$board" --data "$data" records load QUENDDAT.DAT
 
-start_server 300
+start_server 1024
 seq -f 'Caller%03g' 1 "$callers" |
     xargs -P "$(nproc)" -I{} sh -c "printf 'secret\n' | '$board' --data '$data' user add {} \
         --password-stdin --credits 1000000000 --keys USER"
@@ -79,6 +79,6 @@ seq -f 'Caller%03g' 1 "$callers" |
 stop_server
 
 # Every purchase the callers saw confirmed is on disk (the Counter record aside).
-rows=$(sqlite3 "$data/QUENDPLY.DAT" 'SELECT count(*) FROM rec')
+rows=$(sqlite3 "$data/board.db" 'SELECT count(*) FROM "rec:QUENDPLY.DAT"')
 echo "entries_on_disk $((rows - 1))" >>"$out"
 awk '$2 == "buy" { n += $9 } END { print "purchases_confirmed", n + 0 }' "$out" >>"$out"

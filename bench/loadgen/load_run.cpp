@@ -56,6 +56,10 @@ template <class Fn> void LoadRun::poll(int timeout_ms, Fn&& fn) {
     epoll_event events[512];
     const int n = epoll_wait(epoll_, events, 512, timeout_ms);
     for (int i = 0; i < n; ++i) {
+        if (events[i].data.ptr == nullptr) {
+            command_exited_ = true;
+            continue;
+        }
         auto& c = *static_cast<Caller*>(events[i].data.ptr);
         if (!c.receive()) fail(c, "the board hung up");
         fn(c);
@@ -109,7 +113,10 @@ PhaseResult LoadRun::run(const Phase& phase) {
     };
     const auto begin = Clock::now();
     const auto start = begin + seconds(phase.warmup);
-    const auto end = start + seconds(phase.seconds);
+    const bool during = !phase.during.empty();
+    // With a command the window ends when it exits; until then, a bound.
+    auto end = start + seconds(during ? 3600 : phase.seconds);
+    std::unique_ptr<Command> command;
     const bool buy = phase.mode == Mode::buy;
     const std::string_view request = buy ? "E" : "";
     std::mt19937_64 random(12345);
@@ -131,8 +138,29 @@ PhaseResult LoadRun::run(const Phase& phase) {
         c.due = Clock::now() + think();
         if (c.due >= end) --waiting;
     };
+    const auto in_window = [&](const Caller& c, Clock::time_point now) {
+        return during ? c.sent_at >= start && c.sent_at <= end : now >= start && now <= end;
+    };
     while (waiting > 0) {
         auto now = Clock::now();
+        if (during && !command && now >= start) {
+            command = std::make_unique<Command>(phase.during);
+            command_exited_ = false;
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.ptr = nullptr;
+            if (epoll_ctl(epoll_, EPOLL_CTL_ADD, command->fd(), &ev) != 0)
+                throw std::runtime_error("epoll_ctl failed");
+        }
+        if (command && command_exited_ && end > now) {
+            end = now;
+            epoll_ctl(epoll_, EPOLL_CTL_DEL, command->fd(), nullptr);
+            if (!command->succeeded()) throw std::runtime_error("failed: " + phase.during);
+            waiting = std::count_if(in_phase.begin(), in_phase.end(), [&](const Caller* c) {
+                return c->step != S::ready || c->due < end;
+            });
+            if (waiting == 0) break;
+        }
         auto next_due = now + std::chrono::milliseconds(100);
         for (Caller* c : in_phase) {
             if (c->step == S::ready && c->due < end) {
@@ -151,7 +179,7 @@ PhaseResult LoadRun::run(const Phase& phase) {
             if (c.step == S::request && c.take_through(buy ? BOUGHT : COMMAND)) {
                 now = Clock::now();
                 if (buy) ++r.purchases_total;
-                if (now >= start && now <= end) {
+                if (in_window(c, now)) {
                     ++r.replies;
                     r.reply_ms.push_back(ms_between(c.sent_at, now));
                 }
@@ -163,6 +191,7 @@ PhaseResult LoadRun::run(const Phase& phase) {
             if (c.step == S::follow_up && c.take_through(COMMAND)) after_reply(c);
         });
     }
+    r.seconds = std::chrono::duration<double>(end - start).count();
     return r;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "caller.h"
+#include "command.h"
 
 #include <memory>
 #include <string>
@@ -18,6 +19,10 @@ struct Phase {
     double warmup = 1;    // seconds before the window
     double seconds = 4;   // the measuring window
     double think_ms = 0;  // pause after a reply (0: the next request at once)
+    // When set, the window is instead the time this shell command runs,
+    // started after the warm-up, and a reply counts when its request was
+    // sent in the window.
+    std::string during;
 };
 
 struct PhaseResult {
@@ -46,7 +51,8 @@ class LoadRun {
     int count() const { return static_cast<int>(callers_.size()); }
 
   private:
-    // Waits up to timeout_ms and handles what arrived; fn(caller) per ready one.
+    // Waits up to timeout_ms and handles what arrived; fn(caller) per ready
+    // one. A watched command's exit sets command_exited_.
     template <class Fn> void poll(int timeout_ms, Fn&& fn);
     void watch(Caller& c);
 
@@ -54,6 +60,7 @@ class LoadRun {
     std::string password_;
     int epoll_ = -1;
     std::vector<std::unique_ptr<Caller>> callers_;
+    bool command_exited_ = false;
 };
 
 }  // namespace loadgen

@@ -4,9 +4,13 @@
 // replies come; with --think-ms T they view it once more pausing about T ms
 // after every reply, as callers at keyboards would. Each phase runs --rounds
 // times, the phases taking turns, so that a passing disk stall on a shared
-// machine hits one round and not a whole figure. One line per phase:
+// machine hits one round and not a whole figure. With --during CMD the phases
+// view the status only, and each window is the time CMD runs (started after
+// the warm-up). One line per phase:
 //   MODE K THINK_MS REPLIES_PER_S P50_MS P99_MS REPLIES PURCHASES_CONFIRMED
-// with the median rate over the rounds and the percentiles of every reply.
+//   ROUND_P99_MIN_MS ROUND_P99_MAX_MS
+// with the median rate over the rounds, the percentiles of every reply, and
+// the least and greatest p99 of one round.
 #include "load_run.h"
 #include "percentile.h"
 
@@ -32,12 +36,13 @@ struct Options {
     int rounds = 3;
     int logon_parallel = 8;
     bool buy = true, view = true;
+    std::string during;
 };
 
 int usage() {
     std::fputs("usage: loadgen --port N [--prefix P] [--password W] [--counts 1,16,64,256]\n"
                "               [--warmup S] [--seconds S] [--rounds N] [--think-ms T]\n"
-               "               [--modes buy,view] [--logon-parallel N]\n",
+               "               [--modes buy,view] [--logon-parallel N] [--during CMD]\n",
                stderr);
     return 2;
 }
@@ -69,6 +74,8 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (opt == "--modes") {
             o.buy = v.find("buy") != std::string::npos;
             o.view = v.find("view") != std::string::npos;
+        } else if (opt == "--during") {
+            o.during = v;
         } else if (opt == "--logon-parallel") {
             o.logon_parallel = std::atoi(v.c_str());
         } else {
@@ -85,8 +92,13 @@ std::vector<loadgen::Phase> phases_of(const Options& o) {
     std::vector<loadgen::Phase> phases;
     const auto add = [&](loadgen::Mode mode, double think) {
         for (int k : o.counts)
-            phases.push_back({mode, k, o.warmup, o.seconds, think});
+            phases.push_back({mode, k, o.warmup, o.seconds, think, {}});
     };
+    if (!o.during.empty()) {
+        for (int k : o.counts)
+            phases.push_back({loadgen::Mode::view, k, o.warmup, o.seconds, o.think_ms, o.during});
+        return phases;
+    }
     if (o.buy) add(loadgen::Mode::buy, 0);
     if (o.view) add(loadgen::Mode::view, 0);
     if (o.view && o.think_ms > 0) add(loadgen::Mode::view, o.think_ms);
@@ -97,14 +109,16 @@ std::vector<loadgen::Phase> phases_of(const Options& o) {
 struct Figure {
     std::vector<double> rates;
     std::vector<double> reply_ms;
+    std::vector<double> round_p99;
     long long replies = 0, purchases = 0;
 };
 
 void report(const loadgen::Phase& p, const Figure& f) {
-    std::printf("%s %d %g %.1f %.3f %.3f %lld %lld\n",
+    const auto [low, high] = std::minmax_element(f.round_p99.begin(), f.round_p99.end());
+    std::printf("%s %d %g %.1f %.3f %.3f %lld %lld %.3f %.3f\n",
                 p.mode == loadgen::Mode::buy ? "buy" : "view", p.callers, p.think_ms,
                 loadgen::percentile(f.rates, 0.5), loadgen::percentile(f.reply_ms, 0.50),
-                loadgen::percentile(f.reply_ms, 0.99), f.replies, f.purchases);
+                loadgen::percentile(f.reply_ms, 0.99), f.replies, f.purchases, *low, *high);
 }
 
 }  // namespace
@@ -125,7 +139,8 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < phases.size(); ++i) {
                 const loadgen::PhaseResult r = run.run(phases[i]);
                 Figure& f = figures[i];
-                f.rates.push_back(static_cast<double>(r.replies) / phases[i].seconds);
+                f.rates.push_back(static_cast<double>(r.replies) / r.seconds);
+                f.round_p99.push_back(loadgen::percentile(r.reply_ms, 0.99));
                 f.reply_ms.insert(f.reply_ms.end(), r.reply_ms.begin(), r.reply_ms.end());
                 f.replies += r.replies;
                 f.purchases += r.purchases_total;

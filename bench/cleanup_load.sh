@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Callers viewing the status while the sysop's cleanup draws over a player
+# file of 10^6 entries (LUMBOLA_BENCH_CLEANUP_ENTRIES): 256 callers
+# (LUMBOLA_BENCH_CLEANUP_CALLERS) each send their next request when the reply has
+# come, and the window is the time `quendril-board cleanup` takes through the
+# control socket. Each round fills the file again and runs its own loadgen.
+#
+#   bench/cleanup_load.sh BUILD_DIR OUT_FILE
+#
+# Writes one "cleanupload ..." line per round (the fields of bench/loadgen)
+# to OUT_FILE, and cleanupload_entries.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+out=$2
+board=$build/bin/quendril-board
+loadgen=$build/bin/loadgen
+entries=${LUMBOLA_BENCH_CLEANUP_ENTRIES:-1000000}
+callers=${LUMBOLA_BENCH_CLEANUP_CALLERS:-256}
+rounds=${LUMBOLA_BENCH_ROUNDS:-3}
+work=$(mktemp -d "${LUMBOLA_BENCH_TMP:-/tmp}/lumbola-cleanload-XXXXXX")
+data=$work/data
+pid=""
+
+stop_server() {
+    if [ -n "$pid" ]; then
+        kill -TERM "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        pid=""
+    fi
+}
+trap 'stop_server; rm -rf "$work"' EXIT
+
+start_server() {
+    local tries
+    port=${port:-$((20000 + RANDOM % 20000))}
+    for tries in $(seq 20); do
+        "$board" serve --data "$data" --port "$port" --lines $((callers + 8)) 2>"$work/serve.err" &
+        pid=$!
+        for _ in $(seq 100); do
+            grep -q "serving" "$work/serve.err" && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        wait "$pid" 2>/dev/null || true
+        pid=""
+        grep -q "cannot listen" "$work/serve.err" || break
+        port=$((port + 1))
+    done
+    echo "cleanup_load: the board did not start:" >&2
+    cat "$work/serve.err" >&2
+    return 1
+}
+
+entries_now() { sqlite3 "$data/board.db" 'SELECT count(*) - 1 FROM "rec:QUENDPLY.DAT"'; }
+
+: >"$out"
+# The first start settles the board (it runs the day's cleanup).
+start_server
+stop_server
+seq -f 'Caller%03g' 1 "$callers" |
+    xargs -P "$(nproc)" -I{} sh -c "printf 'secret\n' | '$board' --data '$data' user add {} \
+        --password-stdin --credits 1000 --keys USER"
+echo "cleanupload_entries $entries" >>"$out"
+for _ in $(seq "$rounds"); do
+    # Entries as purchases store them (see dump_bench.sh), and the draw due
+    # at the next cleanup: DBDAY (byte 10 of the settings record) 1.
+    sqlite3 "$data/board.db" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1
+        FROM n WHERE i < $entries) INSERT INTO \"rec:QUENDPLY.DAT\"(k, data) SELECT
+        CAST(printf('CALLER%03d', i % $callers + 1) AS BLOB),
+        CAST(printf('Caller%03d', i % $callers + 1) AS BLOB) FROM n"
+    settings=$("$board" --data "$data" records dump QUENDDAT.DAT)
+    echo "${settings:0:20}01${settings:22}" | "$board" --data "$data" records load QUENDDAT.DAT
+    start_server
+    "$loadgen" --port "$port" --prefix Caller --password secret --counts "$callers" \
+        --rounds 1 --warmup 0.5 --during "'$board' --data '$data' cleanup" |
+        sed 's/^/cleanupload /' >>"$out"
+    stop_server
+    left=$(entries_now)
+    [ "$left" = 0 ] || {
+        echo "cleanup_load: the cleanup left $left entries: it did not draw" >&2
+        exit 1
+    }
+done
