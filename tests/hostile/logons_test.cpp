@@ -29,7 +29,10 @@ TEST_P(BadPasswords, PastTheLimitDisconnectAndAuditWithoutThePassword) {
     const std::string last = user == kAlice ? user : "an unknown user-id";
     EXPECT_NE(audit.out.find("3 failed logons, last as " + last), std::string::npos) << audit.out;
     const std::string log = TempDir::read(board_.data_dir() / "AUDIT.LOG");
-    const std::string db = TempDir::read(board_.data_dir() / "board.db");
+    // The database with what its write-ahead log holds of the latest calls.
+    std::string db = TempDir::read(board_.data_dir() / "board.db");
+    if (const auto wal = board_.data_dir() / "board.db-wal"; std::filesystem::exists(wal))
+        db += TempDir::read(wal);
     for (const std::string& guess : guesses) {
         EXPECT_EQ(audit.out.find(guess), std::string::npos) << guess << " in the audit trail";
         EXPECT_EQ(log.find(guess), std::string::npos) << guess << " in AUDIT.LOG";
