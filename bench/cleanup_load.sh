@@ -21,41 +21,15 @@ work=$(mktemp -d "${LUMBOLA_BENCH_TMP:-/tmp}/lumbola-cleanload-XXXXXX")
 data=$work/data
 pid=""
 
-stop_server() {
-    if [ -n "$pid" ]; then
-        kill -TERM "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-        pid=""
-    fi
-}
 trap 'stop_server; rm -rf "$work"' EXIT
 
-start_server() {
-    local tries
-    port=${port:-$((20000 + RANDOM % 20000))}
-    for tries in $(seq 20); do
-        "$board" serve --data "$data" --port "$port" --lines $((callers + 8)) 2>"$work/serve.err" &
-        pid=$!
-        for _ in $(seq 100); do
-            grep -q "serving" "$work/serve.err" && return 0
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        wait "$pid" 2>/dev/null || true
-        pid=""
-        grep -q "cannot listen" "$work/serve.err" || break
-        port=$((port + 1))
-    done
-    echo "cleanup_load: the board did not start:" >&2
-    cat "$work/serve.err" >&2
-    return 1
-}
+. "$(dirname "$0")/board_server.sh"
 
 entries_now() { sqlite3 "$data/board.db" 'SELECT count(*) - 1 FROM "rec:QUENDPLY.DAT"'; }
 
 : >"$out"
 # The first start settles the board (it runs the day's cleanup).
-start_server
+start_server $((callers + 8)) cleanup_load
 stop_server
 seq -f 'Caller%03g' 1 "$callers" |
     xargs -P "$(nproc)" -I{} sh -c "printf 'secret\n' | '$board' --data '$data' user add {} \
@@ -70,7 +44,7 @@ for _ in $(seq "$rounds"); do
         CAST(printf('Caller%03d', i % $callers + 1) AS BLOB) FROM n"
     settings=$("$board" --data "$data" records dump QUENDDAT.DAT)
     echo "${settings:0:20}01${settings:22}" | "$board" --data "$data" records load QUENDDAT.DAT
-    start_server
+    start_server $((callers + 8)) cleanup_load
     "$loadgen" --port "$port" --prefix Caller --password secret --counts "$callers" \
         --rounds 1 --warmup 0.5 --during "'$board' --data '$data' cleanup" |
         sed 's/^/cleanupload /' >>"$out"

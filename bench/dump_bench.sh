@@ -22,35 +22,9 @@ data=$work/data
 pid=""
 lpid=""
 
-stop_server() {
-    if [ -n "$pid" ]; then
-        kill -TERM "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-        pid=""
-    fi
-}
 trap 'stop_server; [ -z "$lpid" ] || kill "$lpid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-start_server() {
-    local tries
-    port=${port:-$((20000 + RANDOM % 20000))}
-    for tries in $(seq 20); do
-        "$board" serve --data "$data" --port "$port" --lines 8 2>"$work/serve.err" &
-        pid=$!
-        for _ in $(seq 100); do
-            grep -q "serving" "$work/serve.err" && return 0
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        wait "$pid" 2>/dev/null || true
-        pid=""
-        grep -q "cannot listen" "$work/serve.err" || break
-        port=$((port + 1))
-    done
-    echo "dump_bench: the board did not start:" >&2
-    cat "$work/serve.err" >&2
-    return 1
-}
+. "$(dirname "$0")/board_server.sh"
 
 peak_bytes() { awk '/^VmHWM:/ { print $2 * 1024 }' "/proc/$pid/status"; }
 
@@ -73,7 +47,7 @@ summary() {
 # The first start settles the board (it runs the day's cleanup); the entries
 # are written afterwards straight into the player file, as purchases store
 # them (key 0 the folded user-id, the record without its trailing zeros).
-start_server
+start_server 8 dump_bench
 stop_server
 sqlite3 "$data/board.db" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
     WHERE i < $entries) INSERT INTO \"rec:QUENDPLY.DAT\"(k, data) SELECT CAST(printf('PLAYER%04d', i % 1000) AS BLOB),
@@ -86,7 +60,7 @@ for _ in $(seq "$rounds"); do time_dump; done | summary dump_stopped_s >>"$out"
 echo "dump_bytes $(cat "$work/bytes")" >>"$out"
 floor=$(awk '$1 == "dump_stopped_s" { print $2 }' "$out")
 
-start_server
+start_server 8 dump_bench
 # One caller viewing the status, each request when its reply has come: on the idle
 # board, then while the dumps run (its phase as long as one stopped dump).
 lg() {

@@ -21,36 +21,9 @@ work=$(mktemp -d "${LUMBOLA_BENCH_TMP:-/tmp}/lumbola-serve-XXXXXX")
 data=$work/data
 pid=""
 
-stop_server() {
-    if [ -n "$pid" ]; then
-        kill -TERM "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-        pid=""
-    fi
-}
 trap 'stop_server; rm -rf "$work"' EXIT
 
-# Starts the board with N lines on a free port (tried from a random one up).
-start_server() {
-    local lines=$1 tries
-    port=${port:-$((20000 + RANDOM % 20000))}
-    for tries in $(seq 20); do
-        "$board" serve --data "$data" --port "$port" --lines "$lines" 2>"$work/serve.err" &
-        pid=$!
-        for _ in $(seq 100); do
-            grep -q "serving" "$work/serve.err" && return 0
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        wait "$pid" 2>/dev/null || true
-        pid=""
-        grep -q "cannot listen" "$work/serve.err" || break
-        port=$((port + 1))
-    done
-    echo "server_bench: the board did not start:" >&2
-    cat "$work/serve.err" >&2
-    return 1
-}
+. "$(dirname "$0")/board_server.sh"
 
 vm_rss_bytes() {
     awk '/^VmRSS:/ { print $2 * 1024 }' "/proc/$pid/status"
@@ -59,7 +32,7 @@ vm_rss_bytes() {
 : >"$out"
 # Idle: the board settles (its first start also runs the day's cleanup).
 for lines in 1 1024; do
-    start_server "$lines"
+    start_server "$lines" server_bench
     sleep 1
     echo "idle_rss_$lines $(vm_rss_bytes)" >>"$out"
     stop_server
@@ -69,7 +42,7 @@ done
 settings=$("$board" --data "$data" records dump QUENDDAT.DAT)
 echo "${settings:0:34}01${settings:36}" | "$board" --data "$data" records load QUENDDAT.DAT
 
-start_server 1024
+start_server 1024 server_bench
 seq -f 'Caller%03g' 1 "$callers" |
     xargs -P "$(nproc)" -I{} sh -c "printf 'secret\n' | '$board' --data '$data' user add {} \
         --password-stdin --credits 1000000000 --keys USER"
