@@ -134,18 +134,33 @@ void BM_BareScan(benchmark::State& state, int64_t n) {
     state.counters["entries"] = static_cast<double>(n);
 }
 
+// The next seed after `seed` whose draw among `n` entries lies between 45 %
+// and 55 % of the file, left seeded with it: the walk to the winner is then
+// about the same share of the file at every size, so sizes compare.
+unsigned seed_near_middle(unsigned seed, int64_t n) {
+    for (;;) {
+        seed_random(++seed);
+        const double at = static_cast<double>(random_below_wide(n) + 1) / static_cast<double>(n);
+        if (n < 20 || (at >= 0.45 && at <= 0.55)) break;
+    }
+    seed_random(seed);
+    return seed;
+}
+
 void BM_DailyCleanup(benchmark::State& state, int64_t n) {
     Raffle& r = raffle();
     unsigned seed = 0;
     double walked = 0;
+    int draws = 0;
     for (auto _ : state) {
         r.fill(n);
         r.set_draw_day();
         // The draw steps through the file up to the winner: fixed seeds make
         // the run repeatable, and where the winners lay is reported.
-        seed_random(++seed);
+        seed = seed_near_middle(seed, n);
         const int64_t winner = random_below_wide(n);
         walked += static_cast<double>(winner + 1) / static_cast<double>(n);
+        ++draws;
         seed_random(seed);
         const auto start = std::chrono::steady_clock::now();
         r.board().board().daily_cleanup();
@@ -153,7 +168,7 @@ void BM_DailyCleanup(benchmark::State& state, int64_t n) {
         r.check_drawn(winner);
     }
     state.counters["entries"] = static_cast<double>(n);
-    state.counters["draw_at"] = walked / static_cast<double>(seed);
+    state.counters["draw_at"] = walked / static_cast<double>(draws);
     state.counters["peak_rss"] = static_cast<double>(bench::max_rss_bytes());
     state.counters["base_rss"] = static_cast<double>(r.base_rss());
     state.counters["file_bytes"] = static_cast<double>(r.file_bytes());
@@ -167,7 +182,7 @@ void BM_BarePartsSteps(benchmark::State& state, int64_t n) {
     unsigned seed = 0;
     for (auto _ : state) {
         table.fill(n, [](int64_t i) { return player_id(i); });
-        seed_random(++seed);
+        seed = seed_near_middle(seed, n);
         const int64_t winner = random_below_wide(n);
         const auto start = std::chrono::steady_clock::now();
         const std::string won = table.draw(winner);

@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <sstream>
@@ -158,6 +159,16 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
     };
     Board board(bc);
     Status started = board.open();
+    // Callers wait for every commit: checkpoints run on a thread of their own.
+    // QUENDRIL_INLINE_CHECKPOINTS=1 keeps SQLite's own, to compare the two.
+    const char* inline_checkpoints = std::getenv("QUENDRIL_INLINE_CHECKPOINTS");
+    if (started && !(inline_checkpoints && std::string(inline_checkpoints) == "1")) {
+        try {
+            board.store().checkpoint_in_background();
+        } catch (const records::Error& error) {
+            started = failure(error.what());
+        }
+    }
     if (started) started = board.load_modules_from_definitions(inst.libraries);
     if (!started) {
         std::fprintf(stderr, "quendril-board: %s\n", started.error().c_str());

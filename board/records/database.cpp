@@ -1,4 +1,5 @@
 // open_database / close_database: the one connection, main database board.db.
+#include "records/checkpointer.h"
 #include "records/diagnostics.h"
 #include "records/durability.h"
 #include "records/fault_vfs.h"
@@ -60,6 +61,7 @@ void Store::open_database(const std::filesystem::path& dir) {
 void Store::close_database() {
     detail::State& s = *s_;
     if (s.db == nullptr) return;
+    checkpointer_.reset();
     if (!sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3* db = s.db;
     // Every statement of the store is finalized with the state; statements
@@ -69,6 +71,16 @@ void Store::close_database() {
         detail::diagnose(std::string("closing board.db: ") + sqlite3_errmsg(db));
         sqlite3_close_v2(db);
     }
+}
+
+void Store::checkpoint_in_background() {
+    detail::State& s = open_state();
+    if (!checkpointer_)
+        checkpointer_ = std::make_unique<Checkpointer>(s.db, s.dir / detail::database_name);
+}
+
+std::uint64_t Store::background_checkpoints() const {
+    return checkpointer_ ? checkpointer_->completed() : 0;
 }
 
 bool Store::database_open() const {

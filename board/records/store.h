@@ -51,6 +51,7 @@ using Record = std::vector<std::uint8_t>;
 namespace detail {
 struct State;
 }
+class Checkpointer;
 
 // The record store of one board: its connection, files, handles, selection
 // stack and the call in progress.
@@ -76,6 +77,12 @@ class Store {
     sqlite3* connection() const;
     // The data directory, absolute.
     const std::filesystem::path& data_directory() const;
+    // From now until the database closes, checkpoints of board.db run on a
+    // thread of their own instead of inside a commit (checkpointer.h); for a
+    // server, whose commits callers wait for. Throws Error.
+    void checkpoint_in_background();
+    // Checkpoints that thread has completed; 0 without one.
+    std::uint64_t background_checkpoints() const;
 
     // --- Calls -------------------------------------------------------------
 
@@ -191,6 +198,7 @@ class Store {
     detail::State& open_state() const;
 
     std::unique_ptr<detail::State> s_;
+    std::unique_ptr<Checkpointer> checkpointer_;
 };
 
 }  // namespace board::records

@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace records_test {
 namespace {
 
@@ -93,6 +96,47 @@ TEST_F(RecordsTest, KeyZeroIsTheUserIdUpToItsTerminatorInAnyCase) {
     ASSERT_EQ(get_record_equal(buffer.data(), "ALICE", 0, GET_EQUAL), 1);
     EXPECT_EQ(buffer, make_record(PLAYER_LENGTH, "Alice", "OldLongerName"));
     restore_file();
+}
+
+}  // namespace
+}  // namespace records_test
+
+namespace records_test {
+namespace {
+
+// A server's store: a commit that leaves the WAL long gets it checkpointed by
+// the store's own thread, and everything stays readable after the close.
+TEST_F(RecordsTest, LongWalIsCheckpointedInTheBackground) {
+    store.checkpoint_in_background();
+    RecordFile f = open("QUENDPLY.DAT", PLAYER_LENGTH);
+    constexpr int records = 2000;  // about 1,500 pages of 4 KiB: past the threshold
+    store.begin_call();
+    select_file(f);
+    for (int i = 0; i < records; ++i) {
+        Record r(PLAYER_LENGTH, static_cast<std::uint8_t>('a' + i % 26));
+        r[8] = 0;
+        ASSERT_EQ(insert_record(r.data()), 1) << i;
+    }
+    restore_file();
+    ASSERT_TRUE(store.commit_call());
+    for (int waited = 0; store.background_checkpoints() == 0 && waited < 1000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(store.background_checkpoints(), 1u);
+    close_file(f);
+    store.close_database();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "board.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, R"(SELECT count(*) FROM "rec:QUENDPLY.DAT")", -1, &st, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), records);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    store.open_database(dir);  // for TearDown
 }
 
 }  // namespace
