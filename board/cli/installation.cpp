@@ -16,10 +16,12 @@ Installation find_installation() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     fs::path prefix = exe.parent_path().parent_path();
     Installation inst;
-    // Installed: PREFIX/bin, PREFIX/share/quendril, PREFIX/lib/quendril.
-    if (fs::is_directory(prefix / "share" / "quendril")) {
-        inst.files = prefix / "share" / "quendril";
-        inst.libraries = prefix / "lib" / "quendril";
+    // Installed: PREFIX/bin, PREFIX/share/quendril and PREFIX/lib/quendril
+    // (or the library folder the build was configured with, e.g.
+    // lib/x86_64-linux-gnu/quendril).
+    if (fs::is_directory(prefix / QUENDRIL_INSTALL_DATADIR)) {
+        inst.files = prefix / QUENDRIL_INSTALL_DATADIR;
+        inst.libraries = prefix / QUENDRIL_INSTALL_LIBDIR;
         return inst;
     }
     // A build tree: BUILD/bin and BUILD/lib, with the sources' install folder.

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a distribution
+# gets. Usage: install_test.sh BUILD_DIR tree|unit
+#   tree: the installed files, and the installed program serving a fresh data
+#         directory from its own prefix (files copied, module loaded, SIGTERM).
+#   unit: `systemd-analyze verify` on the installed unit; exits 77 (skipped)
+#         where systemd-analyze is absent.
+set -euo pipefail
+build=$1 mode=$2
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ "$mode" = unit ] && ! command -v systemd-analyze >/dev/null; then
+  echo "systemd-analyze not found: the unit is not verified here" >&2
+  exit 77
+fi
+
+tmp=$(mktemp -d)
+server=""
+cleanup() {
+  [ -z "$server" ] || kill "$server" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+prefix=$tmp/usr
+cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || {
+  cat "$tmp/install.log" >&2
+  fail "cmake --install"
+}
+
+unit=$prefix/lib/systemd/system/quendril-board.service
+program=$prefix/bin/quendril-board
+
+if [ "$mode" = unit ]; then
+  # verify needs the unit's user to be known only when it is started, not
+  # here; it does check that ExecStart names an existing program.
+  if ! out=$(systemd-analyze verify --man=no "$unit" 2>&1); then
+    echo "$out" >&2
+    fail "systemd-analyze verify $unit"
+  fi
+  if grep -F "quendril-board.service" <<<"$out" >&2; then
+    fail "systemd-analyze verify warns about the unit"
+  fi
+  echo "systemd-analyze verify: $unit is sound"
+  exit 0
+fi
+
+[ -x "$program" ] || fail "no program $program"
+library=$(find "$prefix" -name libquendril.so -path '*/quendril/*')
+[ -n "$library" ] || fail "no module library under $prefix"
+for f in QUENDRIL.MDF quendril.msg; do
+  cmp -s "$prefix/share/quendril/$f" "$(dirname "$0")/../../install/$f" ||
+    fail "share/quendril/$f is not the installation's $f"
+done
+[ -f "$prefix/lib/sysusers.d/quendril-board.conf" ] || fail "no sysusers.d file"
+[ -f "$unit" ] || fail "no unit $unit"
+grep -qx "ExecStart=$program serve --data /var/lib/quendril-board" "$unit" ||
+  fail "ExecStart is not the installed program: $(grep ExecStart= "$unit")"
+grep -qx 'ExecReload=/bin/kill -HUP $MAINPID' "$unit" || fail "no ExecReload"
+grep -qx 'User=quendril' "$unit" || fail "no dedicated user"
+grep -qx 'StateDirectory=quendril-board' "$unit" || fail "no StateDirectory"
+! grep -q '@QUENDRIL' "$unit" || fail "a variable left unsubstituted in the unit"
+
+# The installed copy must take its files from its own prefix: a marker added
+# to the prefix's quendril.msg has to reach the new data directory. The
+# program is moved first, so nothing can come from a path fixed at build time.
+mv "$prefix" "$tmp/moved"
+prefix=$tmp/moved program=$prefix/bin/quendril-board
+echo "# copied from the installed prefix" >>"$prefix/share/quendril/quendril.msg"
+data=$tmp/data
+# A random port; another try when someone else holds it.
+for _ in 1 2 3 4 5; do
+  "$program" serve --data "$data" --port $((20000 + RANDOM % 40000)) 2>"$tmp/serve.log" &
+  server=$!
+  for _ in $(seq 100); do
+    grep -q "serving" "$tmp/serve.log" && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "serving" "$tmp/serve.log" && break
+  wait "$server" || true
+  server=""
+done
+grep -q "serving" "$tmp/serve.log" || { cat "$tmp/serve.log" >&2; fail "serve did not start"; }
+grep -qx "# copied from the installed prefix" "$data/quendril.msg" ||
+  fail "the data directory's quendril.msg does not come from the prefix"
+"$program" --data "$data" who >"$tmp/who.log" 2>&1 || { cat "$tmp/who.log" >&2; fail "who"; }
+kill -TERM "$server"
+status=0
+wait "$server" || status=$?
+server=""
+[ "$status" -eq 0 ] || { cat "$tmp/serve.log" >&2; fail "serve ended with $status on SIGTERM"; }
+echo "installed tree sound: $prefix"
