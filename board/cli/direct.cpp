@@ -2,6 +2,7 @@
 
 #include "cli/file_modes.h"
 #include "config/board_config.h"
+#include "core/log_line.h"
 #include "events/clock.h"
 #include "host/board.h"
 #include "records/store.h"
@@ -100,7 +101,7 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
           const std::vector<std::string>& args) {
     auto loaded = config::load(data_dir);
     if (!loaded) {
-        std::fprintf(stderr, "quendril-board: %s\n", loaded.error().c_str());
+        log_event("%s", loaded.error().c_str());
         return 1;
     }
     config::Settings settings = *loaded;
@@ -171,14 +172,14 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
     }
     if (started) started = board.load_modules_from_definitions(inst.libraries);
     if (!started) {
-        std::fprintf(stderr, "quendril-board: %s\n", started.error().c_str());
+        log_event("%s", started.error().c_str());
         return 1;
     }
     server::Server server(board, settings, data_dir);
     server_ptr = &server;
     if (Status served = server.run(); !served) {
         board.shutdown();
-        std::fprintf(stderr, "quendril-board: %s\n", served.error().c_str());
+        log_event("%s", served.error().c_str());
         return 1;
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "cli/file_modes.h"
 
+#include "core/log_line.h"
+
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -19,8 +21,8 @@ void warn_of_files_open_to_others(const fs::path& dir) {
         struct stat st {};
         if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if ((st.st_mode & (S_IRGRP | S_IROTH)) == 0) continue;
-        std::fprintf(stderr, "quendril-board: %s can be read by others (mode %03o): chmod 600 it\n",
-                     it->path().c_str(), static_cast<unsigned>(st.st_mode & 0777));
+        log_event("%s can be read by others (mode %03o): chmod 600 it", it->path().c_str(),
+                  static_cast<unsigned>(st.st_mode & 0777));
     }
 }
 

@@ -5,6 +5,7 @@
 // its files, and nothing of the call may reach a caller. A call may also be
 // abandoned on purpose (a module start that fails): rolled back, the board
 // going on.
+#include "core/log_line.h"
 #include "host/board.h"
 
 #include <cstdio>
@@ -80,7 +81,7 @@ void Board::write_back_accounts() {
 
 void Board::fail_stop(const std::string& what, const std::string& why) {
     // Nothing held for the callers goes out: the calls it came from are undone.
-    std::fprintf(stderr, "quendril-board: %s, stopping: %s\n", what.c_str(), why.c_str());
+    log_event("%s, stopping: %s", what.c_str(), why.c_str());
     audit_.log_failure(what + ": " + why);
     std::fflush(stderr);
     std::_Exit(70);
@@ -132,9 +133,8 @@ bool Board::run_call(int channel, int module, const char* routine,
             failed = "an exception of unknown type";
         }
         if (failed.empty() && !abandoned && !scope.inner() && !store_.brackets_balanced()) {
-            std::fprintf(stderr, "quendril-board: module %s left record files selected\n",
-                         module >= 0 ? modules_[static_cast<std::size_t>(module)].name.c_str()
-                                     : "-");
+            log_event("module %s left record files selected",
+                      module >= 0 ? modules_[static_cast<std::size_t>(module)].name.c_str() : "-");
             store_.reset_brackets();
         }
     }

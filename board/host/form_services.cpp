@@ -2,6 +2,7 @@
 // list, template, answers, title, look) and begins it; from then on
 // the board runs it on the caller's keys (board_forms.cpp) until it ends and
 // the module's done routine is called.
+#include "core/log_line.h"
 #include "forms/answer_block.h"
 #include "forms/answer_check.h"
 #include "forms/form_template.h"
@@ -46,8 +47,7 @@ const forms::FieldDef* field_of(Board& b, int field) {
 // The form cannot start: the module's done routine hears it at once, inside
 // the call that began it, with the status flag zero.
 void refuse(Board& b, const std::string& why, FormDone done) {
-    std::fprintf(stderr, "quendril-board: form %d cannot start: %s\n", b.pending_form().link.form,
-                 why.c_str());
+    log_event("form %d cannot start: %s", b.pending_form().link.form, why.c_str());
     b.call_state().control->status = 0;
     if (done != nullptr) done(0);
 }

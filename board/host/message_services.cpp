@@ -1,6 +1,7 @@
 // Message-file services: compiled texts and options of the sysop. A module
 // opens NAME.mcv; the board compiles it from the sysop's NAME.msg first when
 // the compiled file is missing, older or damaged.
+#include "core/log_line.h"
 #include "host/board.h"
 #include "host/services.h"
 #include "messages/format_text.h"
@@ -22,7 +23,7 @@ MessageFile MessageFiles::open(const std::filesystem::path& compiled) {
         return nullptr;
     }
     for (const std::string& notice : opened->notices)
-        std::fprintf(stderr, "quendril-board: %s\n", notice.c_str());
+        log_event("%s", notice.c_str());
     open_.push_back(
         std::make_unique<MessageFileHandle>(MessageFileHandle{std::move(opened->table)}));
     MessageFile f = open_.back().get();
@@ -61,8 +62,7 @@ const messages::MessageTable* MessageFiles::selected_table() const {
 std::string MessageFiles::format(int message, const HostArg* args, std::size_t count) const {
     MessageFile f = current();
     if (f == nullptr) {
-        std::fprintf(stderr, "quendril-board: message %d asked for with no message file selected\n",
-                     message);
+        log_event("message %d asked for with no message file selected", message);
         return {};
     }
     return messages::format_text(f->table.text(message), args, count);

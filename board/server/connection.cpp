@@ -1,5 +1,6 @@
 #include "server/connection.h"
 
+#include "core/log_line.h"
 #include "forms/keys.h"
 #include "host/board.h"
 #include "server/cp437.h"
@@ -177,7 +178,7 @@ void Connection::queue_bytes(std::string bytes) {
     queued_ += bytes;
     // A caller who does not read is dropped before the queue grows without end.
     if (queued_.size() + writing_.size() > settings_.output_limit) {
-        std::fprintf(stderr, "quendril-board: line %d dropped: output not read\n", channel_);
+        log_event("line %d dropped: output not read", channel_);
         queued_.clear();
         return finish();
     }

@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include "control/commands.h"
+#include "core/log_line.h"
 #include "host/board.h"
 #include "server/connection.h"
 #include "server/daily_cleanup.h"
@@ -151,9 +152,8 @@ Status Server::run() {
     }
     passwords_ = std::make_unique<PasswordPool>(loop_, 2, settings_.logons_in_progress);
     // The port as bound: the one the system chose when asked for any.
-    std::fprintf(stderr, "quendril-board: serving %s on %s:%u with %d lines\n", data_dir_.c_str(),
-                 settings_.address.c_str(), static_cast<unsigned>(port()),
-                 board_.channels().count());
+    log_event("serving %s on %s:%u with %d lines", data_dir_.c_str(), settings_.address.c_str(),
+              static_cast<unsigned>(port()), board_.channels().count());
     signals_.async_wait([this](std::error_code, int) { stop(); });
     accept();
     accept_control();
@@ -184,7 +184,7 @@ void Server::accept() {
         if (stopping_) return;
         if (ec) {
             // Out of descriptors or a passing fault: wait a little, never spin.
-            std::fprintf(stderr, "quendril-board: accept: %s\n", ec.message().c_str());
+            log_event("accept: %s", ec.message().c_str());
             accept_pause_.expires_after(std::chrono::milliseconds(200));
             accept_pause_.async_wait([this](std::error_code) { accept(); });
             return;
@@ -322,7 +322,7 @@ void Server::daily() {
 void Server::stop() {
     if (stopping_) return;
     stopping_ = true;
-    std::fprintf(stderr, "quendril-board: shutting down\n");
+    log_event("shutting down");
     board_.commit_group();
     board_.set_group_commit(false);
     for (auto& c : lines_) {
