@@ -40,6 +40,15 @@ if [ "$mode" = unit ]; then
   if grep -F "quendril-board.service" <<<"$out" >&2; then
     fail "systemd-analyze verify warns about the unit"
   fi
+  # The commented lines that grant a low port must hold up once uncommented.
+  sed 's/^#\(CapabilityBoundingSet\|AmbientCapabilities\)=/\1=/' "$unit" >"$tmp/quendril-board.service"
+  grep -qx 'AmbientCapabilities=CAP_NET_BIND_SERVICE' "$tmp/quendril-board.service" ||
+    fail "no commented AmbientCapabilities line for a low port"
+  out=$(systemd-analyze verify --man=no "$tmp/quendril-board.service" 2>&1) &&
+    ! grep -F "quendril-board.service" <<<"$out" >&2 || {
+    echo "$out" >&2
+    fail "the unit with the low-port lines uncommented"
+  }
   echo "systemd-analyze verify: $unit is sound"
   exit 0
 fi
