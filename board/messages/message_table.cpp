@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/log_line.h"
 #include "messages/entry_rules.h"
 
 namespace board::messages {
@@ -15,9 +16,7 @@ const std::string& empty_text() {
 }
 
 void write_to_stderr(std::string_view line) {
-    std::string out(line);
-    out += '\n';
-    std::fwrite(out.data(), 1, out.size(), stderr);
+    log_event("%.*s", static_cast<int>(line.size()), line.data());
 }
 
 }  // namespace

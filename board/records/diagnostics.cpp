@@ -1,16 +1,11 @@
 #include "records/diagnostics.h"
 
-#include <cstdio>
-#include <string>
+#include "core/log_line.h"
 
 namespace board::records::detail {
 
 void diagnose(std::string_view text) {
-    std::string line = "records: ";
-    for (char c : text)
-        line += (c == '\n' || c == '\r') ? ' ' : c;
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
+    log_event("records: %.*s", static_cast<int>(text.size()), text.data());
 }
 
 }  // namespace board::records::detail

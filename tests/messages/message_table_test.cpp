@@ -93,7 +93,8 @@ TEST(MessageTableDiagnostics, GoToStandardErrorAsOneLine) {
     MessageTable table("quendril.mcv", {{1, "A", EntryType::Text, "x", ""}});
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(table.text(41), "");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "quendril.mcv: message 41 missing\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "quendril-board: quendril.mcv: message 41 missing\n");
 }
 
 }  // namespace
