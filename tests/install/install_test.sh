@@ -49,6 +49,15 @@ if [ "$mode" = unit ]; then
     echo "$out" >&2
     fail "the unit with the low-port lines uncommented"
   }
+  # The sysusers.d file makes the unit's user, here in a scratch root.
+  if command -v systemd-sysusers >/dev/null; then
+    mkdir -p "$tmp/root/etc"
+    touch "$tmp/root/etc/"{passwd,group,shadow,gshadow}
+    systemd-sysusers --root "$tmp/root" "$prefix/lib/sysusers.d/quendril-board.conf" >&2 ||
+      fail "systemd-sysusers refuses the sysusers.d file"
+    grep -q '^quendril:x:[0-9]*:[0-9]*:[^:]*:/var/lib/quendril-board:' "$tmp/root/etc/passwd" ||
+      fail "no user quendril made: $(cat "$tmp/root/etc/passwd")"
+  fi
   echo "systemd-analyze verify: $unit is sound"
   exit 0
 fi
