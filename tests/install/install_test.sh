@@ -31,8 +31,7 @@ unit=$prefix/lib/systemd/system/quendril-board.service
 program=$prefix/bin/quendril-board
 
 if [ "$mode" = unit ]; then
-  # verify needs the unit's user to be known only when it is started, not
-  # here; it does check that ExecStart names an existing program.
+  # verify also checks that ExecStart names a program: the temporary prefix's.
   if ! out=$(systemd-analyze verify --man=no "$unit" 2>&1); then
     echo "$out" >&2
     fail "systemd-analyze verify $unit"
@@ -78,9 +77,10 @@ grep -qx 'User=quendril' "$unit" || fail "no dedicated user"
 grep -qx 'StateDirectory=quendril-board' "$unit" || fail "no StateDirectory"
 ! grep -q '@QUENDRIL' "$unit" || fail "a variable left unsubstituted in the unit"
 
-# The installed copy must take its files from its own prefix: a marker added
-# to the prefix's quendril.msg has to reach the new data directory. The
-# program is moved first, so nothing can come from a path fixed at build time.
+# The installed copy must take its files and its module from its own prefix,
+# wherever that lies: the tree is moved, a marker added to its quendril.msg
+# has to reach the new data directory, and serve starts only once the module
+# library is loaded.
 mv "$prefix" "$tmp/moved"
 prefix=$tmp/moved program=$prefix/bin/quendril-board
 echo "# copied from the installed prefix" >>"$prefix/share/quendril/quendril.msg"
