@@ -177,6 +177,8 @@ void BM_DailyCleanup(benchmark::State& state, int64_t n) {
 // The module's steps of the same cleanup (a count pass, the walk to the same
 // winners, the reset) on bare SQLite, in a table laid out as the board's.
 void BM_BarePartsSteps(benchmark::State& state, int64_t n) {
+    // The draws come from the module's generator, which needs a board bound.
+    raffle();
     bench::DiskFolder folder("lumbola-parts");
     bench::BarePlayerTable table(folder.path());
     unsigned seed = 0;
