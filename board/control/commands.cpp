@@ -1,5 +1,6 @@
 #include "control/commands.h"
 
+#include "control/audit_command.h"
 #include "control/record_dump.h"
 #include "control/sysop_audit.h"
 
@@ -144,28 +145,6 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
         return {};
     }
     return fail("unknown user command " + verb, 2);
-}
-
-CommandResult audit_command(Board& board, const std::vector<std::string>& a) {
-    std::size_t count = 0;
-    if (a.size() == 3 && a[1] == "--tail") {
-        int64_t n = 0;
-        if (!parse_number(a[2], 1, 1000000, n)) return fail("--tail takes a number", 2);
-        count = static_cast<std::size_t>(n);
-    } else if (a.size() != 1) {
-        return fail("usage: audit [--tail N]", 2);
-    }
-    const auto entries = board.audit().tail(count);
-    if (!entries) return fail(entries.error());
-    CommandResult r;
-    for (const auto& e : *entries) {
-        char stamp[32];
-        std::tm tm{};
-        localtime_r(&e.time, &tm);
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-        r.out += std::string(stamp) + "  " + e.summary + "  " + e.detail + "\n";
-    }
-    return r;
 }
 
 CommandResult records_command(Board& board, const std::vector<std::string>& a, bool live,
