@@ -48,6 +48,10 @@ class Trail {
     void log_failure(const std::string& why);
     // The newest `count` entries (all when 0), oldest first.
     Result<std::vector<Entry>> tail(std::size_t count);
+    // The newest `count` (all when 0) at or after `since` whose summary or
+    // detail holds `text` in any letter case (any when empty), oldest first.
+    Result<std::vector<Entry>> select(std::time_t since, const std::string& text,
+                                      std::size_t count);
 
   private:
     std::time_t now() const;
@@ -59,6 +63,7 @@ class Trail {
     std::vector<Entry> pending_;  // entries of the call in progress
     records::detail::Statement insert_;
     records::detail::Statement tail_;
+    records::detail::Statement select_;
 };
 
 }  // namespace board::audit

@@ -2,12 +2,14 @@
 // other commands manage users, run the daily cleanup and read the audit trail,
 // through the running server's control socket or, with no server, directly.
 #include "accounts/passwords.h"
+#include "cli/audit_follow.h"
 #include "cli/control_client.h"
 #include "cli/direct.h"
 #include "cli/file_modes.h"
 #include "cli/installation.h"
 #include "control/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -25,7 +27,8 @@ const char* const USAGE = R"(usage: quendril-board COMMAND [--data DIR]
   user show USERID
   user set USERID [--password-stdin] [--credits N] [--days N] [--keys K1,K2]
   user delete USERID
-  cleanup | audit [--tail N] | who | broadcast TEXT
+  audit [--since WHEN] [--grep TEXT] [--tail N] [--follow]
+  cleanup | who | broadcast TEXT
   records dump FILE | records load FILE
 The data directory is --data DIR, else $QUENDRIL_DATA, else ./var.
 )";
@@ -85,6 +88,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (args[0] == "serve") return board::cli::serve(data_dir, inst, args);
+    if (args[0] == "audit" && std::find(args.begin(), args.end(), "--follow") != args.end())
+        return board::cli::follow_audit(data_dir, args);
 
     // A password never travels: it is hashed here and only the hash goes on.
     if (args[0] == "user" && args.size() >= 2 && (args[1] == "add" || args[1] == "set")) {

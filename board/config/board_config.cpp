@@ -1,10 +1,12 @@
 #include "config/board_config.h"
 
-#include <cstdio>
+#include "config/nearest_name.h"
+#include "config/setting_keys.h"
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
-#define TOML_EXCEPTIONS 0
-#include <toml++/toml.h>
+#include <vector>
 
 namespace board::config {
 
@@ -64,36 +66,70 @@ keys = "USER"
 
 namespace {
 
-template <class T> Status read_int(const toml::table& t, const char* key, T& out, T low, T high) {
-    const toml::node* n = t.get(key);
-    if (n == nullptr) return {};
-    auto v = n->value<int64_t>();
-    if (!v || *v < static_cast<int64_t>(low) || *v > static_cast<int64_t>(high)) {
-        return failure("board.toml:" + std::to_string(n->source().begin.line) + ": " + key +
-                       " must be a whole number from " + std::to_string(low) + " to " +
-                       std::to_string(high));
-    }
-    out = static_cast<T>(*v);
-    return {};
+// A refusal at a line of the file; the first by line is the one reported.
+struct Problem {
+    std::size_t line = 0;
+    std::string why;
+};
+
+std::size_t line_of(const toml::source_region& where) {
+    return where.begin.line;
 }
 
-Status read_text(const toml::table& t, const char* key, std::string& out) {
-    const toml::node* n = t.get(key);
-    if (n == nullptr) return {};
-    auto v = n->value<std::string>();
-    if (!v) {
-        return failure("board.toml:" + std::to_string(n->source().begin.line) + ": " + key +
-                       " must be a text in quotes");
-    }
-    out = *v;
-    return {};
+std::vector<std::string_view> names_in(std::string_view section) {
+    std::vector<std::string_view> names;
+    for (const SettingKey& k : setting_keys())
+        if (k.section == section) names.push_back(k.name);
+    return names;
 }
 
-// The first failure of a list of reads, in order; ok when none failed.
-template <class... Reads> Status first_failure(Reads&&... reads) {
-    Status result;
-    ((result.ok() ? void(result = reads()) : void()), ...);
-    return result;
+std::vector<std::string_view> section_names() {
+    std::vector<std::string_view> names;
+    for (const SettingKey& k : setting_keys())
+        if (!k.section.empty() && std::find(names.begin(), names.end(), k.section) == names.end())
+            names.push_back(k.section);
+    return names;
+}
+
+std::string did_you_mean(std::string_view typed, const std::vector<std::string_view>& known,
+                         const char* open, const char* close) {
+    const std::string near = nearest_name(typed, known);
+    return near.empty() ? std::string() : " (did you mean " + (open + near) + close + "?)";
+}
+
+// Reads the keys of one section (the top of the file for ""), noting every
+// key it does not know and every value it refuses.
+void read_section(const toml::table& table, std::string_view section, Settings& s,
+                  std::vector<Problem>& problems) {
+    const std::vector<std::string_view> known = names_in(section);
+    const std::vector<std::string_view> sections = section_names();
+    const std::string in = section.empty() ? "" : " in [" + std::string(section) + "]";
+    for (auto&& [key, node] : table) {
+        const std::string_view name = key.str();
+        const auto setting =
+            std::find_if(setting_keys().begin(), setting_keys().end(), [&](const SettingKey& k) {
+                return k.section == section && k.name == name;
+            });
+        if (setting != setting_keys().end()) {
+            if (std::string why = setting->read(node, s); !why.empty())
+                problems.push_back({line_of(node.source()), std::string(name) + " " + why});
+            continue;
+        }
+        const bool is_section = section.empty() && node.is_table();
+        const bool known_section =
+            is_section && std::find(sections.begin(), sections.end(), name) != sections.end();
+        if (known_section) {
+            read_section(*node.as_table(), name, s, problems);
+        } else if (is_section) {
+            problems.push_back({line_of(key.source()), "unknown section [" + std::string(name) +
+                                                           "]" +
+                                                           did_you_mean(name, sections, "[", "]")});
+        } else {
+            problems.push_back({line_of(key.source()), "unknown key \"" + std::string(name) + "\"" +
+                                                           in +
+                                                           did_you_mean(name, known, "\"", "\"")});
+        }
+    }
 }
 
 }  // namespace
@@ -114,48 +150,14 @@ Result<Settings> load(const std::filesystem::path& data_dir) {
         return failure("board.toml:" + std::to_string(e.source().begin.line) + ": " +
                        std::string(e.description()));
     }
-    const toml::table& t = parsed.table();
     Settings s;
-    std::string cleanup;
-    if (Status read = first_failure(
-            [&] { return read_text(t, "address", s.address); },
-            [&] { return read_int(t, "port", s.port, MIN_PORT, MAX_PORT); },
-            [&] { return read_int(t, "lines", s.lines, MIN_LINES, MAX_LINES); },
-            [&] { return read_int(t, "idle_minutes", s.idle_minutes, 1, 1440); },
-            [&] { return read_int(t, "logon_minutes", s.logon_minutes, 1, 1440); },
-            [&] { return read_int(t, "failed_logons", s.failed_logons, 1, 100); },
-            [&] {
-                return read_int(t, "logon_lockout_failures", s.logon_lockout_failures, 1, 1000);
-            },
-            [&] { return read_int(t, "logon_lockout_seconds", s.logon_lockout_seconds, 1, 86400); },
-            [&] { return read_int(t, "signups_per_hour", s.signups_per_hour, 0, 1000); },
-            [&] {
-                return read_int<std::size_t>(t, "output_limit", s.output_limit, 4096,
-                                             std::size_t{1} << 30);
-            },
-            [&] { return read_int(t, "logons_in_progress", s.logons_in_progress, 1, 1024); },
-            [&] { return read_text(t, "cleanup", cleanup); });
-        !read)
-        return failure(read.error());
-    if (!cleanup.empty()) {
-        int h = -1, m = -1;
-        char extra = 0;
-        if (std::sscanf(cleanup.c_str(), "%d:%d%c", &h, &m, &extra) != 2 || h < 0 || h > 23 ||
-            m < 0 || m > 59)
-            return failure("board.toml: cleanup must be a time \"HH:MM\"");
-        s.cleanup_hour = h;
-        s.cleanup_minute = m;
-    }
-    if (const toml::table* nu = t["new_user"].as_table()) {
-        if (Status read = first_failure(
-                [&] {
-                    return read_int<int64_t>(*nu, "credits", s.new_user_credits, 0,
-                                             int64_t{1} << 62);
-                },
-                [&] { return read_int(*nu, "days", s.new_user_days, 0, 65535); },
-                [&] { return read_text(*nu, "keys", s.new_user_keys); });
-            !read)
-            return failure(read.error());
+    std::vector<Problem> problems;
+    read_section(parsed.table(), "", s, problems);
+    if (!problems.empty()) {
+        const auto first =
+            std::min_element(problems.begin(), problems.end(),
+                             [](const Problem& a, const Problem& b) { return a.line < b.line; });
+        return failure("board.toml:" + std::to_string(first->line) + ": " + first->why);
     }
     return s;
 }

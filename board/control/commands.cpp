@@ -1,6 +1,8 @@
 #include "control/commands.h"
 
+#include "control/audit_command.h"
 #include "control/record_dump.h"
+#include "control/sysop_audit.h"
 
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
@@ -28,6 +30,12 @@ struct UserOptions {
     std::optional<std::string> keys;
     std::optional<std::string> password_hash;
 };
+
+void audit_user_set(Board& board, const AccountRecord& before, const AccountRecord& after) {
+    const std::string changes = account_changes(before, after);
+    board.audit().record_text("User changed", accounts::user_id(after) + ": " +
+                                                  (changes.empty() ? "nothing changed" : changes));
+}
 
 bool parse_number(const std::string& s, int64_t low, int64_t high, int64_t& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -86,7 +94,14 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
     }
     if (verb == "delete") {
         if (a.size() != 3) return fail("usage: user delete USERID", 2);
+        std::optional<AccountRecord> gone;
+        board.call(-1, -1, [&] { gone = board.accounts().find(id); });
         if (Status deleted = board.delete_account(id); !deleted) return fail(deleted.error());
+        if (gone)
+            board.call(-1, -1, [&] {
+                board.audit().record_text("User deleted", accounts::user_id(*gone) + ": had " +
+                                                              account_fields(*gone));
+            });
         return {};
     }
     UserOptions o;
@@ -99,7 +114,9 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
                 id, 0, 0, "USER", static_cast<uint32_t>(board.clock().wall_now()));
             apply(acc, o);
             added = board.accounts().insert(acc);
-            if (added) board.audit().record_text("User added", id + " added by the sysop");
+            if (added)
+                board.audit().record_text("User added",
+                                          id + " added by the sysop: " + account_fields(acc));
         });
         if (!added) return fail("user " + id + " exists already");
         return {};
@@ -109,7 +126,9 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
         board.call(-1, -1, [&] {
             // An on-line caller's live record is the one that counts.
             if (channels::Channel* c = board.channel_of_user(id.c_str())) {
+                const AccountRecord before = c->account;
                 apply(c->account, o);
+                audit_user_set(board, before, c->account);
                 board.accounts().update(c->account);
                 c->account_snapshot = c->account;
                 found = true;
@@ -117,8 +136,10 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
             }
             auto acc = board.accounts().find(id);
             if (!acc) return;
+            const AccountRecord before = *acc;
             apply(*acc, o);
             found = board.accounts().update(*acc);
+            if (found) audit_user_set(board, before, *acc);
         });
         if (!found) return fail("no user " + id);
         return {};
@@ -126,30 +147,9 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
     return fail("unknown user command " + verb, 2);
 }
 
-CommandResult audit_command(Board& board, const std::vector<std::string>& a) {
-    std::size_t count = 0;
-    if (a.size() == 3 && a[1] == "--tail") {
-        int64_t n = 0;
-        if (!parse_number(a[2], 1, 1000000, n)) return fail("--tail takes a number", 2);
-        count = static_cast<std::size_t>(n);
-    } else if (a.size() != 1) {
-        return fail("usage: audit [--tail N]", 2);
-    }
-    const auto entries = board.audit().tail(count);
-    if (!entries) return fail(entries.error());
-    CommandResult r;
-    for (const auto& e : *entries) {
-        char stamp[32];
-        std::tm tm{};
-        localtime_r(&e.time, &tm);
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-        r.out += std::string(stamp) + "  " + e.summary + "  " + e.detail + "\n";
-    }
-    return r;
-}
-
-CommandResult records_command(records::Store& store, const std::vector<std::string>& a, bool live,
+CommandResult records_command(Board& board, const std::vector<std::string>& a, bool live,
                               const std::string& input) {
+    records::Store& store = board.store();
     if (live && a.size() > 1 && a[1] == "load")
         return {1, "", "records load works only while no server serves the directory\n"};
     if (a.size() != 3 || (a[1] != "dump" && a[1] != "load"))
@@ -182,6 +182,11 @@ CommandResult records_command(records::Store& store, const std::vector<std::stri
         }
         if (!length) return {1, "", name + ": no records and no such file\n"};
         store.replace_all(name, *length, recs);
+        board.call(-1, -1, [&] {
+            board.audit().record_text("Records loaded", name + ": " + std::to_string(recs.size()) +
+                                                            " records of " +
+                                                            std::to_string(*length) + " bytes");
+        });
         return {};
     } catch (const records::Error& e) {
         return {1, "", std::string(e.what()) + "\n"};
@@ -195,8 +200,10 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
     if (a.empty()) return fail("no command", 2);
     if (a[0] == "user") return user_command(board, a);
     if (a[0] == "audit") return audit_command(board, a);
-    if (a[0] == "records") return records_command(board.store(), a, live != nullptr, input);
+    if (a[0] == "records") return records_command(board, a, live != nullptr, input);
     if (a[0] == "cleanup") {
+        board.call(-1, -1,
+                   [&] { board.audit().record_text("Daily cleanup", "on demand by the sysop"); });
         board.daily_cleanup();
         return {};
     }
@@ -211,6 +218,7 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
         for (std::size_t i = 1; i < a.size(); ++i)
             text += (i > 1 ? " " : "") + a[i];
         live->broadcast(text);
+        board.call(-1, -1, [&] { board.audit().record_text("Broadcast", text); });
         return {};
     }
     return fail("unknown command " + a[0], 2);

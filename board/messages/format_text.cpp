@@ -146,6 +146,44 @@ bool is_conversion(char c, bool long_size) {
     return c == 'd' || c == 'i' || c == 'u' || (!long_size && (c == 's' || c == 'c'));
 }
 
+// Reads the directive whose '%' is at `percent`, not a "%%". True with its
+// conversion letter when it takes an argument; false when it is not one of
+// ours. Either way `end` is where the text goes on.
+bool read_directive(std::string_view format, std::size_t percent, Directive& d, char& conversion,
+                    std::size_t& end) {
+    std::size_t p = percent + 1;
+    for (; p < format.size(); ++p) {
+        char c = format[p];
+        if (c == '-') {
+            d.left = true;
+        } else if (c == '+') {
+            d.plus = true;
+        } else if (c == ' ') {
+            d.space = true;
+        } else if (c == '0') {
+            d.zero = true;
+        } else if (c != '#') {
+            break;
+        }
+    }
+    d.width = read_number(format, p);
+    if (p < format.size() && format[p] == '.') {
+        ++p;
+        d.has_precision = true;
+        d.precision = read_number(format, p);
+    }
+    bool long_size = p < format.size() && format[p] == 'l';
+    if (long_size) ++p;
+    if (p >= format.size() || !is_conversion(format[p], long_size)) {
+        // What stopped it is read again as ordinary text.
+        end = p;
+        return false;
+    }
+    conversion = format[p];
+    end = p + 1;
+    return true;
+}
+
 bool run(Output& out, std::string_view format, const HostArg* args, std::size_t count) {
     if (args == nullptr) count = 0;
     std::size_t next_arg = 0;
@@ -163,38 +201,14 @@ bool run(Output& out, std::string_view format, const HostArg* args, std::size_t 
             continue;
         }
         Directive d;
-        for (; p < format.size(); ++p) {
-            char c = format[p];
-            if (c == '-') {
-                d.left = true;
-            } else if (c == '+') {
-                d.plus = true;
-            } else if (c == ' ') {
-                d.space = true;
-            } else if (c == '0') {
-                d.zero = true;
-            } else if (c != '#') {
-                break;
-            }
-        }
-        d.width = read_number(format, p);
-        if (p < format.size() && format[p] == '.') {
-            ++p;
-            d.has_precision = true;
-            d.precision = read_number(format, p);
-        }
-        bool long_size = p < format.size() && format[p] == 'l';
-        if (long_size) ++p;
-        if (p >= format.size() || !is_conversion(format[p], long_size)) {
-            // Not a directive of ours: the text so far stands as written, and
-            // what stopped it is read again as ordinary text.
-            out.put(format.substr(percent, p - percent));
-            pos = p;
+        char conversion = 0;
+        if (!read_directive(format, percent, d, conversion, pos)) {
+            // Not a directive of ours: the text so far stands as written.
+            out.put(format.substr(percent, pos - percent));
             continue;
         }
         if (next_arg < count) put_argument(out, d, args[next_arg]);
         ++next_arg;
-        pos = p + 1;
     }
     return !out.cut();
 }
@@ -212,6 +226,22 @@ bool format_append(std::string& out, std::size_t max_size, std::string_view form
                    const HostArg* args, std::size_t count) {
     Output bounded(out, max_size);
     return run(bounded, format, args, count);
+}
+
+std::vector<Conversion> conversions(std::string_view format) {
+    std::vector<Conversion> found;
+    std::size_t pos = 0;
+    while ((pos = format.find('%', pos)) != std::string_view::npos) {
+        if (pos + 1 < format.size() && format[pos + 1] == '%') {
+            pos += 2;
+            continue;
+        }
+        Directive d;
+        char conversion = 0;
+        const std::size_t at = pos;
+        if (read_directive(format, at, d, conversion, pos)) found.push_back({at, conversion});
+    }
+    return found;
 }
 
 std::size_t format_into(char* buffer, std::size_t capacity, std::string_view format,

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quendril_api.h"
 
@@ -27,6 +28,15 @@ std::string format_text(std::string_view format, const HostArg* args, std::size_
 // bytes. Returns false when the output was cut short.
 bool format_append(std::string& out, std::size_t max_size, std::string_view format,
                    const HostArg* args, std::size_t count);
+
+// A directive that takes an argument: where its '%' is and its conversion
+// letter ('s' 'd' 'i' 'u' 'c'; "%ld" and "%lu" give 'd' and 'u').
+struct Conversion {
+    std::size_t at;
+    char letter;
+};
+// Those of `format`, in the order they take the arguments.
+std::vector<Conversion> conversions(std::string_view format);
 
 // Writes the formatted text into buffer[0, capacity), cut to leave room for a
 // terminating zero byte (nothing is written when capacity is 0). Returns the

@@ -122,14 +122,14 @@ void Connection::tick() {
     if (closed_) return;
     if (!closing_ && logon_overdue(now)) {
         send("\r\nYou did not log on in time. Goodbye.\r\n");
-        session_.hang_up();
+        session_.hang_up("the time to log on ran out");
         return disconnect();
     }
     if (now - last_input_ms_ > idle_limit_ms()) {
         // A caller who does not read its last output is not waited for longer.
         if (closing_) return finish();
         send("\r\nYou have been idle too long. Goodbye.\r\n");
-        session_.hang_up();
+        session_.hang_up("idle too long");
         disconnect();
     }
 }
@@ -225,6 +225,7 @@ bool Connection::all_sent() const {
 }
 
 void Connection::close() {
+    session_.hang_up("the board shut down");
     finish();
 }
 

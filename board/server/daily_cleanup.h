@@ -1,5 +1,6 @@
 // When the daily cleanup runs: once a day at its hour, local time, on the
-// board's clock; a start after a missed hour runs it at once.
+// board's clock. A start after a missed hour runs it at once; a board's very
+// first start counts as that day's run, so nothing is missed before it.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "server/connection.h"
 #include "server/daily_cleanup.h"
 #include "server/password_pool.h"
+#include "server/server_audit.h"
 
 #include <asio/read_until.hpp>
 #include <asio/streambuf.hpp>
@@ -110,6 +111,11 @@ class ControlSession : public std::enable_shared_from_this<ControlSession>,
     std::string reply_;
 };
 
+void write_cleanup_day(Board& board, int64_t day) {
+    if (Status written = board.board_state().write("cleanup_day", day); !written)
+        throw records::Error(written.error());
+}
+
 }  // namespace
 
 Server::Server(Board& board, const config::Settings& settings, std::filesystem::path data_dir)
@@ -154,6 +160,7 @@ Status Server::run() {
     // The port as bound: the one the system chose when asked for any.
     log_event("serving %s on %s:%u with %d lines", data_dir_.c_str(), settings_.address.c_str(),
               static_cast<unsigned>(port()), board_.channels().count());
+    board_.call(-1, -1, [&] { audit_server_started(board_, settings_.address, port()); });
     signals_.async_wait([this](std::error_code, int) { stop(); });
     accept();
     accept_control();
@@ -306,15 +313,16 @@ void Server::daily() {
         board_.call(-1, -1, [&] {
             const auto stored = board_.board_state().read("cleanup_day");
             if (!stored) throw records::Error(stored.error());
-            last_cleanup_day_ = stored->value_or(-1);
+            last_cleanup_day_ = stored->value_or(local_day(now));
+            // A board's first start counts as that day's run: nothing was missed.
+            if (!*stored) write_cleanup_day(board_, *last_cleanup_day_);
         });
     if (!cleanup_due(now, *last_cleanup_day_, settings_.cleanup_hour, settings_.cleanup_minute))
         return;
     last_cleanup_day_ = local_day(now);
     board_.call(-1, -1, [&] {
-        if (Status written = board_.board_state().write("cleanup_day", *last_cleanup_day_);
-            !written)
-            throw records::Error(written.error());
+        write_cleanup_day(board_, *last_cleanup_day_);
+        board_.audit().record_text("Daily cleanup", "at its hour");
     });
     board_.daily_cleanup();
 }
@@ -331,6 +339,7 @@ void Server::stop() {
         keep->send("\r\n\x1b[1;33mThe board is shutting down. Goodbye!\x1b[0m\r\n");
         keep->close();  // logs the caller off: every module's logoff runs
     }
+    board_.call(-1, -1, [&] { audit_server_stopped(board_); });
     board_.shutdown();
     std::error_code ec;
     acceptor_.close(ec);

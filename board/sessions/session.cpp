@@ -4,6 +4,7 @@
 #include "accounts/passwords.h"
 #include "accounts/user_ids.h"
 #include "host/board.h"
+#include "sessions/call_audit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -203,16 +204,10 @@ void Session::failed_logon(const std::string& why) {
     ++failures_;
     io_.send(std::string("\x1b[1;31mLogon refused:\x1b[0m ") + why + CRLF);
     if (failures_ >= settings_.failed_logons) {
-        // A user-id that is nobody's may be a password typed at the wrong
-        // prompt: it is not written down. Refusals during a lockout are in
-        // its one entry already.
-        const std::string last = last_known_ ? user_id_ : std::string("an unknown user-id");
+        // Refusals during a lockout are in its one entry already.
         if (failures_ > locked_refusals_)
-            board_.call(-1, -1, [&] {
-                board_.audit().record_text("Logon failed", "Line " + std::to_string(channel_) +
-                                                               ": " + std::to_string(failures_) +
-                                                               " failed logons, last as " + last);
-            });
+            audit_refused_call(board_, place(), failures_, last_tried(), "disconnected");
+        refusals_audited_ = true;
         io_.send("Too many failed logons. Goodbye.\r\n");
         mode_ = Mode::closed;
         io_.disconnect();
@@ -311,6 +306,7 @@ void Session::repeat_password_line(const std::string& text) {
 void Session::logged_on() {
     io_.set_password_mode(false);
     if (Status on = board_.logon(channel_, user_id_); !on) return failed_logon(on.error());
+    audit_logon(board_, place(), user_id_);
     mode_ = Mode::main_menu;
     prompt();
 }
@@ -369,19 +365,37 @@ void Session::log_off() {
     mode_ = Mode::closed;
     // The modules' logoff texts come before the board's goodbye.
     board_.logoff(channel_);
+    audit_logoff(board_, place(), user_id_, "logged off");
     io_.send("Goodbye!\r\n");
     io_.disconnect();
 }
 
-void Session::hang_up() {
+void Session::hang_up(const std::string& how) {
     if (mode_ == Mode::closed) return;
     mode_ = Mode::closed;
+    const bool was_on = board_.channels().at(channel_).logged_on;
+    // A password still waiting for its check is a try the call ended.
+    const int tries = failures_ + (guess_ ? 1 : 0);
     if (guess_) sodium_memzero(guess_->password.data(), guess_->password.size());
     guess_.reset();
     *alive_ = false;
     alive_ = std::make_shared<bool>(true);
     board_.logoff(channel_);
     board_.channels().set_class(channel_, CLASS_FREE);
+    if (was_on)
+        audit_logoff(board_, place(), user_id_, how);
+    else if (!refusals_audited_ && tries > locked_refusals_)
+        audit_refused_call(board_, place(), tries, last_tried(), how);
+}
+
+CallPlace Session::place() const {
+    return CallPlace{channel_, io_.address()};
+}
+
+std::string Session::last_tried() const {
+    // A user-id that is nobody's may be a password typed at the wrong prompt:
+    // it is not written down.
+    return last_known_ ? user_id_ : std::string("an unknown user-id");
 }
 
 }  // namespace board::sessions

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config/board_config.h"
+#include "sessions/call_audit.h"
 #include "sessions/guards.h"
 
 #include <cstdint>
@@ -61,7 +62,8 @@ class Session {
     void start();                         // greeting and the first prompt
     void line(const std::string& text);   // one input line
     void keys(const std::string& bytes);  // raw keys while in a form
-    void hang_up();                       // the connection is gone
+    // The connection is gone; `how` says why, for the audit trail.
+    void hang_up(const std::string& how = "the caller hung up");
     Mode mode() const { return mode_; }
     int channel() const { return channel_; }
     // After an event outside the caller's input (a form ended by itself).
@@ -90,6 +92,8 @@ class Session {
     void audit_locked(LogonThrottle::Locked locked);
     bool refuse_signup();
     void log_off();
+    CallPlace place() const;
+    std::string last_tried() const;
 
     Board& board_;
     int channel_;
@@ -99,9 +103,10 @@ class Session {
     Mode mode_ = Mode::user_id;
     std::string user_id_;
     std::string new_password_;
-    int failures_ = 0;         // refused logons of this call
-    int locked_refusals_ = 0;  // of them, refused unread during a lockout
-    bool last_known_ = false;  // whether the last user-id tried is somebody's
+    int failures_ = 0;               // refused logons of this call
+    int locked_refusals_ = 0;        // of them, refused unread during a lockout
+    bool last_known_ = false;        // whether the last user-id tried is somebody's
+    bool refusals_audited_ = false;  // the call's refused logons are in the trail
     // The password typed, until its turn to be checked comes.
     struct Guess {
         std::string password;

@@ -22,6 +22,11 @@ struct EditorForm {
 // to the module.
 void editor_done(const EditorForm& form, int16_t saved);
 
+// One audit entry (more for a long list) naming each field of the form whose
+// value a save changed, old -> new.
+void audit_saved_changes(const EditorForm& form, const SettingsRecord& before,
+                         const SettingsRecord& after);
+
 // The done routine of the editor that `definition` returns, as the board
 // calls it.
 template <const EditorForm& (*definition)()> void done_routine(int16_t saved) {

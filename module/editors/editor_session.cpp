@@ -38,9 +38,11 @@ void editor_done(const EditorForm& form, int16_t saved) {
         // open stays, unless the sysop changed the same field.
         select_file(settings_file);
         reload_settings();
+        const SettingsRecord stored = settings;
         store_changed_answers(form.rows, opened_settings(), settings);
         if (form.before_save != nullptr) form.before_save(settings);
         store_settings();
+        audit_saved_changes(form, stored, settings);
         restore_file();
         format_message(MSG_SAVED);
     }

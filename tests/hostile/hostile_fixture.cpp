@@ -30,8 +30,8 @@ void HostileTest::SetUp() {
     for (const auto& [user, password] : {std::pair{kAlice, kAlicePassword}, {kBob, kBobPassword}})
         ASSERT_EQ(command({"user", "add", user, "--password-stdin"}, password + "\n").status, 0);
     board_.set_option("idle_minutes", "1");
-    // The daily cleanup falls due at the start, runs once, and not again for a
-    // day: the record files are compared only after it.
+    // The daily cleanup's hour is now: a first start counts as that day's run,
+    // so no cleanup changes the record files during the case.
     board_.set_option("cleanup", this_minute());
     configure();
     const std::size_t audit_entries = count_lines(command({"audit"}).out);
@@ -39,7 +39,7 @@ void HostileTest::SetUp() {
     ASSERT_TRUE(board_.start(kLines, error)) << error;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (count_lines(command({"audit"}).out) == audit_entries) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no daily cleanup at the start";
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no start in the audit trail";
         std::this_thread::sleep_for(20ms);
     }
     records_before_ = dump_records();

@@ -285,3 +285,56 @@ TEST_F(Dialogue, HangingUpLogsTheCallerOff) {
     EXPECT_FALSE(t.board().channels().at(0).logged_on);
     EXPECT_EQ(t.board().channels().channel_class(0), CLASS_FREE);
 }
+
+TEST_F(Dialogue, HowEveryCallEndsIsAudited) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;  // typed before the call ends
+        const char* how;                 // what ended it; empty: the caller hung up
+        const char* entry;               // the last entry; empty: none of the call
+    };
+    const Case cases[] = {
+        {"time limit after a refusal",
+         {"Alice", "wrong1"},
+         "the time to log on ran out",
+         "Logon failed  Line 0 (192.0.2.1): 1 failed logon, last as Alice; the time to log on "
+         "ran out"},
+        // The second password waits its turn: the call ended it unchecked.
+        {"hang-up while a password waits",
+         {"Alice", "wrong1", "Alice", "wrong2"},
+         "",
+         "Logon failed  Line 0 (192.0.2.1): 2 failed logons, last as Alice; the caller hung up"},
+        {"a user-id that is nobody's",
+         {"Mallory", "guess"},
+         "",
+         "Logon failed  Line 0 (192.0.2.1): 1 failed logon, last as an unknown user-id; the "
+         "caller hung up"},
+        {"no logon tried", {}, "the time to log on ran out", ""},
+        {"idle after the logon",
+         {"Alice", "pw12"},
+         "idle too long",
+         "Logoff  Line 0 (192.0.2.1): Alice, idle too long"},
+    };
+    add_with_password("Alice", "pw12");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = t.audit_entries().size();
+        FakeIo io;
+        Session& s = open(0, io);
+        for (const auto& line : c.lines)
+            s.line(line);
+        if (*c.how != '\0')
+            s.hang_up(c.how);
+        else
+            s.hang_up();
+        const auto entries = t.audit_entries();
+        if (*c.entry == '\0') {
+            EXPECT_EQ(entries.size(), before);
+        } else {
+            ASSERT_GT(entries.size(), before);
+            EXPECT_EQ(entries.back().summary + "  " + entries.back().detail, c.entry);
+        }
+        sessions.clear();
+        t.clock().advance_ms(60'000);  // past the wait the failures earned
+    }
+}

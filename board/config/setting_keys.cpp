@@ -1,0 +1,92 @@
+#include "config/setting_keys.h"
+
+#include "accounts/account_layout.h"
+#include "accounts/keys.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace board::config {
+
+namespace {
+
+using Read = std::function<std::string(const toml::node&, Settings&)>;
+
+template <class T> Read integer(T Settings::*field, T low, T high) {
+    return [=](const toml::node& n, Settings& s) -> std::string {
+        auto v = n.value_exact<int64_t>();
+        if (!v || *v < static_cast<int64_t>(low) || *v > static_cast<int64_t>(high))
+            return "must be a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high);
+        s.*field = static_cast<T>(*v);
+        return {};
+    };
+}
+
+Read text(std::string Settings::*field) {
+    return [=](const toml::node& n, Settings& s) -> std::string {
+        auto v = n.value_exact<std::string>();
+        if (!v) return "must be a text in quotes";
+        s.*field = *v;
+        return {};
+    };
+}
+
+// A time of day "HH:MM", 00:00 to 23:59.
+Read time_of_day(int Settings::*hour, int Settings::*minute) {
+    return [=](const toml::node& n, Settings& s) -> std::string {
+        auto v = n.value_exact<std::string>();
+        int h = -1, m = -1, length = 0;
+        if (!v || std::sscanf(v->c_str(), "%2d:%2d%n", &h, &m, &length) != 2 ||
+            static_cast<std::size_t>(length) != v->size() || v->size() < 4 || h < 0 || h > 23 ||
+            m < 0 || m > 59)
+            return "must be a time \"HH:MM\" from \"00:00\" to \"23:59\"";
+        s.*hour = h;
+        s.*minute = m;
+        return {};
+    };
+}
+
+// Key names by the rules of the command line's --keys.
+Read key_list(std::string Settings::*field) {
+    return [=](const toml::node& n, Settings& s) -> std::string {
+        auto v = n.value_exact<std::string>();
+        if (!v) return "must be a text in quotes, key names separated by commas";
+        const std::vector<std::string> keys = accounts::split_keys(*v);
+        for (const auto& k : keys)
+            if (!accounts::valid_key_name(k))
+                return "holds \"" + k + "\", not a key name (1 to 20 letters, digits, '-' and '_')";
+        std::string joined = accounts::join_keys(keys);
+        if (joined.size() >= accounts::KEYS_SIZE)
+            return "holds too many keys (" + std::to_string(accounts::KEYS_SIZE - 1) +
+                   " characters at most)";
+        s.*field = std::move(joined);
+        return {};
+    };
+}
+
+}  // namespace
+
+std::span<const SettingKey> setting_keys() {
+    using S = Settings;
+    static const std::vector<SettingKey> keys = {
+        {"", "address", text(&S::address)},
+        {"", "port", integer(&S::port, MIN_PORT, MAX_PORT)},
+        {"", "lines", integer(&S::lines, MIN_LINES, MAX_LINES)},
+        {"", "idle_minutes", integer(&S::idle_minutes, 1, 1440)},
+        {"", "logon_minutes", integer(&S::logon_minutes, 1, 1440)},
+        {"", "cleanup", time_of_day(&S::cleanup_hour, &S::cleanup_minute)},
+        {"", "failed_logons", integer(&S::failed_logons, 1, 100)},
+        {"", "logon_lockout_failures", integer(&S::logon_lockout_failures, 1, 1000)},
+        {"", "logon_lockout_seconds", integer(&S::logon_lockout_seconds, 1, 86400)},
+        {"", "signups_per_hour", integer(&S::signups_per_hour, 0, 1000)},
+        {"", "output_limit", integer<std::size_t>(&S::output_limit, 4096, std::size_t{1} << 30)},
+        {"", "logons_in_progress", integer(&S::logons_in_progress, 1, 1024)},
+        {"new_user", "credits", integer<int64_t>(&S::new_user_credits, 0, int64_t{1} << 62)},
+        {"new_user", "days", integer(&S::new_user_days, 0, 65535)},
+        {"new_user", "keys", key_list(&S::new_user_keys)},
+    };
+    return keys;
+}
+
+}  // namespace board::config

@@ -1,0 +1,22 @@
+#include "server/server_audit.h"
+
+#include "core/version.h"
+#include "host/board.h"
+
+namespace board::server {
+
+void audit_server_started(Board& board, const std::string& address, unsigned short port) {
+    // An IPv6 address is bracketed so that the port stays apart from it.
+    const std::string where =
+        address.find(':') != std::string::npos ? "[" + address + "]" : address;
+    board.audit().record_text("Server started", "version " + std::string(VERSION) + " on " + where +
+                                                    ":" + std::to_string(port) + ", " +
+                                                    std::to_string(board.channels().count()) +
+                                                    " lines");
+}
+
+void audit_server_stopped(Board& board) {
+    board.audit().record_text("Server stopped", "version " + std::string(VERSION));
+}
+
+}  // namespace board::server

@@ -1,0 +1,36 @@
+#include "sessions/call_audit.h"
+
+#include "host/board.h"
+
+namespace board::sessions {
+
+namespace {
+
+std::string where(const CallPlace& place) {
+    return "Line " + std::to_string(place.line) + " (" + place.address + ")";
+}
+
+}  // namespace
+
+void audit_logon(Board& board, const CallPlace& place, const std::string& user_id) {
+    board.call(-1, -1, [&] { board.audit().record_text("Logon", where(place) + ": " + user_id); });
+}
+
+void audit_logoff(Board& board, const CallPlace& place, const std::string& user_id,
+                  const std::string& how) {
+    board.call(-1, -1, [&] {
+        board.audit().record_text("Logoff", where(place) + ": " + user_id + ", " + how);
+    });
+}
+
+void audit_refused_call(Board& board, const CallPlace& place, int tries, const std::string& last,
+                        const std::string& how) {
+    board.call(-1, -1, [&] {
+        board.audit().record_text("Logon failed",
+                                  where(place) + ": " + std::to_string(tries) +
+                                      (tries == 1 ? " failed logon" : " failed logons") +
+                                      ", last as " + last + "; " + how);
+    });
+}
+
+}  // namespace board::sessions

@@ -1,0 +1,27 @@
+// The audit trail's entries for a caller's call: the logon, the logoff, and
+// a call that ended without a logon after tries that were refused. Each is a
+// call of the board of its own.
+#pragma once
+
+#include <string>
+
+namespace board {
+class Board;
+}
+
+namespace board::sessions {
+
+struct CallPlace {
+    int line;
+    std::string address;  // where the caller is
+};
+
+void audit_logon(Board& board, const CallPlace& place, const std::string& user_id);
+// `how`: "logged off", "the caller hung up", ...
+void audit_logoff(Board& board, const CallPlace& place, const std::string& user_id,
+                  const std::string& how);
+// `last` names the last user-id tried (or says it was nobody's).
+void audit_refused_call(Board& board, const CallPlace& place, int tries, const std::string& last,
+                        const std::string& how);
+
+}  // namespace board::sessions

@@ -1,0 +1,73 @@
+// board.toml: every mistake is refused with its line and, for a misspelt
+// name, the known name nearest to it; the default file loads as it is.
+#include "config/board_config.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using board::config::load;
+using testing_support::TempDir;
+
+namespace {
+
+board::Result<board::config::Settings> load_text(const TempDir& dir, const std::string& text) {
+    TempDir::write(dir / "board.toml", text);
+    return load(dir.path());
+}
+
+TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"port = 2424\nprot = 2323\n",
+         "board.toml:2: unknown key \"prot\" (did you mean \"port\"?)"},
+        {"[newuser]\ncredits = 5\n",
+         "board.toml:1: unknown section [newuser] (did you mean [new_user]?)"},
+        {"\n[new_user]\nkeyz = \"USER\"\n",
+         "board.toml:3: unknown key \"keyz\" in [new_user] (did you mean \"keys\"?)"},
+        {"colour = \"blue\"\n", "board.toml:1: unknown key \"colour\""},
+        {"[new_user]\ndays = 3\n[new_user.extra]\n",
+         "board.toml:3: unknown key \"extra\" in [new_user]"},
+        {"lines = 4\n[new_user]\nkeys = \"US ER\"\n",
+         "board.toml:3: keys holds \"US ER\", not a key name"},
+        {"[new_user]\nkeys = \"USER,,PAYING!\"\n", "board.toml:2: keys holds \"PAYING!\""},
+        {"[new_user]\nkeys = 7\n", "board.toml:2: keys must be a text in quotes"},
+        {"\ncleanup = \"25:00\"\n", "board.toml:2: cleanup must be a time \"HH:MM\""},
+        {"cleanup = \"05:60\"\n", "board.toml:1: cleanup must be a time"},
+        {"cleanup = \"05:00 \"\n", "board.toml:1: cleanup must be a time"},
+        {"cleanup = \"five\"\n", "board.toml:1: cleanup must be a time"},
+        {"port = 70000\n", "board.toml:1: port must be a whole number from 1 to 65535"},
+        {"port = 2323.0\n", "board.toml:1: port must be a whole number"},
+        // Of several mistakes, the first in the file.
+        {"a_typo = 1\nport = 0\n", "board.toml:1: unknown key \"a_typo\""},
+        {"port = 0\na_typo = 1\n", "board.toml:1: port must be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        const auto loaded = load_text(dir, c.text);
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error().rfind(c.error, 0), 0u) << loaded.error();
+    }
+}
+
+TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
+    TempDir dir;
+    const auto defaults = load(dir.path());  // written first, then read
+    ASSERT_TRUE(defaults) << defaults.error();
+    EXPECT_EQ(defaults->port, 2323);
+    EXPECT_EQ(defaults->cleanup_hour, 5);
+
+    const auto loaded = load_text(dir, "cleanup = \"7:05\"\nport = 2424\n[new_user]\n"
+                                       "keys = \"USER, PAYING\"\ncredits = 0\n");
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->cleanup_hour, 7);
+    EXPECT_EQ(loaded->cleanup_minute, 5);
+    EXPECT_EQ(loaded->port, 2424);
+    EXPECT_EQ(loaded->new_user_credits, 0);
+    EXPECT_EQ(loaded->new_user_keys, "USER,PAYING");
+}
+
+}  // namespace
