@@ -81,17 +81,20 @@ Refusal guard_records_load(const fs::path& data_dir, const Installation& inst, c
     if (served(data_dir)) return {};
     const fs::path dir = data_dir / "backups";
     std::error_code ec;
-    if (!fs::is_directory(dir)) {
-        fs::create_directory(dir, ec);
-        fs::permissions(dir, fs::perms::owner_all, ec);
-    }
+    const bool made_dir = !fs::is_directory(dir) && fs::create_directory(dir, ec);
+    if (made_dir) fs::permissions(dir, fs::perms::owner_all, ec);
+    // Nothing kept: neither the file nor a folder made for it stays.
+    const auto keep_nothing = [&](const fs::path& file) {
+        fs::remove(file, ec);
+        if (made_dir) fs::remove(dir, ec);
+    };
     // Two loads within a second keep both files.
     const std::string stem = name + "-" + stamp_now();
     fs::path path = dir / (stem + ".dump");
     for (int n = 2; fs::exists(path, ec) && n < 100; ++n)
         path = dir / (stem + "-" + std::to_string(n) + ".dump");
     Result<std::size_t> kept = write_backup(data_dir, inst, name, path);
-    if (!kept || *kept == 0) fs::remove(path, ec);
+    if (!kept || *kept == 0) keep_nothing(path);
     if (!kept) {
         // A file that is not there yet has nothing to keep.
         if (kept.error() == name + ": no such record file") return {};
@@ -103,7 +106,7 @@ Refusal guard_records_load(const fs::path& data_dir, const Installation& inst, c
                 name + " holds " + std::to_string(*kept) + " records; the load replaces them all.",
                 p.has("--yes"));
     if (asked.status != 0) {
-        fs::remove(path, ec);
+        keep_nothing(path);
         return asked;
     }
     std::fprintf(stderr, "quendril-board: the %zu records %s held are kept in %s\n", *kept,
