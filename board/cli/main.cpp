@@ -156,10 +156,14 @@ int main(int argc, char** argv) {
         return refuse(args[0] + ": unknown command " + args[1] + " (quendril-board " + args[0] +
                       " --help lists them)");
     }
+    if (help) {
+        std::fputs(cli::help_text(*command).c_str(), stdout);
+        return 0;
+    }
     auto parsed = cli::parse_options(
         *command, std::vector<std::string>(args.begin() + static_cast<long>(taken), args.end()));
     if (!parsed) return refuse(parsed.error());
-    if (parsed->help || help) {
+    if (parsed->help) {
         std::fputs(cli::help_text(*command).c_str(), stdout);
         return 0;
     }

@@ -179,9 +179,14 @@ TEST(Help, EveryCommandHasItsOwnAndNeedsNoBoard) {
             EXPECT_NE(r.out.find("Example: quendril-board"), std::string::npos) << name;
         }
     }
-    // Asked for in the middle of a command that would otherwise be refused.
-    const auto mid = run_board(data, {"user", "add", "--bogus", "--help"});
-    EXPECT_EQ(mid.status, 0) << mid.err;
+    // Asked for in the middle of a command that would otherwise be refused,
+    // and as `help COMMAND`.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"user", "add", "--bogus", "--help"}, {"help", "user", "add"}}) {
+        const auto r = run_board(data, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("usage: quendril-board user add USERID", 0), 0u) << r.out;
+    }
     const auto version = run_board(data, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("quendril-board ") + LUMBOLA_VERSION + "\n");
