@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <iostream>
-#include <sstream>
 #include <sys/file.h>
 #include <unistd.h>
 
