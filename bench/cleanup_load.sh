@@ -43,10 +43,10 @@ for _ in $(seq "$rounds"); do
         CAST(printf('CALLER%03d', i % $callers + 1) AS BLOB),
         CAST(printf('Caller%03d', i % $callers + 1) AS BLOB) FROM n"
     settings=$("$board" --data "$data" records dump QUENDDAT.DAT)
-    echo "${settings:0:20}01${settings:22}" | "$board" --data "$data" records load QUENDDAT.DAT
+    echo "${settings:0:20}01${settings:22}" | "$board" --data "$data" records load QUENDDAT.DAT --yes
     start_server $((callers + 8)) cleanup_load
     "$loadgen" --port "$port" --prefix Caller --password secret --counts "$callers" \
-        --rounds 1 --warmup 0.5 --during "'$board' --data '$data' cleanup" |
+        --rounds 1 --warmup 0.5 --during "'$board' --data '$data' cleanup --yes" |
         sed 's/^/cleanupload /' >>"$out"
     stop_server
     left=$(entries_now)

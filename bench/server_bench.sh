@@ -40,7 +40,7 @@ done
 
 # Unlimited purchases: DBMULTI (byte 17 of the settings record) YES.
 settings=$("$board" --data "$data" records dump QUENDDAT.DAT)
-echo "${settings:0:34}01${settings:36}" | "$board" --data "$data" records load QUENDDAT.DAT
+echo "${settings:0:34}01${settings:36}" | "$board" --data "$data" records load QUENDDAT.DAT --yes
 
 start_server 1024 server_bench
 seq -f 'Caller%03g' 1 "$callers" |

@@ -57,6 +57,12 @@ uint32_t logons(const AccountRecord& a) {
 void set_logons(AccountRecord& a, uint32_t value) {
     put<uint32_t>(a, LOGONS_AT, value);
 }
+uint32_t last_logon(const AccountRecord& a) {
+    return get<uint32_t>(a, LAST_LOGON_AT);
+}
+void set_last_logon(AccountRecord& a, uint32_t value) {
+    put<uint32_t>(a, LAST_LOGON_AT, value);
+}
 uint32_t created(const AccountRecord& a) {
     return get<uint32_t>(a, CREATED_AT);
 }

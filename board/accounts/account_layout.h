@@ -19,8 +19,9 @@ constexpr std::size_t HASH_AT = 40;     // 128 bytes: libsodium password hash
 constexpr std::size_t HASH_SIZE = 128;
 constexpr std::size_t KEYS_AT = 168;  // 100 bytes: key names, comma-separated
 constexpr std::size_t KEYS_SIZE = 100;
-constexpr std::size_t LOGONS_AT = 268;   // u32: logons of this user
-constexpr std::size_t CREATED_AT = 272;  // u32: when the account was made (unix)
+constexpr std::size_t LOGONS_AT = 268;      // u32: logons of this user
+constexpr std::size_t CREATED_AT = 272;     // u32: when the account was made (unix)
+constexpr std::size_t LAST_LOGON_AT = 278;  // u32: the last logon (unix), 0 for never
 static_assert(CREATED_AT + 4 == offsetof(AccountRecord, days));
 static_assert(HASH_AT + HASH_SIZE == KEYS_AT && KEYS_AT + KEYS_SIZE == LOGONS_AT);
 
@@ -35,6 +36,8 @@ std::string password_hash(const AccountRecord& a);
 void set_password_hash(AccountRecord& a, const std::string& hash);
 uint32_t logons(const AccountRecord& a);
 void set_logons(AccountRecord& a, uint32_t value);
+uint32_t last_logon(const AccountRecord& a);
+void set_last_logon(AccountRecord& a, uint32_t value);
 uint32_t created(const AccountRecord& a);
 void set_created(AccountRecord& a, uint32_t value);
 std::string user_id(const AccountRecord& a);

@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <iostream>
-#include <sstream>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -62,15 +60,8 @@ bool needs_modules(const std::vector<std::string>& a) {
 
 control::CommandResult run_directly(const std::filesystem::path& data_dir, const Installation& inst,
                                     const std::vector<std::string>& args,
-                                    const std::function<void(std::string_view)>& write_out) {
-    // A load reads its dump before it takes the directory, so that a dump of
-    // the same directory can be piped into it.
-    std::string input;
-    if (args.size() > 1 && args[0] == "records" && args[1] == "load") {
-        std::ostringstream all;
-        all << std::cin.rdbuf();
-        input = all.str();
-    }
+                                    const std::function<void(std::string_view)>& write_out,
+                                    const std::string& input) {
     DirectoryLock lock(data_dir, 10);
     if (!lock.held())
         return {1, "", data_dir.string() + ": busy: another command or server uses it\n"};

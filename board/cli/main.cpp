@@ -1,136 +1,173 @@
 // quendril-board: the board's program. `serve` runs the telnet board; the
 // other commands manage users, run the daily cleanup and read the audit trail,
 // through the running server's control socket or, with no server, directly.
+// Every command line is checked against the command table first.
 #include "accounts/passwords.h"
 #include "cli/audit_follow.h"
-#include "cli/control_client.h"
+#include "cli/cleanup_preview.h"
+#include "cli/command_table.h"
 #include "cli/direct.h"
 #include "cli/file_modes.h"
+#include "cli/init.h"
 #include "cli/installation.h"
-#include "control/commands.h"
+#include "cli/load_backup.h"
+#include "cli/route.h"
+#include "cli/terminal.h"
+#include "core/version.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-const char* const USAGE = R"(usage: quendril-board COMMAND [--data DIR]
-  serve [--host ADDR] [--port N] [--lines N] [--time-scale X]
-  user add USERID [--password-stdin] [--credits N] [--days N] [--keys K1,K2]
-  user show USERID
-  user set USERID [--password-stdin] [--credits N] [--days N] [--keys K1,K2]
-  user delete USERID
-  audit [--since WHEN] [--grep TEXT] [--tail N] [--follow]
-  cleanup | who | broadcast TEXT
-  records dump FILE | records load FILE
-The data directory is --data DIR, else $QUENDRIL_DATA, else ./var.
-)";
+using board::cli::Parsed;
 
-int usage_error(const std::string& why) {
-    std::fprintf(stderr, "quendril-board: %s\n%s", why.c_str(), USAGE);
-    return 2;
+int refuse(const std::string& why, int status = 2) {
+    std::fprintf(stderr, "quendril-board: %s\n", why.c_str());
+    return status;
 }
 
-// Reads a password: one line from standard input, or typed on the terminal
-// without echo. Empty when there is none.
-std::string read_password(bool from_stdin, bool& ok) {
-    ok = true;
-    std::string pw;
-    if (from_stdin) {
-        if (!std::getline(std::cin, pw)) ok = false;
-        if (!pw.empty() && pw.back() == '\r') pw.pop_back();
-        return pw;
-    }
-    if (!isatty(STDIN_FILENO)) return {};
-    termios old{};
-    tcgetattr(STDIN_FILENO, &old);
-    termios quiet = old;
-    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    std::fprintf(stderr, "Password: ");
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    std::getline(std::cin, pw);
-    tcsetattr(STDIN_FILENO, TCSANOW, &old);
-    std::fprintf(stderr, "\n");
-    return pw;
+bool is_help(const std::string& word) {
+    return word == "--help" || word == "-h";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    board::cli::create_files_for_owner_only();
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string data_dir;
-    if (const char* env = std::getenv("QUENDRIL_DATA")) data_dir = env;
+// Takes `--data DIR` (or `--data=DIR`) out of `args`, wherever it is.
+bool take_data_dir(std::vector<std::string>& args, std::string& data_dir) {
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--data=", 0) == 0) {
+            data_dir = args[i].substr(7);
+            args.erase(args.begin() + static_cast<long>(i));
+            return !data_dir.empty();
+        }
         if (args[i] == "--data") {
-            if (i + 1 >= args.size()) return usage_error("--data needs a directory");
+            if (i + 1 >= args.size()) return false;
             data_dir = args[i + 1];
             args.erase(args.begin() + static_cast<long>(i),
                        args.begin() + static_cast<long>(i) + 2);
-            break;
+            return !data_dir.empty();
         }
     }
-    if (data_dir.empty()) data_dir = "./var";
-    if (args.empty() || args[0] == "--help" || args[0] == "help") {
-        std::fputs(USAGE, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
-    }
-    const auto inst = board::cli::find_installation();
-    if (board::Status prepared = board::cli::prepare_data_directory(data_dir, inst); !prepared) {
-        std::fprintf(stderr, "quendril-board: %s\n", prepared.error().c_str());
-        return 1;
-    }
-    if (args[0] == "serve") return board::cli::serve(data_dir, inst, args);
-    if (args[0] == "audit" && std::find(args.begin(), args.end(), "--follow") != args.end())
-        return board::cli::follow_audit(data_dir, args);
+    return true;
+}
 
-    // A password never travels: it is hashed here and only the hash goes on.
-    if (args[0] == "user" && args.size() >= 2 && (args[1] == "add" || args[1] == "set")) {
-        bool from_stdin = false;
-        for (std::size_t i = 2; i < args.size(); ++i) {
-            if (args[i] == "--password-stdin") {
-                from_stdin = true;
-                args.erase(args.begin() + static_cast<long>(i));
-                break;
-            }
+// The words run_command takes: the command's, its arguments, and the options
+// that go on (the command line's own, like --yes, stay here).
+std::vector<std::string> command_words(const Parsed& p) {
+    std::vector<std::string> words(p.command->words.begin(), p.command->words.end());
+    words.insert(words.end(), p.positionals.begin(), p.positionals.end());
+    for (const board::cli::OptionSpec& o : p.command->options) {
+        if (o.local || !p.has(o.name)) continue;
+        words.emplace_back(o.name);
+        if (o.kind != board::cli::Kind::Flag) words.push_back(p.value(o.name));
+    }
+    return words;
+}
+
+int run(const std::string& data_dir, const Parsed& p) {
+    namespace cli = board::cli;
+    const auto inst = cli::find_installation();
+    const std::string name = p.command->name();
+    if (name == "init") return cli::init_board(data_dir, inst, p);
+    if (!p.command->creates_board)
+        if (board::Status here = cli::board_here(data_dir); !here) return refuse(here.error(), 1);
+    if (board::Status prepared = cli::prepare_data_directory(data_dir, inst); !prepared)
+        return refuse(prepared.error(), 1);
+    std::vector<std::string> args = command_words(p);
+    if (name == "serve") return cli::serve(data_dir, inst, args);
+    if (name == "audit" && p.has("--follow")) return cli::follow_audit(data_dir, args);
+
+    std::string input;
+    if (name == "user add" || (name == "user set" && p.has("--password-stdin"))) {
+        // A password never travels: it is hashed here and only the hash goes on.
+        auto pw = cli::read_new_password(p.has("--password-stdin"), name == "user add");
+        if (!pw) return refuse(name + ": " + pw.error(), 1);
+        if (!pw->empty()) {
+            std::string hash = board::accounts::hash_password(*pw);
+            if (hash.empty()) return refuse("cannot hash the password", 1);
+            args.push_back("--password-hash");
+            args.push_back(hash);
         }
-        if (from_stdin || args[1] == "add") {
-            bool ok = true;
-            std::string pw = read_password(from_stdin, ok);
-            if (!ok) return usage_error("no password on standard input");
-            if (!pw.empty()) {
-                // Refused whole rather than cut: a cut password is not the one typed.
-                if (std::string why = board::accounts::check_new_password(pw); !why.empty()) {
-                    std::fprintf(stderr, "quendril-board: password refused: %s\n", why.c_str());
-                    return 1;
-                }
-                std::string hash = board::accounts::hash_password(pw);
-                if (hash.empty()) {
-                    std::fprintf(stderr, "quendril-board: cannot hash the password\n");
-                    return 1;
-                }
-                args.push_back("--password-hash");
-                args.push_back(hash);
-            }
-        }
+    } else if (name == "user delete") {
+        const auto asked = cli::confirm(
+            name, "This deletes " + p.positionals[0] + " and what the modules keep of them.",
+            p.has("--yes"));
+        if (asked.status != 0) return refuse(asked.why, asked.status);
+    } else if (name == "cleanup") {
+        const std::string preview = cli::cleanup_preview(data_dir, inst);
+        if (p.has("--yes")) std::fprintf(stderr, "quendril-board: %s\n", preview.c_str());
+        const auto asked = cli::confirm(name, preview, p.has("--yes"));
+        if (asked.status != 0) return refuse(asked.why, asked.status);
+    } else if (name == "records load") {
+        std::ostringstream all;
+        all << std::cin.rdbuf();
+        input = all.str();
+        const auto guarded = cli::guard_records_load(data_dir, inst, p, input);
+        if (guarded.status != 0) return refuse(guarded.why, guarded.status);
     }
     // Standard output goes out as it comes: a dump is never held whole.
     const auto write_out = [](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stdout);
     };
-    board::control::CommandResult r;
-    if (board::cli::send_to_server(data_dir, args, write_out, r)) {
-        // Carried out by the running server.
-    } else {
-        r = board::cli::run_directly(data_dir, inst, args, write_out);
-    }
+    board::control::CommandResult r = cli::run_anywhere(data_dir, inst, args, write_out, input);
     std::fputs(r.err.empty() ? "" : ("quendril-board: " + r.err).c_str(), stderr);
     return r.status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    namespace cli = board::cli;
+    cli::create_files_for_owner_only();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string data_dir;
+    if (const char* env = std::getenv("QUENDRIL_DATA")) data_dir = env;
+    if (!take_data_dir(args, data_dir)) return refuse("--data needs a value (DIR)");
+    if (data_dir.empty()) data_dir = "./var";
+    if (args.empty()) {
+        std::fputs(cli::command_list().c_str(), stderr);
+        return 2;
+    }
+    if (args[0] == "--version") {
+        if (args.size() > 1) return refuse("--version: unexpected argument " + args[1]);
+        std::printf("quendril-board %.*s\n", static_cast<int>(board::VERSION.size()),
+                    board::VERSION.data());
+        return 0;
+    }
+    // `help` and `help COMMAND` read as `--help` and `COMMAND --help`.
+    bool help = is_help(args[0]) || args[0] == "help";
+    if (help) args.erase(args.begin());
+    if (args.empty()) {
+        std::fputs(cli::command_list().c_str(), stdout);
+        return 0;
+    }
+    std::size_t taken = 0;
+    const cli::CommandSpec* command = cli::find_command(args, taken);
+    if (command == nullptr) {
+        const std::string group = cli::group_list(args[0]);
+        if (group.empty())
+            return refuse("unknown command " + args[0] + " (quendril-board --help lists them)");
+        if (args.size() == 1 || is_help(args[1]) || help) {
+            std::fputs(("usage:\n" + group).c_str(), help || args.size() > 1 ? stdout : stderr);
+            return help || args.size() > 1 ? 0 : 2;
+        }
+        return refuse(args[0] + ": unknown command " + args[1] + " (quendril-board " + args[0] +
+                      " --help lists them)");
+    }
+    if (help) {
+        std::fputs(cli::help_text(*command).c_str(), stdout);
+        return 0;
+    }
+    auto parsed = cli::parse_options(
+        *command, std::vector<std::string>(args.begin() + static_cast<long>(taken), args.end()));
+    if (!parsed) return refuse(parsed.error());
+    if (parsed->help) {
+        std::fputs(cli::help_text(*command).c_str(), stdout);
+        return 0;
+    }
+    return run(data_dir, *parsed);
 }

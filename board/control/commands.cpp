@@ -3,6 +3,7 @@
 #include "control/audit_command.h"
 #include "control/record_dump.h"
 #include "control/sysop_audit.h"
+#include "control/user_list.h"
 
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
@@ -198,6 +199,7 @@ CommandResult records_command(Board& board, const std::vector<std::string>& a, b
 CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::string>& a,
                           const std::string& input) {
     if (a.empty()) return fail("no command", 2);
+    if (a[0] == "user" && a.size() > 1 && a[1] == "list") return user_list(board, a);
     if (a[0] == "user") return user_command(board, a);
     if (a[0] == "audit") return audit_command(board, a);
     if (a[0] == "records") return records_command(board, a, live != nullptr, input);

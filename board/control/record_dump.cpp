@@ -1,6 +1,7 @@
 #include "control/record_dump.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace board::control {
 
@@ -13,7 +14,13 @@ constexpr std::size_t PIECE_BYTES = 32 * 1024;
 }  // namespace
 
 RecordDump::RecordDump(records::Store& store, const std::string& name) : store_(store) {
-    const auto length = store.stored_record_length(name);
+    // A name that is no record file reads as one that is missing, whatever
+    // the database says of it.
+    std::optional<int> length;
+    try {
+        length = store.stored_record_length(name);
+    } catch (const records::Error&) {
+    }
     if (!length) throw records::Error(name + ": no such record file");
     handle_ = store.open_handle(name, *length);
     per_piece_ =

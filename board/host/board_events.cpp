@@ -26,6 +26,7 @@ Status Board::logon(int channel, const std::string& user_id) {
         auto account = accounts_.find(user_id);
         if (!account) return;
         accounts::set_logons(*account, accounts::logons(*account) + 1);
+        accounts::set_last_logon(*account, static_cast<uint32_t>(clock().wall_now()));
         accounts_.update(*account);
         c.logged_on = true;
         c.account = *account;

@@ -139,9 +139,11 @@ Status Server::run() {
     if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
     if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    // An IPv6 address is bracketed, so that the port does not read as part of it.
+    const std::string host = address.is_v6() ? "[" + settings_.address + "]" : settings_.address;
     if (ec) {
-        return failure("cannot listen on " + settings_.address + ":" +
-                       std::to_string(settings_.port) + ": " + ec.message());
+        return failure("cannot listen on " + host + ":" + std::to_string(settings_.port) + ": " +
+                       ec.message());
     }
     const auto control_path = data_dir_ / "control.sock";
     if (control_path.string().size() >= sizeof(sockaddr_un::sun_path)) {
@@ -158,7 +160,7 @@ Status Server::run() {
     }
     passwords_ = std::make_unique<PasswordPool>(loop_, 2, settings_.logons_in_progress);
     // The port as bound: the one the system chose when asked for any.
-    log_event("serving %s on %s:%u with %d lines", data_dir_.c_str(), settings_.address.c_str(),
+    log_event("serving %s on %s:%u with %d lines", data_dir_.c_str(), host.c_str(),
               static_cast<unsigned>(port()), board_.channels().count());
     board_.call(-1, -1, [&] { audit_server_started(board_, settings_.address, port()); });
     signals_.async_wait([this](std::error_code, int) { stop(); });

@@ -22,6 +22,7 @@ constexpr auto LINE_TIMEOUT = 10s;
 TEST(ThrownServer, StopsWithTheReasonAndLeavesNoTrace) {
     TempDir folder("quendril-thrower");
     const fs::path data = folder.path() / "data";
+    ASSERT_EQ(run_board(data, {"init"}).status, 0);
     auto added =
         run_board(data, {"user", "add", "Alice", "--password-stdin", "--keys", "USER"}, "secret\n");
     ASSERT_EQ(added.status, 0) << added.err;

@@ -31,6 +31,8 @@ std::vector<std::string> files_open_to_others(const fs::path& dir) {
 }
 
 void add_alice(const fs::path& data) {
+    const auto made = run_board(data, {"init"});
+    ASSERT_EQ(made.status, 0) << made.err;
     const auto added = run_board(data, {"user", "add", "Alice", "--password-stdin"}, "secret\n");
     ASSERT_EQ(added.status, 0) << added.err;
 }

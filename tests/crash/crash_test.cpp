@@ -57,6 +57,8 @@ struct Expectation {
 };
 
 void prepare(const fs::path& data, int port, const RunCase& run, Expectation& x) {
+    const auto made = run_board(data, {"init"});
+    ASSERT_EQ(made.status, 0) << made.err;
     for (int i = 0; i < CALLERS; ++i) {
         const auto r = run_board(data,
                                  {"user", "add", "Caller" + std::to_string(i), "--password-stdin",

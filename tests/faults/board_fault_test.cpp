@@ -63,6 +63,8 @@ std::string audit_log(const fs::path& data) {
 
 // Alice, with credits to spend, on a board whose files exist.
 void add_alice(const fs::path& data, int64_t credits) {
+    const auto made = run_board(data, {"init"});
+    ASSERT_EQ(made.status, 0) << made.err;
     const auto r = run_board(data,
                              {"user", "add", "Alice", "--password-stdin", "--credits",
                               std::to_string(credits), "--keys", "USER"},

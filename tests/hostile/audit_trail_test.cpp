@@ -67,11 +67,11 @@ TEST_F(AuditTrail, EverySysopActionIsWrittenDownWithWhatItChanged) {
          "another-secret\n",
          "User changed  Carol: password changed"},
         {{"user", "set", "Carol", "--days", "0"}, "", "User changed  Carol: nothing changed"},
-        {{"user", "delete", "Carol"},
+        {{"user", "delete", "Carol", "--yes"},
          "",
          "User deleted  Carol: had credits 9, days 0, keys USER,PAYING, password set"},
         {{"broadcast", "Back", "in", "five"}, "", "Broadcast  Back in five"},
-        {{"cleanup"}, "", "Daily cleanup  on demand by the sysop"},
+        {{"cleanup", "--yes"}, "", "Daily cleanup  on demand by the sysop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -162,7 +162,7 @@ TEST_F(AuditTrail, RecordsLoadIsWrittenDownWithTheFileAndTheCount) {
     const CommandOutput dump = command({"records", "dump", "BBSUSR.DAT"});
     ASSERT_EQ(dump.status, 0) << dump.err;
     const auto added = added_by([&] {
-        const CommandOutput r = command({"records", "load", "BBSUSR.DAT"}, dump.out);
+        const CommandOutput r = command({"records", "load", "BBSUSR.DAT", "--yes"}, dump.out);
         EXPECT_EQ(r.status, 0) << r.err;
     });
     EXPECT_TRUE(holds(added, "Records loaded  BBSUSR.DAT: 2 records of ")) << joined(added);

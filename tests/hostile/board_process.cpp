@@ -16,7 +16,10 @@ std::vector<std::string> small_quarantine() {
 
 }  // namespace
 
-BoardProcess::BoardProcess() : env_(small_quarantine()) {}
+BoardProcess::BoardProcess() : env_(small_quarantine()) {
+    const CommandOutput made = command({"init"});
+    if (made.status != 0) throw std::runtime_error("init: " + made.err);
+}
 
 void BoardProcess::set_option(const std::string& key, const std::string& value) {
     const std::filesystem::path file = data_ / "board.toml";

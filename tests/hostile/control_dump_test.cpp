@@ -111,7 +111,7 @@ TEST_F(HostileTest, DumpThroughTheServerIsReadInPiecesAsTheReaderTakesThem) {
     std::string entries = command({"records", "dump", "QUENDPLY.DAT"}).out;  // the Counter record
     for (int i = 1; i <= kEntries; ++i)
         entries += entry_line(i);
-    ASSERT_EQ(command({"records", "load", "QUENDPLY.DAT"}, entries).status, 0);
+    ASSERT_EQ(command({"records", "load", "QUENDPLY.DAT", "--yes"}, entries).status, 0);
     const CommandOutput stopped = command({"records", "dump", "QUENDPLY.DAT"});
     ASSERT_EQ(stopped.status, 0) << stopped.err;
     ASSERT_EQ(stopped.out, entries);

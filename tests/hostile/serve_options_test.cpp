@@ -35,7 +35,7 @@ TEST_P(ServeRefuses, OnTheCommandLine) {
     const BadSetting& b = GetParam();
     const CommandOutput r = board_.command({"serve", std::string("--") + b.key, b.value});
     EXPECT_EQ(r.status, 2) << r.err;
-    EXPECT_NE(r.err.find(std::string("--") + b.key + " must be a whole number " + b.bounds),
+    EXPECT_NE(r.err.find(std::string("--") + b.key + ": a whole number " + b.bounds),
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("serving"), std::string::npos) << r.err;

@@ -1,0 +1,193 @@
+#include "cli/command_table.h"
+
+#include "config/board_config.h"
+
+#include <cstdint>
+
+namespace board::cli {
+
+namespace {
+
+const OptionSpec YES{
+    "--yes", Kind::Flag, "", "go on without asking (needed when not at a terminal)", 0, 0, true};
+const OptionSpec PASSWORD_STDIN{"--password-stdin",
+                                Kind::Flag,
+                                "",
+                                "read the password as one line of standard input",
+                                0,
+                                0,
+                                true};
+const OptionSpec CREDITS{"--credits", Kind::Number, "N", "credits (0 or more)", 0, INT64_MAX};
+const OptionSpec DAYS{"--days", Kind::Number, "N", "days of membership (0 to 65535)", 0, 65535};
+const OptionSpec KEYS{"--keys", Kind::Keys, "K1,K2", "the keys the user holds, comma-separated"};
+
+std::vector<CommandSpec> make_table() {
+    using config::MAX_LINES, config::MAX_PORT, config::MIN_LINES, config::MIN_PORT;
+    return {
+        {{"serve"},
+         {},
+         false,
+         {{"--host", Kind::Address, "ADDR", "address to listen on (board.toml: address)"},
+          {"--port", Kind::Number, "N", "telnet port (board.toml: port)", MIN_PORT, MAX_PORT},
+          {"--lines", Kind::Number, "N", "callers on line at once (board.toml: lines)", MIN_LINES,
+           MAX_LINES},
+          {"--time-scale", Kind::Decimal, "X", "run the board's clock X times as fast", 0,
+           1'000'000}},
+         "run the telnet board",
+         "Serves the board on telnet until stopped (Ctrl-C or SIGTERM). The settings come\n"
+         "from board.toml; the options override them for this run. --time-scale rehearses\n"
+         "days in minutes: at 1440 a day of raffles takes a minute. Makes the data\n"
+         "directory when it is missing.\n\n"
+         "Example: quendril-board --data /srv/board serve --port 2424",
+         true},
+        {{"init"},
+         {},
+         false,
+         {{"--sysop", Kind::Text, "USERID", "also add the first sysop (keys USER,SYSOP)"},
+          PASSWORD_STDIN},
+         "make a new board",
+         "Makes the data directory with board.toml (every setting, commented) and the\n"
+         "installation's files. With --sysop it adds that user with the SYSOP key; the\n"
+         "password is asked twice at a terminal, or read from standard input with\n"
+         "--password-stdin. Refuses a directory that holds a board already.\n\n"
+         "Example: quendril-board --data /srv/board init --sysop Sysop",
+         true},
+        {{"user", "add"},
+         {"USERID"},
+         false,
+         {PASSWORD_STDIN, CREDITS, DAYS, KEYS},
+         "add a user",
+         "Adds a user (keys USER unless --keys says otherwise). At a terminal the password\n"
+         "is asked twice; with --password-stdin it is one line of standard input.\n\n"
+         "Example: quendril-board user add Alice --credits 500 --keys USER,PAYING"},
+        {{"user", "show"},
+         {"USERID"},
+         false,
+         {},
+         "show a user's credits, days and keys",
+         "Prints a user's credits, days and keys.\n\nExample: quendril-board user show Alice"},
+        {{"user", "set"},
+         {"USERID"},
+         false,
+         {PASSWORD_STDIN, CREDITS, DAYS, KEYS},
+         "change a user",
+         "Changes what the options name; the rest stays. A user on line sees the change at\n"
+         "once. --password-stdin sets a new password (asked at a terminal).\n\n"
+         "Example: quendril-board user set Alice --days 30"},
+        {{"user", "delete"},
+         {"USERID"},
+         false,
+         {YES},
+         "delete a user and what the modules keep of them",
+         "Deletes the user's account and tells the modules, which drop what they keep of\n"
+         "the user. Asks first at a terminal; needs --yes otherwise.\n\n"
+         "Example: quendril-board user delete Alice --yes"},
+        {{"user", "list"},
+         {},
+         false,
+         {{"--keys", Kind::Keys, "K1,K2", "only users holding every one of these keys"}},
+         "list the users",
+         "Lists every user: user-id, credits, days, keys and last logon.\n\n"
+         "Example: quendril-board user list --keys SYSOP"},
+        {{"cleanup"},
+         {},
+         false,
+         {YES},
+         "run the daily cleanup now",
+         "Runs the daily cleanup now, as the board does each day at the cleanup hour: the\n"
+         "raffle counts down a day, or draws when its last day has come. Says first which\n"
+         "it will be, asks at a terminal, needs --yes otherwise.\n\n"
+         "Example: quendril-board cleanup --yes"},
+        {{"audit"},
+         {},
+         false,
+         {{"--tail", Kind::Number, "N", "only the last N entries", 1, 1'000'000},
+          {"--since", Kind::Text, "WHEN",
+           "entries since a date YYYY-MM-DD, \"YYYY-MM-DD HH:MM\" or an age: 90m, 2h, 3d, 1w"},
+          {"--grep", Kind::Text, "TEXT", "entries holding TEXT, in any letter case"},
+          {"--follow", Kind::Flag, "", "go on printing new entries as they come, until Ctrl-C"}},
+         "print the audit trail",
+         "Prints the audit trail, oldest first, one entry a line. The options combine.\n\n"
+         "Example: quendril-board audit --since 2h --grep logon"},
+        {{"who"},
+         {},
+         false,
+         {},
+         "list the callers on line",
+         "Lists the callers on line of the running server (nobody when none runs).\n\n"
+         "Example: quendril-board who"},
+        {{"broadcast"},
+         {"TEXT"},
+         true,
+         {},
+         "send a line to every caller on line",
+         "Sends TEXT to every caller on line of the running server.\n\n"
+         "Example: quendril-board broadcast The board goes down at noon."},
+        {{"records", "dump"},
+         {"FILE"},
+         false,
+         {},
+         "print a record file, one record a line in hex",
+         "Writes the records of the record file FILE (e.g. BBSUSR.DAT) to standard\n"
+         "output, one record a line in lower-case hex. Works while the board serves.\n\n"
+         "Example: quendril-board records dump BBSUSR.DAT > users.dump"},
+        {{"records", "load"},
+         {"FILE"},
+         false,
+         {{"--allow-empty", Kind::Flag, "", "accept a dump with no records (empties FILE)", 0, 0,
+           true},
+          YES},
+         "replace a record file with a dump from standard input",
+         "Replaces every record of FILE with the dump on standard input (as `records dump`\n"
+         "writes it), while no server runs. When FILE has records, they are first written\n"
+         "to DIR/backups/FILE-YYYYmmdd-HHMMSS.dump, and it asks at a terminal or needs\n"
+         "--yes. An empty dump is refused unless --allow-empty.\n\n"
+         "Example: quendril-board records load BBSUSR.DAT --yes < users.dump"},
+        // Further commands go here, one row each.
+    };
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& command_table() {
+    static const std::vector<CommandSpec> table = make_table();
+    return table;
+}
+
+const CommandSpec* find_command(const std::vector<std::string>& args, std::size_t& words_taken) {
+    const CommandSpec* best = nullptr;
+    words_taken = 0;
+    for (const CommandSpec& c : command_table()) {
+        if (c.words.size() > args.size() || c.words.size() <= words_taken) continue;
+        bool fits = true;
+        for (std::size_t i = 0; i < c.words.size() && fits; ++i)
+            fits = args[i] == c.words[i];
+        if (fits) {
+            best = &c;
+            words_taken = c.words.size();
+        }
+    }
+    return best;
+}
+
+std::string command_list() {
+    std::string text = "usage: quendril-board [--data DIR] COMMAND [OPTIONS]\n\nCommands:\n";
+    for (const CommandSpec& c : command_table()) {
+        std::string left = "  " + c.name();
+        left.resize(std::max<std::size_t>(left.size() + 2, 18), ' ');
+        text += left + std::string(c.summary) + "\n";
+    }
+    text += "\nquendril-board COMMAND --help tells more of one; --version prints the version.\n"
+            "The data directory is --data DIR, else $QUENDRIL_DATA, else ./var.\n";
+    return text;
+}
+
+std::string group_list(const std::string& group) {
+    std::string text;
+    for (const CommandSpec& c : command_table())
+        if (c.words.size() > 1 && c.words[0] == group)
+            text += "  quendril-board " + usage_line(c) + "\n";
+    return text;
+}
+
+}  // namespace board::cli

@@ -1,0 +1,23 @@
+// Every command of `quendril-board`, declared once: its words, arguments,
+// options, summary and help. The parser, `--help` and the list of commands
+// all read this table.
+#pragma once
+
+#include "cli/options.h"
+
+#include <string>
+#include <vector>
+
+namespace board::cli {
+
+const std::vector<CommandSpec>& command_table();
+
+// The command whose words begin `args` (the longest that fits), and how many
+// words it took; null when none does.
+const CommandSpec* find_command(const std::vector<std::string>& args, std::size_t& words_taken);
+// The list of commands for `quendril-board --help`.
+std::string command_list();
+// The commands whose first word is `group` ("user"), for `user --help`.
+std::string group_list(const std::string& group);
+
+}  // namespace board::cli

@@ -1,0 +1,66 @@
+// The command line's grammar: a command's words, its positional arguments and
+// its options, and the parser that checks what was typed against them. A
+// refusal is one line naming what is wrong.
+#pragma once
+
+#include "core/result.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace board::cli {
+
+enum class Kind {
+    Flag,     // no value
+    Number,   // a whole number from `low` to `high`
+    Decimal,  // a number above 0, at most `high`
+    Text,     // any text
+    Keys,     // key names, comma-separated
+    Address,  // an IPv4 or IPv6 address
+    Path,     // a file or directory
+};
+
+struct OptionSpec {
+    std::string_view name;  // "--port"
+    Kind kind = Kind::Flag;
+    std::string_view value_name;  // "N", shown in the help
+    std::string_view help;
+    long long low = 0, high = 0;
+    bool local = false;  // used by the command line itself, never sent on
+};
+
+struct CommandSpec {
+    std::vector<std::string_view> words;        // {"user", "add"}
+    std::vector<std::string_view> positionals;  // {"USERID"}
+    bool rest = false;  // the last positional takes every word left (broadcast TEXT)
+    std::vector<OptionSpec> options;
+    std::string_view summary;    // one line for the list of commands
+    std::string_view help;       // what it does, with an example
+    bool creates_board = false;  // may make the data directory (serve, init)
+    std::string name() const;    // "user add"
+};
+
+// A command line checked against its command.
+struct Parsed {
+    const CommandSpec* command = nullptr;
+    std::vector<std::string> positionals;
+    std::map<std::string, std::string, std::less<>> options;  // "--port" -> "2424"; a flag -> ""
+    bool help = false;
+
+    bool has(std::string_view option) const { return options.count(option) != 0; }
+    std::string value(std::string_view option) const;
+};
+
+// Checks `words` (after the command's own words) against `command`: unknown
+// options, missing or bad values and stray or missing arguments are refused
+// with "COMMAND: why". `--help`/`-h` anywhere asks for the help instead.
+Result<Parsed> parse_options(const CommandSpec& command, const std::vector<std::string>& words);
+
+// The usage line of a command: "user add USERID [--credits N] ...".
+std::string usage_line(const CommandSpec& command);
+// The help of one command: usage, what it does, its options, an example.
+std::string help_text(const CommandSpec& command);
+
+}  // namespace board::cli
