@@ -59,6 +59,13 @@ logons_in_progress = 16
 credits = 1000
 days = 30
 keys = "USER"
+
+[backup]
+# A daily backup, taken right after the daily cleanup into
+# folder/board-YYYYmmdd-HHMMSS (a folder relative to this directory, or
+# absolute). Empty: no daily backup. The oldest beyond keep are removed.
+folder = ""
+keep = 7
 )";
 }
 
@@ -154,6 +161,12 @@ Result<Settings> load(const std::filesystem::path& data_dir) {
                 },
                 [&] { return read_int(*nu, "days", s.new_user_days, 0, 65535); },
                 [&] { return read_text(*nu, "keys", s.new_user_keys); });
+            !read)
+            return failure(read.error());
+    }
+    if (const toml::table* b = t["backup"].as_table()) {
+        if (Status read = first_failure([&] { return read_text(*b, "folder", s.backup_folder); },
+                                        [&] { return read_int(*b, "keep", s.backup_keep, 1, 1000); });
             !read)
             return failure(read.error());
     }
