@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ const char* const USAGE = R"(usage: quendril-board COMMAND [--data DIR]
   user delete USERID
   cleanup | audit [--tail N] | who | broadcast TEXT
   records dump FILE | records load FILE
+  backup DEST | restore SRC [--yes] | reload
 The data directory is --data DIR, else $QUENDRIL_DATA, else ./var.
 )";
 
@@ -116,6 +118,10 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // A folder named on this command line is this command line's, not the server's.
+    if ((args[0] == "backup" || args[0] == "restore") && args.size() >= 2 && !args[1].empty() &&
+        args[1][0] != '-')
+        args[1] = std::filesystem::absolute(args[1]).lexically_normal().string();
     // Standard output goes out as it comes: a dump is never held whole.
     const auto write_out = [](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stdout);
