@@ -165,8 +165,9 @@ Result<Settings> load(const std::filesystem::path& data_dir) {
             return failure(read.error());
     }
     if (const toml::table* b = t["backup"].as_table()) {
-        if (Status read = first_failure([&] { return read_text(*b, "folder", s.backup_folder); },
-                                        [&] { return read_int(*b, "keep", s.backup_keep, 1, 1000); });
+        if (Status read =
+                first_failure([&] { return read_text(*b, "folder", s.backup_folder); },
+                              [&] { return read_int(*b, "keep", s.backup_keep, 1, 1000); });
             !read)
             return failure(read.error());
     }

@@ -116,8 +116,7 @@ class ControlSession : public std::enable_shared_from_this<ControlSession>,
 Server::Server(Board& board, config::Settings& settings, std::filesystem::path data_dir)
     : board_(board), settings_(settings), data_dir_(std::move(data_dir)), acceptor_(loop_),
       control_(loop_), signals_(loop_, SIGINT, SIGTERM), hangup_(loop_, SIGHUP), wake_timer_(loop_),
-      accept_pause_(loop_),
-      guards_(settings) {
+      accept_pause_(loop_), guards_(settings) {
     lines_.resize(static_cast<std::size_t>(board.channels().count()));
 }
 
