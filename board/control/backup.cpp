@@ -6,10 +6,14 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace board::control {
 
@@ -83,12 +87,16 @@ Result<std::unique_ptr<Backup>> Backup::start(Board& board, const fs::path& dest
     if (sqlite3_open_v2(file.c_str(), &b->copy_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK)
         return failure(sqlite_error(b->copy_, file));
+    // A new file that is of no use until complete: no journal, and the one
+    // flush after the last step.
+    sqlite3_exec(b->copy_, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
+                 nullptr);
     b->backup_ = sqlite3_backup_init(b->copy_, "main", board.store().connection(), "main");
     if (b->backup_ == nullptr) return failure(sqlite_error(b->copy_, file));
     return b;
 }
 
-Result<bool> Backup::step_database(std::string& out) {
+Result<bool> Backup::step_database() {
     // The step reads through the board's connection, which must hold no
     // transaction: the calls of this turn are committed first.
     board_.commit_group();
@@ -107,13 +115,33 @@ Result<bool> Backup::step_database(std::string& out) {
         let_go();
         return failure(why);
     }
-    const int pages = sqlite3_backup_pagecount(backup_);
+    pages_ = sqlite3_backup_pagecount(backup_);
     let_go();
     chmod(file.c_str(), 0600);
+    // The copy was committed without a flush; the flush of the whole file
+    // (tens of milliseconds for a large board) runs on a thread of its own.
+    flushed_ = std::async(std::launch::async, [file]() -> Status {
+        const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || fsync(fd) != 0) {
+            const std::string why = file.string() + ": " + std::strerror(errno);
+            if (fd >= 0) close(fd);
+            return failure(why);
+        }
+        close(fd);
+        return {};
+    });
+    return false;
+}
+
+Result<bool> Backup::await_flush(std::string& out) {
+    // Waits a millisecond per piece at most: the board serves in between.
+    if (flushed_.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) return true;
+    Status flushed = flushed_.get();
+    if (!flushed) return failure(flushed.error());
     char line[160];
-    std::snprintf(line, sizeof line, " (%d pages in %d steps, the longest %.1f ms)\n", pages,
+    std::snprintf(line, sizeof line, " (%d pages in %d steps, the longest %.1f ms)\n", pages_,
                   steps_, longest_step_ms_);
-    out += "wrote " + file.string() + line;
+    out += "wrote " + (dest_ / BOARD_DATABASE).string() + line;
     return false;
 }
 
@@ -131,7 +159,11 @@ Status Backup::copy_the_rest(std::string& out) {
 
 Result<bool> Backup::next(std::string& out) {
     if (backup_ != nullptr) {
-        Result<bool> more = step_database(out);
+        Result<bool> more = step_database();
+        if (!more || *more) return more;
+    }
+    if (flushed_.valid()) {
+        Result<bool> more = await_flush(out);
         if (!more || *more) return more;
     }
     if (Status rest = copy_the_rest(out); !rest) return failure(rest.error());

@@ -9,6 +9,7 @@
 #include "control/commands.h"
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ class Backup : public PiecedOutput {
 
   private:
     Backup(Board& board, std::filesystem::path dest);
-    Result<bool> step_database(std::string& out);
+    Result<bool> step_database();
+    Result<bool> await_flush(std::string& out);
     Status copy_the_rest(std::string& out);
     void let_go();
 
@@ -42,6 +44,8 @@ class Backup : public PiecedOutput {
     int pages_per_step_;
     sqlite3* copy_ = nullptr;
     sqlite3_backup* backup_ = nullptr;
+    std::future<Status> flushed_;  // the copy's flush, once the last step is done
+    int pages_ = 0;
     int steps_ = 0;
     int busy_steps_ = 0;
     double longest_step_ms_ = 0;
