@@ -1,7 +1,9 @@
 #include "control/restore.h"
 
+#include "audit/audit.h"
 #include "config/board_config.h"
 #include "control/backup_files.h"
+#include "records/store.h"
 
 #include <sqlite3.h>
 
@@ -137,6 +139,29 @@ std::vector<fs::path> board_files(const fs::path& dir) {
     return out;
 }
 
+// The restore in the restored board's audit trail; a failure is said, the
+// files stay restored.
+std::string note_in_audit_trail(const fs::path& dir, const std::string& detail) {
+    try {
+        records::Store store;
+        store.open_database(dir);
+        audit::Trail trail(store);
+        if (Status opened = trail.open(dir); !opened) return opened.error();
+        store.begin_call();
+        trail.record_text("Restore", detail);
+        Status committed = store.commit_call();
+        if (committed)
+            trail.after_commit();
+        else
+            trail.after_rollback();
+        trail.close();
+        store.close_database();
+        return committed ? std::string() : committed.error();
+    } catch (const records::Error& e) {
+        return e.what();
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> check_backup(const fs::path& folder) {
@@ -203,6 +228,10 @@ CommandResult restore_directory(const fs::path& data_dir, const fs::path& source
         out += "restored " + (data_dir / name).string() + "\n";
     }
     fs::remove_all(*staged, ec);
+    const std::string why =
+        note_in_audit_trail(data_dir, "restored from " + source.string() +
+                                          "; the replaced files are in " + kept->string());
+    if (!why.empty()) return {0, out, "the audit trail does not say so: " + why + "\n"};
     return {0, out, ""};
 }
 

@@ -67,6 +67,9 @@ TEST_F(RestoreTest, ASoundBackupReplacesTheFilesAndKeepsTheOldOnes) {
     const std::string kept = r.out.substr(at + 27, r.out.find('\n', at) - at - 27);
     EXPECT_TRUE(fs::exists(fs::path(kept) / "board.db")) << r.out;
     EXPECT_TRUE(fs::exists(fs::path(kept) / "board.toml")) << r.out;
+    const auto audit = run_board(data_, {"audit", "--tail", "1"});
+    EXPECT_NE(audit.out.find("Restore  restored from " + copy_.string()), std::string::npos)
+        << audit.out;
     // The kept board is whole: restoring it brings Alice back.
     const auto back = run_board(data_, {"restore", kept, "--yes"});
     ASSERT_EQ(back.status, 0) << back.err;
