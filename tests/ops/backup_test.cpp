@@ -121,7 +121,8 @@ TEST(Backup, TakenWhileCallersBuyRestoresToABoardWhoseSumsHold) {
     ASSERT_EQ(restore.status, 0) << restore.err;
     const BoardFiles f = read_board_files(restored);
     EXPECT_TRUE(f.problems.empty()) << f.problems.front();
-    EXPECT_EQ(f.settings.DBJP, int64_t{jackpot} + int64_t{f.total_entries} * increase);
+    const int64_t stored_jackpot = f.settings.DBJP;  // a packed field, read by value
+    EXPECT_EQ(stored_jackpot, int64_t{jackpot} + int64_t{f.total_entries} * increase);
     for (std::size_t i = 0; i < callers.size(); ++i) {
         const std::string& id = callers[i]->user_id();
         const auto held = f.entries.count(id) ? f.entries.at(id) : 0;
