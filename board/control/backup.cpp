@@ -139,8 +139,8 @@ Result<bool> Backup::await_flush(std::string& out) {
     Status flushed = flushed_.get();
     if (!flushed) return failure(flushed.error());
     char line[160];
-    std::snprintf(line, sizeof line, " (%d pages in %d steps, the longest %.1f ms)\n", pages_,
-                  steps_, longest_step_ms_);
+    std::snprintf(line, sizeof line, " (%d pages in %d step%s, the longest %.1f ms)\n", pages_,
+                  steps_, steps_ == 1 ? "" : "s", longest_step_ms_);
     out += "wrote " + (dest_ / BOARD_DATABASE).string() + line;
     return false;
 }
