@@ -143,6 +143,35 @@ std::vector<CommandSpec> make_table() {
          "to DIR/backups/FILE-YYYYmmdd-HHMMSS.dump, and it asks at a terminal or needs\n"
          "--yes. An empty dump is refused unless --allow-empty.\n\n"
          "Example: quendril-board records load BBSUSR.DAT --yes < users.dump"},
+        {{"backup"},
+         {"DEST"},
+         false,
+         {},
+         "copy the board into a new folder, while it serves",
+         "Writes a consistent copy of the board's databases, board.toml, the definition\n"
+         "files and quendril.msg into DEST, a folder that must not exist yet (made mode\n"
+         "700). Callers go on calling while it runs.\n\n"
+         "Example: quendril-board backup /srv/backups/board-monday"},
+        {{"restore"},
+         {"SRC"},
+         false,
+         {YES},
+         "put a backup back, with the server stopped",
+         "Checks every file of the backup SRC (integrity, record lengths, board.toml),\n"
+         "moves the files it replaces to a replaced- folder of the data directory, then\n"
+         "puts SRC's in place. Only while no server runs; asks at a terminal, needs\n"
+         "--yes otherwise. A failed check changes nothing.\n\n"
+         "Example: quendril-board restore /srv/backups/board-monday --yes"},
+        {{"reload"},
+         {},
+         false,
+         {},
+         "re-read quendril.msg and board.toml while serving",
+         "Has the running server recompile quendril.msg and take the board.toml settings\n"
+         "that can change while serving (SIGHUP does the same). A faulty file is refused\n"
+         "with its line and the board goes on as it was; settings that need a new start\n"
+         "are named.\n\n"
+         "Example: quendril-board reload"},
         // Further commands go here, one row each.
     };
 }

@@ -1,6 +1,7 @@
 #include "cli/direct.h"
 
 #include "cli/file_modes.h"
+#include "cli/restore_command.h"
 #include "config/board_config.h"
 #include "core/log_line.h"
 #include "events/clock.h"
@@ -66,6 +67,7 @@ control::CommandResult run_directly(const std::filesystem::path& data_dir, const
     if (!lock.held())
         return {1, "", data_dir.string() + ": busy: another command or server uses it\n"};
     warn_of_files_open_to_others(data_dir);
+    if (args[0] == "restore") return restore_command(data_dir, args, write_out);  // board closed
     auto loaded = config::load(data_dir);
     if (!loaded) return {1, "", loaded.error() + "\n"};
     const config::Settings& settings = *loaded;

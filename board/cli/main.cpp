@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -73,10 +74,17 @@ int run(const std::string& data_dir, const Parsed& p) {
     const auto inst = cli::find_installation();
     const std::string name = p.command->name();
     if (name == "init") return cli::init_board(data_dir, inst, p);
-    if (!p.command->creates_board)
+    // A restore may make a board where there was none; it checks its source itself.
+    if (!p.command->creates_board && name != "restore")
         if (board::Status here = cli::board_here(data_dir); !here) return refuse(here.error(), 1);
-    if (board::Status prepared = cli::prepare_data_directory(data_dir, inst); !prepared)
-        return refuse(prepared.error(), 1);
+    if (name != "restore") {
+        if (board::Status prepared = cli::prepare_data_directory(data_dir, inst); !prepared)
+            return refuse(prepared.error(), 1);
+    } else {
+        std::error_code ec;  // owner only, as the process's umask makes everything
+        std::filesystem::create_directories(data_dir, ec);
+        if (ec) return refuse(data_dir + ": " + ec.message(), 1);
+    }
     std::vector<std::string> args = command_words(p);
     if (name == "serve") return cli::serve(data_dir, inst, args);
     if (name == "audit" && p.has("--follow")) return cli::follow_audit(data_dir, args);
@@ -102,6 +110,13 @@ int run(const std::string& data_dir, const Parsed& p) {
         if (p.has("--yes")) std::fprintf(stderr, "quendril-board: %s\n", preview.c_str());
         const auto asked = cli::confirm(name, preview, p.has("--yes"));
         if (asked.status != 0) return refuse(asked.why, asked.status);
+    } else if (name == "restore") {
+        const auto asked =
+            cli::confirm(name,
+                         "This replaces the files of " + data_dir + " with " + p.positionals[0] +
+                             "'s (they are kept in a replaced- folder).",
+                         p.has("--yes"));
+        if (asked.status != 0) return refuse(asked.why, asked.status);
     } else if (name == "records load") {
         std::ostringstream all;
         all << std::cin.rdbuf();
@@ -109,6 +124,10 @@ int run(const std::string& data_dir, const Parsed& p) {
         const auto guarded = cli::guard_records_load(data_dir, inst, p, input);
         if (guarded.status != 0) return refuse(guarded.why, guarded.status);
     }
+    // A folder named on this command line is this command line's, not the server's.
+    if ((args[0] == "backup" || args[0] == "restore") && args.size() >= 2 && !args[1].empty() &&
+        args[1][0] != '-')
+        args[1] = std::filesystem::absolute(args[1]).lexically_normal().string();
     // Standard output goes out as it comes: a dump is never held whole.
     const auto write_out = [](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stdout);

@@ -61,6 +61,13 @@ logons_in_progress = 16
 credits = 1000
 days = 30
 keys = "USER"
+
+[backup]
+# A daily backup, taken right after the daily cleanup into
+# folder/board-YYYYmmdd-HHMMSS (a folder relative to this directory, or
+# absolute). Empty: no daily backup. The oldest beyond keep are removed.
+folder = ""
+keep = 7
 )";
 }
 

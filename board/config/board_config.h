@@ -32,6 +32,8 @@ struct Settings {
     int signups_per_hour = 3;               // sign-ups from one address
     std::size_t output_limit = 256 * 1024;  // bytes queued for a slow reader
     int logons_in_progress = 16;            // password checks running at once
+    std::string backup_folder;              // daily backup after the cleanup; empty: none
+    int backup_keep = 7;                    // daily backups kept, the oldest pruned
 };
 
 // The file a first start writes: every setting, commented, at its default.

@@ -85,6 +85,8 @@ std::span<const SettingKey> setting_keys() {
         {"new_user", "credits", integer<int64_t>(&S::new_user_credits, 0, int64_t{1} << 62)},
         {"new_user", "days", integer(&S::new_user_days, 0, 65535)},
         {"new_user", "keys", key_list(&S::new_user_keys)},
+        {"backup", "folder", text(&S::backup_folder)},
+        {"backup", "keep", integer(&S::backup_keep, 1, 1000)},
     };
     return keys;
 }

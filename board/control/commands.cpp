@@ -1,6 +1,7 @@
 #include "control/commands.h"
 
 #include "control/audit_command.h"
+#include "control/backup.h"
 #include "control/record_dump.h"
 #include "control/sysop_audit.h"
 #include "control/user_list.h"
@@ -208,6 +209,15 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
                    [&] { board.audit().record_text("Daily cleanup", "on demand by the sysop"); });
         board.daily_cleanup();
         return {};
+    }
+    if (a[0] == "backup") return backup_command(board, a);
+    if (a[0] == "restore")  // carried out on the files, never by a server
+        return fail(
+            "a server serves this directory: stop it before a restore (nothing was changed)");
+    if (a[0] == "reload") {
+        if (a.size() != 1) return fail("usage: reload", 2);
+        if (live == nullptr) return fail("no server is running: nothing to reload");
+        return live->reload();
     }
     if (a[0] == "who") {
         if (live == nullptr) return {0, "", ""};  // nobody is on line without a server

@@ -50,6 +50,8 @@ class LiveBoard {
     virtual ~LiveBoard() = default;
     virtual void broadcast(const std::string& text) = 0;
     virtual std::string who() const = 0;
+    // Reads board.toml and the message sources again (`reload`).
+    virtual CommandResult reload() { return {1, "", "this board cannot reload\n"}; }
 };
 
 // `args` as typed after the program's name, e.g. {"user", "show", "Alice"}.

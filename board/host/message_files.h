@@ -1,10 +1,12 @@
 // The message files modules open, and which one is current in a call.
 #pragma once
 
+#include "core/result.h"
 #include "messages/message_table.h"
 #include "quendril_api.h"
 
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +14,9 @@
 
 struct MessageFileHandle {
     board::messages::MessageTable table;
+    std::filesystem::path compiled;  // NAME.mcv; its source is NAME.msg
+    // Tables a reload replaced: a module may still hold a text of theirs.
+    std::list<board::messages::MessageTable> retired;
 };
 
 namespace board {
@@ -39,6 +44,11 @@ class MessageFiles {
     // that did not open, or an option read that the current file lacks (a
     // gate would test an empty key). Cleared by the take.
     void note_start_failure(std::string why);
+
+    // Compiles the source of every open file again and puts the new tables
+    // in place, all or none: a faulty source fails with "file:line: why" and
+    // every file keeps the table it had. A file without a source keeps its own.
+    Status reload();
     std::string take_start_failure() { return std::exchange(start_failure_, {}); }
 
   private:

@@ -24,8 +24,8 @@ MessageFile MessageFiles::open(const std::filesystem::path& compiled) {
     }
     for (const std::string& notice : opened->notices)
         log_event("%s", notice.c_str());
-    open_.push_back(
-        std::make_unique<MessageFileHandle>(MessageFileHandle{std::move(opened->table)}));
+    open_.push_back(std::make_unique<MessageFileHandle>(
+        MessageFileHandle{std::move(opened->table), compiled, {}}));
     MessageFile f = open_.back().get();
     // The file just opened is the current one, as a module expects at start-up.
     selection_.push_back(f);

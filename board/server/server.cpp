@@ -4,6 +4,7 @@
 #include "core/log_line.h"
 #include "host/board.h"
 #include "server/connection.h"
+#include "server/daily_backup.h"
 #include "server/daily_cleanup.h"
 #include "server/password_pool.h"
 #include "server/server_audit.h"
@@ -50,6 +51,7 @@ class ControlSession : public std::enable_shared_from_this<ControlSession>,
     }
     void broadcast(const std::string& text) override { server_.broadcast(text); }
     std::string who() const override { return server_.who(); }
+    control::CommandResult reload() override { return server_.reload(); }
 
   private:
     void answer() {
@@ -118,10 +120,10 @@ void write_cleanup_day(Board& board, int64_t day) {
 
 }  // namespace
 
-Server::Server(Board& board, const config::Settings& settings, std::filesystem::path data_dir)
+Server::Server(Board& board, config::Settings& settings, std::filesystem::path data_dir)
     : board_(board), settings_(settings), data_dir_(std::move(data_dir)), acceptor_(loop_),
-      control_(loop_), signals_(loop_, SIGINT, SIGTERM), wake_timer_(loop_), accept_pause_(loop_),
-      guards_(settings) {
+      control_(loop_), signals_(loop_, SIGINT, SIGTERM), hangup_(loop_, SIGHUP), wake_timer_(loop_),
+      accept_pause_(loop_), guards_(settings) {
     lines_.resize(static_cast<std::size_t>(board.channels().count()));
 }
 
@@ -164,6 +166,7 @@ Status Server::run() {
               static_cast<unsigned>(port()), board_.channels().count());
     board_.call(-1, -1, [&] { audit_server_started(board_, settings_.address, port()); });
     signals_.async_wait([this](std::error_code, int) { stop(); });
+    await_hangup();
     accept();
     accept_control();
     // One turn of the loop runs every handler that is ready; the calls they
@@ -327,6 +330,7 @@ void Server::daily() {
         board_.audit().record_text("Daily cleanup", "at its hour");
     });
     board_.daily_cleanup();
+    daily_backup(board_, settings_, data_dir_);
 }
 
 void Server::stop() {
@@ -349,6 +353,7 @@ void Server::stop() {
     wake_timer_.cancel();
     accept_pause_.cancel();
     signals_.cancel();
+    hangup_.cancel();
     passwords_.reset();
     loop_.stop();
 }

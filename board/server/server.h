@@ -21,6 +21,9 @@
 namespace board {
 class Board;
 }
+namespace board::control {
+struct CommandResult;
+}
 
 namespace board::server {
 
@@ -29,13 +32,17 @@ class PasswordPool;
 
 class Server {
   public:
-    Server(Board& board, const config::Settings& settings, std::filesystem::path data_dir);
+    // `settings` change in place at a reload.
+    Server(Board& board, config::Settings& settings, std::filesystem::path data_dir);
     ~Server();
     // Listens and serves until SIGINT or SIGTERM; fails when it cannot listen.
     Status run();
     // Ends serving as SIGINT does: callers are told and logged off. Called on
     // the loop's thread.
     void stop();
+    // SIGHUP and `reload`: board.toml's settings that can change while
+    // serving, and the message files; names what must wait for the next start.
+    control::CommandResult reload();
     // Committed board output for a line.
     void deliver(int channel, std::string_view bytes);
     // Text from the board itself to every caller on line.
@@ -57,15 +64,17 @@ class Server {
     // of the loop: a turn is where timers are added and waits begin.
     void arm_wake();
     void daily();
+    void await_hangup();
     int free_line() const;
 
     Board& board_;
-    const config::Settings& settings_;
+    config::Settings& settings_;
     std::filesystem::path data_dir_;
     asio::io_context loop_;
     asio::ip::tcp::acceptor acceptor_;
     asio::local::stream_protocol::acceptor control_;
     asio::signal_set signals_;
+    asio::signal_set hangup_;
     asio::steady_timer wake_timer_;
     std::optional<asio::steady_timer::time_point> wake_armed_;  // while a wait is pending
     uint64_t wakes_ = 0;

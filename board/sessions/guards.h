@@ -12,6 +12,11 @@ struct Guards {
     explicit Guards(const config::Settings& s)
         : logons(s.logon_lockout_failures, int64_t{s.logon_lockout_seconds} * 1000),
           signups(s.signups_per_hour) {}
+    // Takes the limits of `s` (a reload).
+    void set_limits(const config::Settings& s) {
+        logons.set_limits(s.logon_lockout_failures, int64_t{s.logon_lockout_seconds} * 1000);
+        signups.set_per_hour(s.signups_per_hour);
+    }
     LogonThrottle logons;
     SignUpLimit signups;
 };

@@ -39,6 +39,11 @@ class LogonThrottle {
     // doubling with each, at most eight seconds.
     static int64_t delay_ms(int failures);
     int lockout_failures() const { return lockout_failures_; }
+    // New limits (a reload); counts so far are kept.
+    void set_limits(int lockout_failures, int64_t lockout_ms) {
+        lockout_failures_ = lockout_failures;
+        lockout_ms_ = lockout_ms;
+    }
     int64_t lockout_ms() const { return lockout_ms_; }
 
   private:

@@ -22,6 +22,7 @@ class SignUpLimit {
     // limit, the one to audit.
     bool refused(const std::string& address);
     int per_hour() const { return per_hour_; }
+    void set_per_hour(int per_hour) { per_hour_ = per_hour; }  // a reload
 
   private:
     struct Entry {

@@ -191,6 +191,10 @@ int BoardServer::stop() {
     return status_;
 }
 
+bool BoardServer::signal(int signal) {
+    return running() && ::kill(pid_, signal) == 0;
+}
+
 int BoardServer::wait() {
     if (pid_ <= 0) return -1;
     ended(reap(pid_));

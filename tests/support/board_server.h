@@ -45,6 +45,8 @@ class BoardServer {
     // (it is killed then).
     int stop();
     int wait();  // the exit status once it ends by itself
+    // Sends `signal` to the running server; false when none runs.
+    bool signal(int signal);
     // Whether it runs now; a server that ended is reaped here.
     bool running();
     std::string log() const;  // standard error of the latest start

@@ -1,0 +1,93 @@
+// Reloading while serving: SIGHUP and the `reload` command.
+#include "control/commands.h"
+#include "host/board.h"
+#include "server/server.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace board::server {
+
+namespace {
+
+// The reloadable settings that differ, by board.toml's names.
+std::string changed_names(const config::Settings& a, const config::Settings& b) {
+    const std::pair<const char*, bool> settings[] = {
+        {"idle_minutes", a.idle_minutes != b.idle_minutes},
+        {"logon_minutes", a.logon_minutes != b.logon_minutes},
+        {"cleanup", a.cleanup_hour != b.cleanup_hour || a.cleanup_minute != b.cleanup_minute},
+        {"failed_logons", a.failed_logons != b.failed_logons},
+        {"logon_lockout_failures", a.logon_lockout_failures != b.logon_lockout_failures},
+        {"logon_lockout_seconds", a.logon_lockout_seconds != b.logon_lockout_seconds},
+        {"signups_per_hour", a.signups_per_hour != b.signups_per_hour},
+        {"output_limit", a.output_limit != b.output_limit},
+        {"new_user.credits", a.new_user_credits != b.new_user_credits},
+        {"new_user.days", a.new_user_days != b.new_user_days},
+        {"new_user.keys", a.new_user_keys != b.new_user_keys},
+        {"backup.folder", a.backup_folder != b.backup_folder},
+        {"backup.keep", a.backup_keep != b.backup_keep},
+    };
+    std::string out;
+    for (const auto& [name, differs] : settings)
+        if (differs) out += std::string(out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+// A setting the running server keeps until it stops.
+void until_restart(std::string& out, const char* name, const std::string& in_file,
+                   const std::string& serving) {
+    if (in_file != serving)
+        out += std::string(name) + ": " + in_file + " in board.toml, " + serving +
+               " while serving: takes effect at the next start\n";
+}
+
+}  // namespace
+
+control::CommandResult Server::reload() {
+    auto loaded = config::load(data_dir_);
+    if (!loaded) return {1, "", loaded.error() + "; nothing was reloaded\n"};
+    board_.commit_group();
+    if (Status messages = board_.message_files().reload(); !messages)
+        return {1, "", messages.error() + "; nothing was reloaded\n"};
+    const config::Settings& fresh = *loaded;
+    std::string out = "reloaded the message files and board.toml";
+    const std::string changed = changed_names(settings_, fresh);
+    out += changed.empty() ? "\n" : ": " + changed + " changed\n";
+    until_restart(out, "address", fresh.address, settings_.address);
+    until_restart(out, "port", std::to_string(fresh.port), std::to_string(settings_.port));
+    until_restart(out, "lines", std::to_string(fresh.lines), std::to_string(settings_.lines));
+    until_restart(out, "logons_in_progress", std::to_string(fresh.logons_in_progress),
+                  std::to_string(settings_.logons_in_progress));
+    const bool new_cleanup_time = fresh.cleanup_hour != settings_.cleanup_hour ||
+                                  fresh.cleanup_minute != settings_.cleanup_minute;
+    // Everything else takes effect now: the lines read these as they go.
+    config::Settings next = fresh;
+    next.address = settings_.address;
+    next.port = settings_.port;
+    next.lines = settings_.lines;
+    next.logons_in_progress = settings_.logons_in_progress;
+    settings_ = next;
+    guards_.set_limits(settings_);
+    if (new_cleanup_time) daily_due_ms_ = board_.clock().now_ms();  // the next look, afresh
+    return {0, out, ""};
+}
+
+void Server::await_hangup() {
+    hangup_.async_wait([this](std::error_code ec, int) {
+        if (ec || stopping_) return;
+        const control::CommandResult r = reload();
+        const std::string& text = r.status == 0 ? r.out : r.err;
+        std::size_t from = 0;
+        // One log line per line of the answer.
+        while (from < text.size()) {
+            const std::size_t end = text.find('\n', from);
+            const std::string line = text.substr(from, end - from);
+            std::fprintf(stderr, "quendril-board: SIGHUP: %s\n", line.c_str());
+            if (end == std::string::npos) break;
+            from = end + 1;
+        }
+        await_hangup();
+    });
+}
+
+}  // namespace board::server

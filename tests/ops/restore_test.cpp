@@ -1,0 +1,153 @@
+// `restore SRC` refuses a backup with a damaged file, and any restore while
+// a server serves, changing nothing; a sound one keeps what it replaced.
+#include "board_server.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using namespace testing_support;
+
+std::string read_all(const fs::path& file) {
+    return fs::exists(file) ? TempDir::read(file) : std::string("<missing>");
+}
+
+void sql(const fs::path& db, const std::string& statement) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    char* why = nullptr;
+    const int rc = sqlite3_exec(h, statement.c_str(), nullptr, nullptr, &why);
+    const std::string text = why != nullptr ? why : "";
+    sqlite3_free(why);
+    sqlite3_close(h);
+    ASSERT_EQ(rc, SQLITE_OK) << text;
+}
+
+bool any_replaced_folder(const fs::path& data) {
+    for (const auto& e : fs::directory_iterator(data))
+        if (e.path().filename().string().rfind("replaced-", 0) == 0) return true;
+    return false;
+}
+
+class RestoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The board to restore over has Alice; the backup, taken before, has Bob only.
+        ASSERT_EQ(run_board(data_, {"init"}).status, 0);
+        add(data_, "Bob");
+        const auto backup = run_board(data_, {"backup", copy_.string()});
+        ASSERT_EQ(backup.status, 0) << backup.err;
+        add(data_, "Alice");
+    }
+    static void add(const fs::path& data, const std::string& user) {
+        const auto r = run_board(data, {"user", "add", user, "--password-stdin"}, "secret-1\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    bool has_user(const std::string& user) {
+        return run_board(data_, {"user", "show", user}).status == 0;
+    }
+
+    TempDir folder_{"quendril-restore"};
+    fs::path data_ = folder_ / "data";
+    fs::path copy_ = folder_ / "copy";
+};
+
+TEST_F(RestoreTest, ASoundBackupReplacesTheFilesAndKeepsTheOldOnes) {
+    const auto r = run_board(data_, {"restore", copy_.string(), "--yes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has_user("Bob"));
+    EXPECT_FALSE(has_user("Alice"));
+    const auto at = r.out.find("kept the replaced files in ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string kept = r.out.substr(at + 27, r.out.find('\n', at) - at - 27);
+    EXPECT_TRUE(fs::exists(fs::path(kept) / "board.db")) << r.out;
+    EXPECT_TRUE(fs::exists(fs::path(kept) / "board.toml")) << r.out;
+    const auto audit = run_board(data_, {"audit", "--tail", "1"});
+    EXPECT_NE(audit.out.find("Restore  restored from " + copy_.string()), std::string::npos)
+        << audit.out;
+    // The kept board is whole: restoring it brings Alice back.
+    const auto back = run_board(data_, {"restore", kept, "--yes"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_TRUE(has_user("Alice"));
+}
+
+struct Refusal {
+    const char* name;
+    std::function<void(const fs::path& copy)> damage;
+    const char* says;
+};
+
+class RestoreRefusal : public RestoreTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RestoreRefusal, ChangesNothing) {
+    GetParam().damage(copy_);
+    const std::string db_before = read_all(data_ / "board.db");
+    const std::string toml_before = read_all(data_ / "board.toml");
+    const auto r = run_board(data_, {"restore", copy_.string(), "--yes"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+    EXPECT_EQ(read_all(data_ / "board.db"), db_before);
+    EXPECT_EQ(read_all(data_ / "board.toml"), toml_before);
+    EXPECT_FALSE(any_replaced_folder(data_));
+    EXPECT_TRUE(has_user("Alice"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, RestoreRefusal,
+    ::testing::Values(
+        Refusal{"DamagedDatabase",
+                [](const fs::path& copy) {
+                    std::fstream f(copy / "board.db",
+                                   std::ios::in | std::ios::out | std::ios::binary);
+                    f.seekp(4096);
+                    const std::string junk(8192, '\x5a');
+                    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+                },
+                "board.db"},
+        Refusal{"RecordsLongerThanTheirLength",
+                [](const fs::path& copy) {
+                    sql(copy / "board.db",
+                        "UPDATE record_files SET record_length = 8 WHERE name = 'BBSUSR.DAT'");
+                },
+                "BBSUSR.DAT: 1 records longer than the stored record length of 8"},
+        Refusal{"BadBoardToml",
+                [](const fs::path& copy) { TempDir::write(copy / "board.toml", "port = 0\n"); },
+                "board.toml:1: port"},
+        Refusal{"NoDatabase", [](const fs::path& copy) { fs::remove(copy / "board.db"); },
+                "no board.db"},
+        Refusal{"NoSuchFolder", [](const fs::path& copy) { fs::remove_all(copy); },
+                "no such folder"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(RestoreTest, IsRefusedWhileAServerServes) {
+    BoardServer server(data_, free_port());
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    const auto r = run_board(data_, {"restore", copy_.string(), "--yes"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("stop it before a restore"), std::string::npos) << r.err;
+    EXPECT_FALSE(any_replaced_folder(data_));
+    EXPECT_EQ(server.stop(), 0) << server.log();
+    EXPECT_TRUE(has_user("Alice"));
+}
+
+TEST_F(RestoreTest, NeedsYesWithoutATerminal) {
+    const auto r = run_board(data_, {"restore", copy_.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--yes"), std::string::npos) << r.err;
+    EXPECT_TRUE(has_user("Alice"));
+}
+
+TEST_F(RestoreTest, BackupRefusesAFolderThatExists) {
+    const auto r = run_board(data_, {"backup", copy_.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("exists already"), std::string::npos) << r.err;
+}
+
+}  // namespace
