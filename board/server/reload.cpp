@@ -1,5 +1,6 @@
 // Reloading while serving: SIGHUP and the `reload` command.
 #include "control/commands.h"
+#include "core/log_line.h"
 #include "host/board.h"
 #include "server/server.h"
 
@@ -45,10 +46,14 @@ void until_restart(std::string& out, const char* name, const std::string& in_fil
 
 control::CommandResult Server::reload() {
     auto loaded = config::load(data_dir_);
-    if (!loaded) return {1, "", loaded.error() + "; nothing was reloaded\n"};
+    const auto refused = [this](const std::string& why) {
+        board_.call(-1, -1, [&] { board_.audit().record_text("Reload refused", why); });
+        return control::CommandResult{1, "", why + "; nothing was reloaded\n"};
+    };
+    if (!loaded) return refused(loaded.error());
     board_.commit_group();
     if (Status messages = board_.message_files().reload(); !messages)
-        return {1, "", messages.error() + "; nothing was reloaded\n"};
+        return refused(messages.error());
     const config::Settings& fresh = *loaded;
     std::string out = "reloaded the message files and board.toml";
     const std::string changed = changed_names(settings_, fresh);
@@ -69,6 +74,9 @@ control::CommandResult Server::reload() {
     settings_ = next;
     guards_.set_limits(settings_);
     if (new_cleanup_time) daily_due_ms_ = board_.clock().now_ms();  // the next look, afresh
+    board_.call(-1, -1, [&] {
+        board_.audit().record_text("Reload", changed.empty() ? "nothing changed" : changed);
+    });
     return {0, out, ""};
 }
 
@@ -82,7 +90,7 @@ void Server::await_hangup() {
         while (from < text.size()) {
             const std::size_t end = text.find('\n', from);
             const std::string line = text.substr(from, end - from);
-            std::fprintf(stderr, "quendril-board: SIGHUP: %s\n", line.c_str());
+            log_event("SIGHUP: %s", line.c_str());
             if (end == std::string::npos) break;
             from = end + 1;
         }

@@ -72,6 +72,10 @@ TEST_F(AuditTrail, EverySysopActionIsWrittenDownWithWhatItChanged) {
          "User deleted  Carol: had credits 9, days 0, keys USER,PAYING, password set"},
         {{"broadcast", "Back", "in", "five"}, "", "Broadcast  Back in five"},
         {{"cleanup", "--yes"}, "", "Daily cleanup  on demand by the sysop"},
+        {{"backup", (board_.data_dir().parent_path() / "audited-copy").string()},
+         "",
+         "Backup  into " + (board_.data_dir().parent_path() / "audited-copy").string()},
+        {{"reload"}, "", "Reload  nothing changed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
