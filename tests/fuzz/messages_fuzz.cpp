@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "messages/argument_check.h"
 #include "messages/compiler.h"
 #include "messages/mcv_format.h"
 #include "messages/mcv_reader.h"
@@ -35,7 +36,14 @@ void put32(std::string& bytes, std::size_t at, uint32_t v) {
 void fuzz_source(std::string_view input) {
     auto parsed = parse_source(input, "fuzz.msg");
     auto compiled = compile_text(input, "fuzz.msg");
-    check(parsed.ok() == compiled.ok());
+    // The compiler refuses what the parser refuses, and besides only a text
+    // whose directives do not fit the arguments its description names.
+    bool misfit = false;
+    if (parsed.ok())
+        for (const SourceEntry& e : *parsed)
+            misfit = misfit || (e.entry.type == EntryType::Text &&
+                                argument_problem(e.entry.text, e.entry.description));
+    check(compiled.ok() == (parsed.ok() && !misfit));
     if (!compiled.ok()) {
         check(compiled.error().rfind("fuzz.msg:", 0) == 0);
         return;
