@@ -94,6 +94,23 @@ TEST_F(MainMenu, AKeyActsAtOnceAndWhatFollowsItGoesOn) {
     }
 }
 
+TEST_F(MainMenu, TheKeyIsEchoedOnlyWhenTheBoardEchoes) {
+    for (const bool board_echoes : {false, true}) {
+        SCOPED_TRACE(board_echoes ? "the board echoes" : "the terminal echoes");
+        TelnetClient caller;
+        log_on(caller, "Alice");
+        if (board_echoes) {
+            ASSERT_TRUE(caller.send("\xff\xfd\x01\r\n"));  // DO ECHO, and Enter to see it taken
+            ASSERT_TRUE(caller.expect("Select: ")) << caller.excerpt();
+        }
+        const std::size_t from = caller.transcript().size();
+        ASSERT_TRUE(caller.send("1"));
+        ASSERT_TRUE(caller.expect("Command: ")) << caller.excerpt();
+        EXPECT_EQ(caller.transcript().compare(from, 3, "1\r\n") == 0, board_echoes)
+            << caller.transcript().substr(from);
+    }
+}
+
 TEST_F(MainMenu, WShowsWhoIsOnLineAndWhereWithoutAddresses) {
     TelnetClient alice, bob, stranger;
     log_on(alice, "Alice");
