@@ -72,25 +72,43 @@ void Connection::received(std::size_t n) {
         }
     }
     lines_.feed(data);
+    hold_echo();
+    take_input();
+    note_typed();
+}
+
+void Connection::hold_echo() {
     if (telnet_.echoing())
         board_.hold_text(channel_, channels::Text::echo, lines_.take_echo());
     else
         lines_.take_echo();
-    if (lines_.raw()) {
-        std::string keys = lines_.take_raw();
-        if (!keys.empty()) session_.keys(keys);
-        return note_typed();
+}
+
+void Connection::take_input() {
+    while (!closed_ && !closing_) {
+        if (!lines_.raw()) {
+            auto line = lines_.next_line();
+            if (!line) return;
+            board_.channels().at(channel_).output.caller_line();
+            session_.line(*line);
+            continue;
+        }
+        // Lines ended before the keys began (typed ahead of the menu) are keys too.
+        std::string keys;
+        while (auto line = lines_.next_line())
+            keys += *line + '\r';
+        keys += lines_.take_raw();
+        if (keys.empty()) return;
+        while (!keys.empty() && lines_.raw() && !closed_ && !closing_) {
+            const std::size_t used = session_.keys(keys);
+            if (used == 0) break;
+            keys.erase(0, used);
+        }
+        // A menu key that led into a module: what was typed after it is its lines.
+        if (keys.empty() || lines_.raw() || closed_ || closing_) return;
+        lines_.feed(keys);
+        hold_echo();
     }
-    while (auto line = lines_.next_line()) {
-        board_.channels().at(channel_).output.caller_line();
-        session_.line(*line);
-        if (closed_ || closing_ || lines_.raw()) break;
-    }
-    if (lines_.raw()) {
-        std::string keys = lines_.take_raw();
-        if (!keys.empty()) session_.keys(keys);
-    }
-    note_typed();
 }
 
 void Connection::note_typed() {
@@ -112,10 +130,9 @@ void Connection::tick() {
     const int64_t now = board_.clock().now_ms();
     if (key_wait_from_ && now >= *key_wait_from_ + forms::KeyDecoder::ESCAPE_WAIT_MS)
         key_wait_from_.reset();
-    if (lines_.raw()) {
+    if (session_.mode() == sessions::Session::Mode::in_form) {
         board_.form_tick(channel_);
         session_.refresh();
-        if (!board_.in_form(channel_)) lines_.set_raw(false);
     }
     if (closing_ && all_sent()) return finish();
     session_.tick();
@@ -138,7 +155,8 @@ std::optional<int64_t> Connection::next_due_ms() const {
     if (closed_) return std::nullopt;
     // A form ended by a call elsewhere, or the last output written: at once
     // (any time already past will do).
-    if ((lines_.raw() && !board_.in_form(channel_)) || (closing_ && all_sent()))
+    const bool in_form = session_.mode() == sessions::Session::Mode::in_form;
+    if ((in_form && !board_.in_form(channel_)) || (closing_ && all_sent()))
         return std::numeric_limits<int64_t>::min();
     int64_t due = last_input_ms_ + idle_limit_ms() + 1;
     // A password waiting its turn under the logon throttle.
@@ -146,7 +164,7 @@ std::optional<int64_t> Connection::next_due_ms() const {
     if (!closing_ && !board_.channels().at(channel_).logged_on)
         due = std::min(due, connected_ms_ + logon_limit_ms() + 1);
     // An ESC that started the input is dropped once it has waited its time.
-    if (lines_.raw() && key_wait_from_)
+    if (in_form && key_wait_from_)
         due = std::min(due, *key_wait_from_ + forms::KeyDecoder::ESCAPE_WAIT_MS);
     return due;
 }
@@ -206,6 +224,10 @@ void Connection::set_password_mode(bool on) {
     // A password is not echoed at all, not even as stars.
     lines_.set_echo(on ? telnet::Echo::off : telnet::Echo::on);
     note_typed();
+}
+
+void Connection::echo(const std::string& text) {
+    if (telnet_.echoing()) board_.hold_text(channel_, channels::Text::echo, text);
 }
 
 void Connection::set_raw_mode(bool on) {

@@ -52,10 +52,14 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     void toggle_utf8() override { utf8_ = !utf8_; }
     bool utf8() const override { return utf8_; }
     const std::string& address() const override { return address_; }
+    void echo(const std::string& text) override;
 
   private:
     void read();
     void received(std::size_t n);
+    void hold_echo();  // what the line assembler echoes, unless the terminal echoes itself
+    // Hands what was typed to the session: lines, or keys in a form and at the menu.
+    void take_input();
     // Tells the line's held output what the caller has typed so far.
     void note_typed();
     void queue_bytes(std::string bytes);

@@ -59,6 +59,7 @@ void Session::prompt() {
         io_.send("Repeat the password: ");
         break;
     case Mode::main_menu:
+        io_.set_raw_mode(true);  // the menu answers single keys
         show_main_menu();
         break;
     default:
@@ -87,10 +88,12 @@ void Session::line(const std::string& text) {
     }
 }
 
-void Session::keys(const std::string& bytes) {
-    if (mode_ != Mode::in_form) return;
+std::size_t Session::keys(const std::string& bytes) {
+    if (mode_ == Mode::main_menu) return menu_keys(bytes);
+    if (mode_ != Mode::in_form) return bytes.size();
     board_.form_input(channel_, bytes);
     refresh();
+    return bytes.size();
 }
 
 void Session::refresh() {
@@ -320,7 +323,8 @@ void Session::show_main_menu() {
     for (std::size_t i = 0; i < modules.size(); ++i)
         menu += "  \x1b[1;37m" + std::to_string(i + 1) + "\x1b[0m  " + modules[i].name + CRLF;
     menu += std::string("  \x1b[1;37mU\x1b[0m  UTF-8 terminal: ") + (io_.utf8() ? "on" : "off") +
-            CRLF + "  \x1b[1;37mX\x1b[0m  Log off" + CRLF + "Select: ";
+            CRLF + "  \x1b[1;37mW\x1b[0m  Who is on line" + CRLF + "  \x1b[1;37mX\x1b[0m  Log off" +
+            CRLF + "Select: ";
     io_.send(menu);
 }
 
@@ -329,6 +333,7 @@ void Session::main_menu_line(const std::string& text) {
     // An empty line asks again without drawing the whole menu once more.
     if (choice.empty()) return io_.send("Select: ");
     if (strcasecmp(choice.c_str(), "X") == 0) return log_off();
+    if (strcasecmp(choice.c_str(), "W") == 0) return show_who();
     if (strcasecmp(choice.c_str(), "U") == 0) {
         io_.toggle_utf8();
         return prompt();
@@ -344,6 +349,7 @@ void Session::main_menu_line(const std::string& text) {
 }
 
 void Session::enter_module(int module, const std::string& first_line) {
+    io_.set_raw_mode(false);  // a module reads whole lines
     board_.enter_module(channel_, module);
     mode_ = Mode::in_module;
     after_module_line(board_.input(channel_, first_line));

@@ -39,6 +39,9 @@ class SessionIo {
     virtual void toggle_utf8() = 0;  // the caller's terminal wants UTF-8
     virtual bool utf8() const = 0;
     virtual const std::string& address() const = 0;  // where the caller is, for the guards
+    // A key the board took at once (the main menu's), echoed as typed text
+    // is: not at all when the caller's terminal echoes by itself.
+    virtual void echo(const std::string& text) { send(text); }
 };
 
 class Session {
@@ -59,9 +62,11 @@ class Session {
     Session(Board& board, int channel, const config::Settings& settings, Guards& guards,
             SessionIo& io);
 
-    void start();                         // greeting and the first prompt
-    void line(const std::string& text);   // one input line
-    void keys(const std::string& bytes);  // raw keys while in a form
+    void start();                        // greeting and the first prompt
+    void line(const std::string& text);  // one input line
+    // Raw keys, in a form or at the main menu; how many were taken. The menu
+    // stops at a key that leaves it: the rest belongs to what comes next.
+    std::size_t keys(const std::string& bytes);
     // The connection is gone; `how` says why, for the audit trail.
     void hang_up(const std::string& how = "the caller hung up");
     Mode mode() const { return mode_; }
@@ -83,6 +88,9 @@ class Session {
     void logged_on();
     void main_menu_line(const std::string& text);
     void show_main_menu();
+    std::size_t menu_keys(const std::string& bytes);
+    void menu_key(char key);
+    void show_who();
     void enter_module(int module, const std::string& first_line);
     void after_module_line(int16_t result);
     void check_password();
@@ -107,6 +115,7 @@ class Session {
     int locked_refusals_ = 0;        // of them, refused unread during a lockout
     bool last_known_ = false;        // whether the last user-id tried is somebody's
     bool refusals_audited_ = false;  // the call's refused logons are in the trail
+    bool after_menu_key_ = false;    // a line end right after a menu key belongs to it
     // The password typed, until its turn to be checked comes.
     struct Guess {
         std::string password;

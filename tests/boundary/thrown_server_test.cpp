@@ -39,7 +39,13 @@ TEST(ThrownServer, StopsWithTheReasonAndLeavesNoTrace) {
     ASSERT_TRUE(line.expect("Password: ")) << line.excerpt();
     line.send_line("secret");
     ASSERT_TRUE(line.expect("Select: ")) << line.excerpt();
-    line.send_line("Thrower");  // entering runs its input routine with this line
+    // The menu's key for the module, the digit before its name.
+    const std::string menu = line.transcript();
+    const std::size_t named = menu.find("  Thrower\r\n");
+    ASSERT_NE(named, std::string::npos) << line.excerpt();
+    const std::size_t key = menu.find_last_of("123456789", named);
+    ASSERT_NE(key, std::string::npos) << line.excerpt();
+    line.send(menu.substr(key, 1));  // entering runs its input routine with this key
     line.closed_by_board();
     EXPECT_EQ(server.wait(), 70);
     EXPECT_EQ(line.transcript().find("THROWER-SENT-THIS"), std::string::npos);

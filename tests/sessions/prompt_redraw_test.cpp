@@ -151,9 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A password being typed comes back without its letters.
         AtPrompt{
             "Password", {{"Alice\r", "Password: "}}, "sec", "Password: ", {"ret\r", "Select: "}},
+        // The main menu takes its keys at once: nothing is half typed there.
         AtPrompt{"MainMenu",
                  {{"Alice\r", "Password: "}, {"secret\r", "Select: "}},
-                 "1",
-                 "Select: 1",
-                 {"\r", "<36 "}}),
+                 "",
+                 "Select: ",
+                 {"1", "<36 "}}),
     [](const auto& p) { return std::string(p.param.name); });
