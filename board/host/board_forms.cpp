@@ -57,7 +57,8 @@ void Board::form_input(int channel, std::string_view bytes) {
     const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
     if (session == nullptr || session->ended()) return;
     show(*this, channel, session->feed(bytes, clock().now_ms()));
-    if (session->ended()) finish(*this, channel, 1);
+    // Left from the notice of a window too small: the form was never used.
+    if (session->ended()) finish(*this, channel, session->left_too_small() ? 0 : 1);
 }
 
 void Board::form_hangup(int channel) {

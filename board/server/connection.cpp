@@ -5,6 +5,7 @@
 #include "host/board.h"
 #include "server/cp437.h"
 #include "server/password_pool.h"
+#include "sessions/terminal_types.h"
 
 #include <asio/write.hpp>
 
@@ -60,37 +61,43 @@ void Connection::received(std::size_t n) {
     if (!data.empty()) {
         last_input_ms_ = board_.clock().now_ms();
         key_wait_from_ = last_input_ms_;
+        idle_warned_ = false;
     }
     queue_bytes(telnet_.take_output());
     while (auto event = telnet_.poll_event()) {
         if (*event == telnet::Event::window_size_changed)
             board_.form_resize(channel_, telnet_.window_size().width, telnet_.window_size().height);
-        if (*event == telnet::Event::terminal_type_changed) {
-            const std::string& type = telnet_.terminal_type();
-            if (type.find("UTF-8") != std::string::npos || type.find("utf-8") != std::string::npos)
-                utf8_ = true;
+        // A choice the user made at an earlier call wins over the type.
+        if (*event == telnet::Event::terminal_type_changed && !charset_chosen_)
+            utf8_ = sessions::utf8_by_terminal_type(telnet_.terminal_type());
+    }
+    if (utf8_) data = utf8_input_.to_cp437(data);
+    take_input(data);
+    note_typed();
+}
+
+void Connection::take_input(std::string_view data) {
+    // A line at a time, so that what is typed ahead behind a line that opens
+    // a form reaches the form as keys, and keys behind the one that ends a
+    // form come back as lines.
+    while (!data.empty() && !closed_ && !closing_) {
+        if (lines_.raw()) {
+            lines_.feed(data.substr(0, 1));
+            data.remove_prefix(1);
+            if (std::string keys = lines_.take_raw(); !keys.empty()) session_.keys(keys);
+            continue;
+        }
+        data.remove_prefix(lines_.feed_line(data));
+        if (telnet_.echoing())
+            board_.hold_text(channel_, channels::Text::echo, lines_.take_echo());
+        else
+            lines_.take_echo();
+        while (auto line = lines_.next_line()) {
+            board_.channels().at(channel_).output.caller_line();
+            session_.line(*line);
+            if (closed_ || closing_ || lines_.raw()) break;
         }
     }
-    lines_.feed(data);
-    if (telnet_.echoing())
-        board_.hold_text(channel_, channels::Text::echo, lines_.take_echo());
-    else
-        lines_.take_echo();
-    if (lines_.raw()) {
-        std::string keys = lines_.take_raw();
-        if (!keys.empty()) session_.keys(keys);
-        return note_typed();
-    }
-    while (auto line = lines_.next_line()) {
-        board_.channels().at(channel_).output.caller_line();
-        session_.line(*line);
-        if (closed_ || closing_ || lines_.raw()) break;
-    }
-    if (lines_.raw()) {
-        std::string keys = lines_.take_raw();
-        if (!keys.empty()) session_.keys(keys);
-    }
-    note_typed();
 }
 
 void Connection::note_typed() {
@@ -120,6 +127,13 @@ void Connection::tick() {
     if (closing_ && all_sent()) return finish();
     session_.tick();
     if (closed_) return;
+    if (!closing_ && !idle_warned_ && idle_limit_ms() > IDLE_WARNING_MS &&
+        now - last_input_ms_ > idle_limit_ms() - IDLE_WARNING_MS) {
+        idle_warned_ = true;
+        // As text from elsewhere: on a line of its own, the prompt drawn again.
+        board_.hold_text(channel_, channels::Text::elsewhere,
+                         "\x07You will be logged off in one minute unless you press a key.\r\n");
+    }
     if (!closing_ && logon_overdue(now)) {
         send("\r\nYou did not log on in time. Goodbye.\r\n");
         session_.hang_up("the time to log on ran out");
@@ -141,6 +155,8 @@ std::optional<int64_t> Connection::next_due_ms() const {
     if ((lines_.raw() && !board_.in_form(channel_)) || (closing_ && all_sent()))
         return std::numeric_limits<int64_t>::min();
     int64_t due = last_input_ms_ + idle_limit_ms() + 1;
+    if (!closing_ && !idle_warned_ && idle_limit_ms() > IDLE_WARNING_MS)
+        due = std::min(due, last_input_ms_ + idle_limit_ms() - IDLE_WARNING_MS + 1);
     // A password waiting its turn under the logon throttle.
     if (auto guess = session_.next_due_ms()) due = std::min(due, *guess);
     if (!closing_ && !board_.channels().at(channel_).logged_on)

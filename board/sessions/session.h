@@ -9,6 +9,7 @@
 #include "sessions/guards.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,11 @@ class SessionIo {
     virtual void toggle_utf8() = 0;  // the caller's terminal wants UTF-8
     virtual bool utf8() const = 0;
     virtual const std::string& address() const = 0;  // where the caller is, for the guards
+    // The character set the user chose at an earlier call; it wins over the
+    // one the terminal's type gave.
+    virtual void set_utf8(bool on) {
+        if (on != utf8()) toggle_utf8();
+    }
 };
 
 class Session {
@@ -80,6 +86,7 @@ class Session {
     void choose_id_line(const std::string& text);
     void choose_password_line(const std::string& text);
     void repeat_password_line(const std::string& text);
+    void account_hashed(const std::string& hash);
     void logged_on();
     void main_menu_line(const std::string& text);
     void show_main_menu();
@@ -92,6 +99,8 @@ class Session {
     void audit_locked(LogonThrottle::Locked locked);
     bool refuse_signup();
     void log_off();
+    void replay_typed_ahead();
+    void forget_typed_ahead();
     CallPlace place() const;
     std::string last_tried() const;
 
@@ -115,6 +124,7 @@ class Session {
         bool checking = false;
     };
     std::optional<Guess> guess_;
+    std::deque<std::string> typed_ahead_;  // lines that came during a password check
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
