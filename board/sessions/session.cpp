@@ -95,7 +95,9 @@ void Session::line(const std::string& text) {
 }
 
 void Session::replay_typed_ahead() {
-    while (!typed_ahead_.empty() && mode_ != Mode::waiting && mode_ != Mode::closed) {
+    // A form takes keys, not lines: what was typed before it waits for its end.
+    while (!typed_ahead_.empty() && mode_ != Mode::waiting && mode_ != Mode::closed &&
+           mode_ != Mode::in_form) {
         std::string text = std::move(typed_ahead_.front());
         typed_ahead_.pop_front();
         line(text);
@@ -119,6 +121,7 @@ void Session::refresh() {
     if (mode_ == Mode::in_form && !board_.in_form(channel_)) {
         mode_ = Mode::in_module;
         io_.set_raw_mode(false);
+        replay_typed_ahead();
     }
 }
 
