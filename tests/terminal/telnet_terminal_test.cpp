@@ -145,6 +145,8 @@ TEST_P(TypeAhead, KeysTypedAheadAreAnsweredInTurn) {
         ASSERT_NE(found, std::string::npos) << answer << " after " << from << " in " << seen;
         from = found + answer.size();
     }
+    // A password typed ahead behind its user-id is not echoed.
+    EXPECT_FALSE(has(testing_terminal::PASSWORD)) << seen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
