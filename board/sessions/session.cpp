@@ -5,7 +5,6 @@
 #include "accounts/user_ids.h"
 #include "host/board.h"
 #include "sessions/call_audit.h"
-#include "sessions/charset_choices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,8 +15,6 @@ namespace board::sessions {
 
 namespace {
 const char* const CRLF = "\r\n";
-// Lines kept while a password is checked; more are dropped.
-constexpr std::size_t MAX_TYPED_AHEAD = 16;
 // How long a logon refused for too many failures waits for its answer.
 constexpr int64_t LOCKED_ANSWER_MS = 1000;
 
@@ -87,28 +84,10 @@ void Session::line(const std::string& text) {
         return after_module_line(board_.input(channel_, text));
     case Mode::waiting:
         // Typed ahead while a password is checked: answered once it is.
-        if (typed_ahead_.size() < MAX_TYPED_AHEAD) typed_ahead_.push_back(text);
-        return;
+        return type_ahead(text);
     default:
         return;  // the session ended
     }
-}
-
-void Session::replay_typed_ahead() {
-    // A form takes keys, not lines: what was typed before it waits for its end.
-    while (!typed_ahead_.empty() && mode_ != Mode::waiting && mode_ != Mode::closed &&
-           mode_ != Mode::in_form) {
-        std::string text = std::move(typed_ahead_.front());
-        typed_ahead_.pop_front();
-        line(text);
-        sodium_memzero(text.data(), text.size());
-    }
-}
-
-void Session::forget_typed_ahead() {
-    for (std::string& text : typed_ahead_)
-        sodium_memzero(text.data(), text.size());
-    typed_ahead_.clear();
 }
 
 void Session::keys(const std::string& bytes) {
@@ -336,9 +315,7 @@ void Session::account_hashed(const std::string& hash) {
 
 void Session::logged_on() {
     io_.set_password_mode(false);
-    std::optional<bool> chosen;
-    board_.call(-1, -1, [&] { chosen = remembered_utf8(board_.store(), user_id_); });
-    if (chosen) io_.set_utf8(*chosen);
+    use_remembered_charset();
     if (Status on = board_.logon(channel_, user_id_); !on) return failed_logon(on.error());
     audit_logon(board_, place(), user_id_);
     mode_ = Mode::main_menu;
@@ -364,8 +341,7 @@ void Session::main_menu_line(const std::string& text) {
     if (choice.empty()) return io_.send("Select: ");
     if (strcasecmp(choice.c_str(), "X") == 0) return log_off();
     if (strcasecmp(choice.c_str(), "U") == 0) {
-        io_.toggle_utf8();
-        board_.call(-1, -1, [&] { remember_utf8(board_.store(), user_id_, io_.utf8()); });
+        toggle_charset();
         return prompt();
     }
     const auto& modules = board_.modules();

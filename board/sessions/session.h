@@ -99,6 +99,11 @@ class Session {
     void audit_locked(LogonThrottle::Locked locked);
     bool refuse_signup();
     void log_off();
+    // The character set the user chose at an earlier call, and choosing anew.
+    void use_remembered_charset();
+    void toggle_charset();
+    // Lines typed while a password is checked, answered once it is.
+    void type_ahead(const std::string& text);
     void replay_typed_ahead();
     void forget_typed_ahead();
     CallPlace place() const;
