@@ -135,6 +135,17 @@ std::string FormSession::note_waiting() {
     return flush();
 }
 
+std::string FormSession::notice(std::string text) {
+    if (ended_) return {};
+    say(std::move(text), true);
+    // Under the size notice it would be drawn over that.
+    if (too_small_) {
+        status_dirty_ = false;
+        return {};
+    }
+    return flush();
+}
+
 void FormSession::say(std::string text, bool problem) {
     if (text.empty())
         text = std::string(message_waiting_ ? WAITING : "") +

@@ -72,6 +72,8 @@ class FormSession {
     // Text for the caller waits for the form's end: the status line says so
     // (once); returns what the screen needs.
     std::string note_waiting();
+    // A notice from the board on the status line, until the next key.
+    std::string notice(std::string text);
 
     bool ended() const { return ended_; }
     int16_t result() const { return result_; }  // nonzero: saved

@@ -75,6 +75,11 @@ void Board::form_resize(int channel, int width, int height) {
     if (c.form != nullptr) show(*this, channel, c.form->resize(width, height));
 }
 
+void Board::form_notice(int channel, const std::string& text) {
+    const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
+    if (session != nullptr) show(*this, channel, session->notice(text));
+}
+
 void Board::form_tick(int channel) {
     const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
     if (session != nullptr) show(*this, channel, session->tick(clock().now_ms()));

@@ -130,9 +130,13 @@ void Connection::tick() {
     if (!closing_ && !idle_warned_ && idle_limit_ms() > IDLE_WARNING_MS &&
         now - last_input_ms_ > idle_limit_ms() - IDLE_WARNING_MS) {
         idle_warned_ = true;
-        // As text from elsewhere: on a line of its own, the prompt drawn again.
-        board_.hold_text(channel_, channels::Text::elsewhere,
-                         "\x07You will be logged off in one minute unless you press a key.\r\n");
+        const std::string warning = "You will be logged off in one minute unless you press a key.";
+        // In a form on its status line; at a prompt as text from elsewhere, on
+        // a line of its own with the prompt drawn again after it.
+        if (board_.in_form(channel_))
+            board_.form_notice(channel_, warning);
+        else
+            board_.hold_text(channel_, channels::Text::elsewhere, "\x07" + warning + "\r\n");
     }
     if (!closing_ && logon_overdue(now)) {
         send("\r\nYou did not log on in time. Goodbye.\r\n");

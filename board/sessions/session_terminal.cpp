@@ -1,7 +1,7 @@
 // What a session keeps of the caller's terminal: the character set the user
 // chose, and lines typed ahead while a password is checked.
 #include "host/board.h"
-#include "sessions/charset_choices.h"
+#include "host/user_charset.h"
 #include "sessions/session.h"
 
 #include <sodium.h>

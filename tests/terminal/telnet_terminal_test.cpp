@@ -113,6 +113,21 @@ TEST_F(Idle, AMinuteBeforeTheTimeOutTheCallerIsWarnedAndAKeyPutsItOff) {
     EXPECT_TRUE(has("You have been idle too long. Goodbye.")) << seen;
 }
 
+TEST_F(Idle, InAFormTheWarningIsOnTheStatusLine) {
+    call();
+    log_on(SYSOP);
+    type("1\r2\r");
+    ASSERT_TRUE(until([&] { return has("Ctrl-X abandon"); })) << seen;
+    wait_ms(61'000);
+    EXPECT_EQ(screen.row(23).rfind("You will be logged off in one minute", 0), 0u)
+        << screen.row(23);
+    type("\t");  // a key: the usual status line again, and the time begins anew
+    ASSERT_TRUE(until([&] { return screen.row(23).rfind("Prize Editor", 0) == 0; }));
+    wait_ms(61'000);
+    EXPECT_TRUE(t.board().in_form(0));
+    EXPECT_FALSE(has("idle too long"));
+}
+
 struct Ahead {
     const char* name;
     testing_support::Caller who;

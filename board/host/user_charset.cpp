@@ -1,9 +1,9 @@
-#include "sessions/charset_choices.h"
+#include "host/user_charset.h"
 
 #include "records/statement.h"
 #include "records/store.h"
 
-namespace board::sessions {
+namespace board {
 
 namespace {
 // User-ids are one user whatever their case, as at the User-ID prompt.
@@ -35,4 +35,13 @@ void remember_utf8(records::Store& store, const std::string& user_id, bool utf8)
     upsert.step();
 }
 
-}  // namespace board::sessions
+void forget_charset(records::Store& store, const std::string& user_id) {
+    store.ensure_transaction();
+    sqlite3* db = store.connection();
+    make_table(db);
+    records::detail::Statement remove(db, "DELETE FROM main.user_charset WHERE user_id = ?1");
+    remove.bind_text(1, user_id);
+    remove.step();
+}
+
+}  // namespace board
