@@ -72,4 +72,19 @@ TEST_F(RememberedCharset, TheChoiceWinsOverTheTypeAtLaterLogons) {
     EXPECT_EQ(menu_from(c, "ansi"), "on");
 }
 
+TEST_F(RememberedCharset, GoesWithTheAccount) {
+    {
+        TelnetClient c;
+        EXPECT_EQ(menu_from(c, "xterm"), "on");
+        toggle(c, "off");
+    }
+    const auto deleted = run_board(data_, {"user", "delete", "Alice", "--yes"});
+    ASSERT_EQ(deleted.status, 0) << deleted.err;
+    const auto added =
+        run_board(data_, {"user", "add", "Alice", "--password-stdin"}, "sesame-42\n");
+    ASSERT_EQ(added.status, 0) << added.err;
+    TelnetClient c;
+    EXPECT_EQ(menu_from(c, "xterm"), "on");  // a new Alice: the type's default
+}
+
 }  // namespace
