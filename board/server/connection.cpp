@@ -5,6 +5,7 @@
 #include "host/board.h"
 #include "server/cp437.h"
 #include "server/password_pool.h"
+#include "sessions/idle_warning.h"
 #include "sessions/terminal_types.h"
 
 #include <asio/write.hpp>
@@ -127,16 +128,10 @@ void Connection::tick() {
     if (closing_ && all_sent()) return finish();
     session_.tick();
     if (closed_) return;
-    if (!closing_ && !idle_warned_ && idle_limit_ms() > IDLE_WARNING_MS &&
-        now - last_input_ms_ > idle_limit_ms() - IDLE_WARNING_MS) {
+    if (auto warn_at = sessions::idle_warning_due(last_input_ms_, idle_limit_ms());
+        !closing_ && !idle_warned_ && warn_at && now >= *warn_at) {
         idle_warned_ = true;
-        const std::string warning = "You will be logged off in one minute unless you press a key.";
-        // In a form on its status line; at a prompt as text from elsewhere, on
-        // a line of its own with the prompt drawn again after it.
-        if (board_.in_form(channel_))
-            board_.form_notice(channel_, warning);
-        else
-            board_.hold_text(channel_, channels::Text::elsewhere, "\x07" + warning + "\r\n");
+        sessions::warn_idle(board_, channel_);
     }
     if (!closing_ && logon_overdue(now)) {
         send("\r\nYou did not log on in time. Goodbye.\r\n");
@@ -159,8 +154,9 @@ std::optional<int64_t> Connection::next_due_ms() const {
     if ((lines_.raw() && !board_.in_form(channel_)) || (closing_ && all_sent()))
         return std::numeric_limits<int64_t>::min();
     int64_t due = last_input_ms_ + idle_limit_ms() + 1;
-    if (!closing_ && !idle_warned_ && idle_limit_ms() > IDLE_WARNING_MS)
-        due = std::min(due, last_input_ms_ + idle_limit_ms() - IDLE_WARNING_MS + 1);
+    if (auto warn_at = sessions::idle_warning_due(last_input_ms_, idle_limit_ms());
+        !closing_ && !idle_warned_ && warn_at)
+        due = std::min(due, *warn_at);
     // A password waiting its turn under the logon throttle.
     if (auto guess = session_.next_due_ms()) due = std::min(due, *guess);
     if (!closing_ && !board_.channels().at(channel_).logged_on)

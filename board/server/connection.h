@@ -23,8 +23,6 @@ class PasswordPool;
 
 class Connection : public std::enable_shared_from_this<Connection>, public sessions::SessionIo {
   public:
-    // The idle time-out is announced this long before it falls.
-    static constexpr int64_t IDLE_WARNING_MS = 60'000;
     Connection(asio::ip::tcp::socket socket, Board& board, int channel,
                const config::Settings& settings, sessions::Guards& guards, PasswordPool& passwords,
                std::function<void(int channel)> on_closed);
