@@ -1,6 +1,9 @@
 #include "forms/session.h"
 
 #include "forms/answer_check.h"
+#include "forms/window_check.h"
+
+#include <cctype>
 
 namespace board::forms {
 
@@ -71,13 +74,15 @@ std::string FormSession::begin(int width, int height) {
     FieldEdit& e = edits_.front();
     e.end();
     e.keep_cursor_visible(static_cast<std::size_t>(markers_.front().width));
-    return draw_all();
+    too_small_ = !window_fits(width_, height_);
+    return too_small_ ? window_notice(width_, height_) : draw_all();
 }
 
 std::string FormSession::feed(std::string_view bytes, int64_t now_ms) {
     if (ended_) return {};
     const std::vector<Key> keys = decoder_.feed(bytes, now_ms);
     if (keys.empty()) return {};
+    if (too_small_) return leave_if_asked(keys);
     for (const Key& k : keys) {
         key(k);
         if (ended_) break;
@@ -94,7 +99,22 @@ std::string FormSession::resize(int width, int height) {
     if (ended_) return {};
     width_ = width > 1 ? width : width_;
     height_ = height > 1 ? height : height_;
-    return draw_all();
+    // Told the size needed: the form comes (back) once the window holds it.
+    too_small_ = !window_fits(width_, height_);
+    return too_small_ ? window_notice(width_, height_) : draw_all();
+}
+
+std::string FormSession::leave_if_asked(const std::vector<Key>& keys) {
+    for (const Key& k : keys) {
+        const bool q =
+            k.kind == KeyKind::Char && std::toupper(static_cast<unsigned char>(k.ch)) == 'Q';
+        if (q || k.kind == KeyKind::Abandon) {
+            left_too_small_ = true;
+            end(0);
+            return flush();
+        }
+    }
+    return {};
 }
 
 void FormSession::hang_up() {
@@ -105,8 +125,24 @@ void FormSession::hang_up() {
 std::string FormSession::note_waiting() {
     if (ended_ || message_waiting_) return {};
     message_waiting_ = true;
+    // Under the size notice the status line is drawn with the whole form.
+    if (too_small_) {
+        say({}, false);
+        return {};
+    }
     // A problem or a question on the status line stays until it is answered.
     if (!status_is_problem_) say({}, false);
+    return flush();
+}
+
+std::string FormSession::notice(std::string text) {
+    if (ended_) return {};
+    say(std::move(text), true);
+    // Under the size notice it would be drawn over that.
+    if (too_small_) {
+        status_dirty_ = false;
+        return {};
+    }
     return flush();
 }
 

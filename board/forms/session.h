@@ -72,6 +72,8 @@ class FormSession {
     // Text for the caller waits for the form's end: the status line says so
     // (once); returns what the screen needs.
     std::string note_waiting();
+    // A notice from the board on the status line, until the next key.
+    std::string notice(std::string text);
 
     bool ended() const { return ended_; }
     int16_t result() const { return result_; }  // nonzero: saved
@@ -84,6 +86,10 @@ class FormSession {
     bool changed() const;
     const std::string& status_text() const { return status_; }
     bool asking_to_discard() const { return confirming_; }
+    // The window is below the form's size: the caller is told so instead.
+    bool too_small() const { return too_small_; }
+    // The caller left from that notice, the form never used.
+    bool left_too_small() const { return left_too_small_; }
 
     FormLink link;
 
@@ -97,6 +103,7 @@ class FormSession {
     void save();
     void abandon();
     void end(int16_t result);
+    std::string leave_if_asked(const std::vector<Key>& keys);
     std::string problem_of(int field) const;
     void say(std::string text, bool problem);
     bool is_done_field(int field) const { return field == done_field_; }
@@ -126,6 +133,8 @@ class FormSession {
     bool message_waiting_ = false;
     bool confirming_ = false;
     bool ended_ = false;
+    bool too_small_ = false;
+    bool left_too_small_ = false;
     int16_t result_ = 0;
     // What the next flush draws.
     std::vector<bool> dirty_;

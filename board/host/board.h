@@ -104,6 +104,8 @@ class Board {
     // The caller hung up: the form ends with its status flag zero.
     void form_hangup(int channel);
     void form_resize(int channel, int width, int height);
+    // A notice for the caller on the open form's status line.
+    void form_notice(int channel, const std::string& text);
     // Lets a form tell a lone ESC from a key sequence after a short wait.
     void form_tick(int channel);
 

@@ -1,6 +1,7 @@
 // Caller and system events, each turned into atomic calls of the modules.
 #include "accounts/account_layout.h"
 #include "host/board.h"
+#include "host/user_charset.h"
 
 #include <algorithm>
 
@@ -119,6 +120,7 @@ Status Board::delete_account(const std::string& user_id) {
         }
         calling_module_ = -1;
         removed = accounts_.remove(id);
+        if (removed) forget_charset(store_, id);
     });
     if (!removed) return failure("cannot delete " + user_id);
     return {};

@@ -57,7 +57,8 @@ void Board::form_input(int channel, std::string_view bytes) {
     const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
     if (session == nullptr || session->ended()) return;
     show(*this, channel, session->feed(bytes, clock().now_ms()));
-    if (session->ended()) finish(*this, channel, 1);
+    // Left from the notice of a window too small: the form was never used.
+    if (session->ended()) finish(*this, channel, session->left_too_small() ? 0 : 1);
 }
 
 void Board::form_hangup(int channel) {
@@ -72,6 +73,11 @@ void Board::form_resize(int channel, int width, int height) {
     c.width = width;
     c.height = height;
     if (c.form != nullptr) show(*this, channel, c.form->resize(width, height));
+}
+
+void Board::form_notice(int channel, const std::string& text) {
+    const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
+    if (session != nullptr) show(*this, channel, session->notice(text));
 }
 
 void Board::form_tick(int channel) {

@@ -5,6 +5,8 @@
 #include "host/board.h"
 #include "server/cp437.h"
 #include "server/password_pool.h"
+#include "sessions/idle_warning.h"
+#include "sessions/terminal_types.h"
 
 #include <asio/write.hpp>
 
@@ -60,21 +62,56 @@ void Connection::received(std::size_t n) {
     if (!data.empty()) {
         last_input_ms_ = board_.clock().now_ms();
         key_wait_from_ = last_input_ms_;
+        idle_warned_ = false;
     }
     queue_bytes(telnet_.take_output());
     while (auto event = telnet_.poll_event()) {
         if (*event == telnet::Event::window_size_changed)
             board_.form_resize(channel_, telnet_.window_size().width, telnet_.window_size().height);
-        if (*event == telnet::Event::terminal_type_changed) {
-            const std::string& type = telnet_.terminal_type();
-            if (type.find("UTF-8") != std::string::npos || type.find("utf-8") != std::string::npos)
-                utf8_ = true;
-        }
+        // A choice the user made at an earlier call wins over the type.
+        if (*event == telnet::Event::terminal_type_changed && !charset_chosen_)
+            utf8_ = sessions::utf8_by_terminal_type(telnet_.terminal_type());
     }
-    lines_.feed(data);
-    hold_echo();
-    take_input();
+    if (utf8_) data = utf8_input_.to_cp437(data);
+    take_input(data);
     note_typed();
+}
+
+void Connection::take_input(std::string_view data) {
+    // In line mode a line at a time, so that what is typed ahead behind a
+    // line that opens a form (or the menu) is read in the next mode. In a form
+    // a byte at a time, so that keys behind the one that ends it come back as
+    // lines. At the main menu as much as its keys take: a key acts at once,
+    // the line end typed with it is its own, and what follows a key that
+    // leads into a module is that module's lines.
+    std::string rest(data);
+    while (!rest.empty() && !closed_ && !closing_) {
+        if (!lines_.raw()) {
+            rest.erase(0, lines_.feed_line(rest));
+            hold_echo();
+            while (auto line = lines_.next_line()) {
+                board_.channels().at(channel_).output.caller_line();
+                session_.line(*line);
+                if (closed_ || closing_ || lines_.raw()) break;
+            }
+            continue;
+        }
+        if (session_.mode() == sessions::Session::Mode::in_form) {
+            lines_.feed(std::string_view(rest).substr(0, 1));
+            rest.erase(0, 1);
+            if (std::string keys = lines_.take_raw(); !keys.empty()) session_.keys(keys);
+            continue;
+        }
+        lines_.feed(rest);
+        rest.clear();
+        std::string keys = lines_.take_raw();
+        while (!keys.empty() && lines_.raw() && !closed_ && !closing_) {
+            const std::size_t used = session_.keys(keys);
+            if (used == 0) break;
+            keys.erase(0, used);
+        }
+        if (!lines_.raw()) rest = std::move(keys);
+    }
 }
 
 void Connection::hold_echo() {
@@ -82,33 +119,6 @@ void Connection::hold_echo() {
         board_.hold_text(channel_, channels::Text::echo, lines_.take_echo());
     else
         lines_.take_echo();
-}
-
-void Connection::take_input() {
-    while (!closed_ && !closing_) {
-        if (!lines_.raw()) {
-            auto line = lines_.next_line();
-            if (!line) return;
-            board_.channels().at(channel_).output.caller_line();
-            session_.line(*line);
-            continue;
-        }
-        // Lines ended before the keys began (typed ahead of the menu) are keys too.
-        std::string keys;
-        while (auto line = lines_.next_line())
-            keys += *line + '\r';
-        keys += lines_.take_raw();
-        if (keys.empty()) return;
-        while (!keys.empty() && lines_.raw() && !closed_ && !closing_) {
-            const std::size_t used = session_.keys(keys);
-            if (used == 0) break;
-            keys.erase(0, used);
-        }
-        // A menu key that led into a module: what was typed after it is its lines.
-        if (keys.empty() || lines_.raw() || closed_ || closing_) return;
-        lines_.feed(keys);
-        hold_echo();
-    }
 }
 
 void Connection::note_typed() {
@@ -137,6 +147,11 @@ void Connection::tick() {
     if (closing_ && all_sent()) return finish();
     session_.tick();
     if (closed_) return;
+    if (auto warn_at = sessions::idle_warning_due(last_input_ms_, idle_limit_ms());
+        !closing_ && !idle_warned_ && warn_at && now >= *warn_at) {
+        idle_warned_ = true;
+        sessions::warn_idle(board_, channel_);
+    }
     if (!closing_ && logon_overdue(now)) {
         send("\r\nYou did not log on in time. Goodbye.\r\n");
         session_.hang_up("the time to log on ran out");
@@ -159,6 +174,9 @@ std::optional<int64_t> Connection::next_due_ms() const {
     if ((in_form && !board_.in_form(channel_)) || (closing_ && all_sent()))
         return std::numeric_limits<int64_t>::min();
     int64_t due = last_input_ms_ + idle_limit_ms() + 1;
+    if (auto warn_at = sessions::idle_warning_due(last_input_ms_, idle_limit_ms());
+        !closing_ && !idle_warned_ && warn_at)
+        due = std::min(due, *warn_at);
     // A password waiting its turn under the logon throttle.
     if (auto guess = session_.next_due_ms()) due = std::min(due, *guess);
     if (!closing_ && !board_.channels().at(channel_).logged_on)

@@ -2,6 +2,7 @@
 // assembler, the output queue, and the caller's session.
 #pragma once
 
+#include "server/utf8_input.h"
 #include "sessions/session.h"
 #include "telnet/line_assembler.h"
 #include "telnet/protocol.h"
@@ -49,7 +50,10 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     bool hash_password(const std::string& password, std::function<void(std::string)> done) override;
     bool verify_password(const std::string& hash, const std::string& password,
                          std::function<void(bool)> done) override;
-    void toggle_utf8() override { utf8_ = !utf8_; }
+    void toggle_utf8() override {
+        utf8_ = !utf8_;
+        charset_chosen_ = true;
+    }
     bool utf8() const override { return utf8_; }
     const std::string& address() const override { return address_; }
     void echo(const std::string& text) override;
@@ -58,10 +62,10 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     void read();
     void received(std::size_t n);
     void hold_echo();  // what the line assembler echoes, unless the terminal echoes itself
-    // Hands what was typed to the session: lines, or keys in a form and at the menu.
-    void take_input();
     // Tells the line's held output what the caller has typed so far.
     void note_typed();
+    // The caller's typing, to the session: lines, or keys in a form and at the menu.
+    void take_input(std::string_view data);
     void queue_bytes(std::string bytes);
     void write_next();
     // Nothing queued, being written, or held by the board for its commit.
@@ -88,6 +92,9 @@ class Connection : public std::enable_shared_from_this<Connection>, public sessi
     bool closing_ = false;  // close once the queue is written
     bool closed_ = false;
     bool utf8_ = false;
+    bool charset_chosen_ = false;  // by the session, not by the terminal's type
+    bool idle_warned_ = false;     // since the caller last typed
+    Utf8Input utf8_input_;
     int64_t connected_ms_;                  // on the board's clock
     int64_t last_input_ms_;                 // the caller last typed, on the board's clock
     std::optional<int64_t> key_wait_from_;  // input that may hold a lone ESC

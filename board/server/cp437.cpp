@@ -1,5 +1,6 @@
 #include "server/cp437.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace board::server {
@@ -44,6 +45,13 @@ std::string cp437_to_utf8(std::string_view text) {
             append_utf8(out, high_half[c - 0x80]);
     }
     return out;
+}
+
+char cp437_of(uint32_t code_point) {
+    if (code_point < 0x80) return static_cast<char>(code_point);
+    for (std::size_t i = 0; i < 128; ++i)
+        if (high_half[i] == code_point) return static_cast<char>(0x80 + i);
+    return '?';
 }
 
 }  // namespace board::server

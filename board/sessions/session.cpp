@@ -83,8 +83,11 @@ void Session::line(const std::string& text) {
         return main_menu_line(text);
     case Mode::in_module:
         return after_module_line(board_.input(channel_, text));
+    case Mode::waiting:
+        // Typed ahead while a password is checked: answered once it is.
+        return type_ahead(text);
     default:
-        return;  // a password check is under way, or the session ended
+        return;  // the session ended
     }
 }
 
@@ -100,6 +103,7 @@ void Session::refresh() {
     if (mode_ == Mode::in_form && !board_.in_form(channel_)) {
         mode_ = Mode::in_module;
         io_.set_raw_mode(false);
+        replay_typed_ahead();
     }
 }
 
@@ -143,6 +147,7 @@ std::optional<int64_t> Session::next_due_ms() const {
 
 void Session::tick() {
     if (guess_ && !guess_->checking && board_.clock().now_ms() >= guess_->due_ms) check_password();
+    replay_typed_ahead();
 }
 
 void Session::check_password() {
@@ -157,6 +162,7 @@ void Session::check_password() {
         io_.verify_password(guess_->hash, guess_->password, [this, alive](bool ok) {
             if (alive.expired()) return;
             password_checked(ok);
+            replay_typed_ahead();
         });
     sodium_memzero(guess_->password.data(), guess_->password.size());
     if (!started) {
@@ -278,26 +284,8 @@ void Session::repeat_password_line(const std::string& text) {
     std::weak_ptr<bool> alive = alive_;
     const bool started = io_.hash_password(text, [this, alive](std::string hash) {
         if (alive.expired()) return;
-        // Checked again: sign-ups from one place may have raced each other.
-        if (refuse_signup()) return prompt();
-        bool created = false;
-        board_.call(-1, -1, [&] {
-            AccountRecord a = accounts::make_account(
-                user_id_, settings_.new_user_credits,
-                static_cast<uint16_t>(settings_.new_user_days), settings_.new_user_keys,
-                static_cast<uint32_t>(board_.clock().wall_now()));
-            accounts::set_password_hash(a, hash);
-            created = !hash.empty() && board_.accounts().insert(a);
-            if (created) board_.audit().record_text("New user", user_id_ + " signed up");
-        });
-        if (created) guards_.signups.signed_up(io_.address(), board_.clock().now_ms());
-        if (!created) {
-            io_.send("Sorry, that user-id was just taken.\r\n");
-            mode_ = Mode::choose_id;
-            return prompt();
-        }
-        io_.send("Welcome aboard, " + user_id_ + "!\r\n");
-        logged_on();
+        account_hashed(hash);
+        replay_typed_ahead();
     });
     if (!started) {
         io_.send("The board is busy, please call again in a minute.\r\n");
@@ -306,8 +294,31 @@ void Session::repeat_password_line(const std::string& text) {
     }
 }
 
+void Session::account_hashed(const std::string& hash) {
+    // Checked again: sign-ups from one place may have raced each other.
+    if (refuse_signup()) return prompt();
+    bool created = false;
+    board_.call(-1, -1, [&] {
+        AccountRecord a = accounts::make_account(
+            user_id_, settings_.new_user_credits, static_cast<uint16_t>(settings_.new_user_days),
+            settings_.new_user_keys, static_cast<uint32_t>(board_.clock().wall_now()));
+        accounts::set_password_hash(a, hash);
+        created = !hash.empty() && board_.accounts().insert(a);
+        if (created) board_.audit().record_text("New user", user_id_ + " signed up");
+    });
+    if (created) guards_.signups.signed_up(io_.address(), board_.clock().now_ms());
+    if (!created) {
+        io_.send("Sorry, that user-id was just taken.\r\n");
+        mode_ = Mode::choose_id;
+        return prompt();
+    }
+    io_.send("Welcome aboard, " + user_id_ + "!\r\n");
+    logged_on();
+}
+
 void Session::logged_on() {
     io_.set_password_mode(false);
+    use_remembered_charset();
     if (Status on = board_.logon(channel_, user_id_); !on) return failed_logon(on.error());
     audit_logon(board_, place(), user_id_);
     mode_ = Mode::main_menu;
@@ -335,7 +346,7 @@ void Session::main_menu_line(const std::string& text) {
     if (strcasecmp(choice.c_str(), "X") == 0) return log_off();
     if (strcasecmp(choice.c_str(), "W") == 0) return show_who();
     if (strcasecmp(choice.c_str(), "U") == 0) {
-        io_.toggle_utf8();
+        toggle_charset();
         return prompt();
     }
     const auto& modules = board_.modules();
@@ -384,6 +395,7 @@ void Session::hang_up(const std::string& how) {
     const int tries = failures_ + (guess_ ? 1 : 0);
     if (guess_) sodium_memzero(guess_->password.data(), guess_->password.size());
     guess_.reset();
+    forget_typed_ahead();
     *alive_ = false;
     alive_ = std::make_shared<bool>(true);
     board_.logoff(channel_);

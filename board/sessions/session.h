@@ -9,6 +9,7 @@
 #include "sessions/guards.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,11 @@ class SessionIo {
     // A key the board took at once (the main menu's), echoed as typed text
     // is: not at all when the caller's terminal echoes by itself.
     virtual void echo(const std::string& text) { send(text); }
+    // The character set the user chose at an earlier call; it wins over the
+    // one the terminal's type gave.
+    virtual void set_utf8(bool on) {
+        if (on != utf8()) toggle_utf8();
+    }
 };
 
 class Session {
@@ -85,6 +91,7 @@ class Session {
     void choose_id_line(const std::string& text);
     void choose_password_line(const std::string& text);
     void repeat_password_line(const std::string& text);
+    void account_hashed(const std::string& hash);
     void logged_on();
     void main_menu_line(const std::string& text);
     void show_main_menu();
@@ -100,6 +107,13 @@ class Session {
     void audit_locked(LogonThrottle::Locked locked);
     bool refuse_signup();
     void log_off();
+    // The character set the user chose at an earlier call, and choosing anew.
+    void use_remembered_charset();
+    void toggle_charset();
+    // Lines typed while a password is checked, answered once it is.
+    void type_ahead(const std::string& text);
+    void replay_typed_ahead();
+    void forget_typed_ahead();
     CallPlace place() const;
     std::string last_tried() const;
 
@@ -124,6 +138,7 @@ class Session {
         bool checking = false;
     };
     std::optional<Guess> guess_;
+    std::deque<std::string> typed_ahead_;  // lines that came during a password check
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

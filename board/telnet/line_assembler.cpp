@@ -23,7 +23,13 @@ void LineAssembler::set_raw(bool raw) {
 }
 
 void LineAssembler::feed(std::string_view data) {
-    for (char c : data) {
+    while (!data.empty())
+        data.remove_prefix(feed_line(data));
+}
+
+std::size_t LineAssembler::feed_line(std::string_view data) {
+    for (std::size_t at = 0; at < data.size(); ++at) {
+        const char c = data[at];
         if (after_cr_) {
             after_cr_ = false;
             if (c == '\n' || c == NUL) continue;
@@ -35,12 +41,14 @@ void LineAssembler::feed(std::string_view data) {
         }
         if (c == '\r' || c == '\n') {
             end_line();
+            return at + 1;
         } else if (c == BS || c == DEL) {
             erase();
         } else if (static_cast<std::uint8_t>(c) >= 0x20) {
             append(c);
         }
     }
+    return data.size();
 }
 
 void LineAssembler::end_line() {

@@ -46,6 +46,10 @@ class LineAssembler {
     bool raw() const { return raw_mode_; }
 
     void feed(std::string_view data);
+    // Feeds up to and including the first line end; returns the bytes taken.
+    // What follows may be meant for another mode (keys typed ahead for a form
+    // the line opens).
+    std::size_t feed_line(std::string_view data);
 
     // The oldest completed line, without its line end.
     std::optional<std::string> next_line();

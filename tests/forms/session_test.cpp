@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Discarding,
 
 TEST(FormSession, TheStatusLineIsTheLastRowAndNeverItsLastCell) {
     const std::string title(120, 'T');
-    for (auto [width, height] : {std::pair{80, 24}, std::pair{40, 10}}) {
+    for (auto [width, height] : {std::pair{80, 24}, std::pair{100, 30}}) {
         Form f(OPENING, false, title, width, height);
         const std::string last = f.screen.row(height - 1);
         EXPECT_EQ(last.substr(0, 5), "TTTTT");

@@ -171,6 +171,8 @@ TEST_F(ServerOnVirtualClock, AnIdleCallerIsLetGoOnlyOnceTheIdleTimeHasPassed) {
     Caller caller(port_);
     ASSERT_TRUE(caller.expect("User-ID: "));
     advance_ms(kIdleMs);  // the limit itself is not beyond it
+    // Warned a minute before, the prompt drawn again after the warning.
+    ASSERT_TRUE(caller.expect("unless you press a key.\r\nUser-ID: ")) << caller.rest();
     caller.send("\r\n");  // an empty line: the prompt again, from a line still on
     ASSERT_TRUE(caller.expect("User-ID: ")) << caller.rest();
     advance_ms(kIdleMs);  // input started the wait anew

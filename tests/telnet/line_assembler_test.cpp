@@ -132,6 +132,25 @@ TEST(LineAssembler, EnterSplitAcrossAModeSwitchCountsOnce) {
     EXPECT_EQ(lines_of(a), (std::vector<std::string>{"menu", "name"}));
 }
 
+TEST(LineAssembler, FeedingALineAtATimeLeavesTheRestForTheNextMode) {
+    LineAssembler a;
+    a.set_echo(Echo::off);
+    const std::string packet = "menu\r\n\x1b[Bx\rlast\r\n";
+    std::string_view rest = packet;
+    rest.remove_prefix(a.feed_line(rest));
+    EXPECT_EQ(rest, "\n\x1b[Bx\rlast\r\n");  // the LF of the CR LF is not taken yet
+    EXPECT_EQ(lines_of(a), std::vector<std::string>{"menu"});
+    a.set_raw(true);  // the line opened a form: the keys typed behind it are its
+    rest.remove_prefix(a.feed_line(rest.substr(0, 6)));
+    EXPECT_EQ(a.take_raw(), "\x1b[Bx\r");
+    a.set_raw(false);  // and the form ended on that Enter
+    rest.remove_prefix(a.feed_line(rest));
+    EXPECT_EQ(rest, "\n");
+    rest.remove_prefix(a.feed_line(rest));
+    EXPECT_TRUE(rest.empty());
+    EXPECT_EQ(lines_of(a), std::vector<std::string>{"last"});
+}
+
 TEST(LineAssembler, ModeSwitchDropsThePartLine) {
     LineAssembler a;
     a.feed("half");
