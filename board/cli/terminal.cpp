@@ -30,9 +30,11 @@ std::string typed_quietly(const char* prompt) {
     tcgetattr(STDIN_FILENO, &old);
     termios quiet = old;
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    // Echo goes off before the prompt shows: what is typed once it is seen
+    // must never appear.
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     std::fprintf(stderr, "%s", prompt);
     std::fflush(stderr);
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     std::string line;
     read_line(STDIN_FILENO, line);
     tcsetattr(STDIN_FILENO, TCSANOW, &old);
