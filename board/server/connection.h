@@ -2,6 +2,7 @@
 // assembler, the output queue, and the caller's session.
 #pragma once
 
+#include "server/line.h"
 #include "sessions/session.h"
 #include "telnet/line_assembler.h"
 #include "telnet/protocol.h"
@@ -20,26 +21,28 @@ namespace board::server {
 
 class PasswordPool;
 
-class Connection : public std::enable_shared_from_this<Connection>, public sessions::SessionIo {
+class Connection : public std::enable_shared_from_this<Connection>,
+                   public Line,
+                   public sessions::SessionIo {
   public:
     Connection(asio::ip::tcp::socket socket, Board& board, int channel,
                const config::Settings& settings, sessions::Guards& guards, PasswordPool& passwords,
                std::function<void(int channel)> on_closed);
     ~Connection() override;
 
-    void start();
+    void start() override;
     // Board output for this caller, committed: the one way to its socket
     // for what the caller sees.
-    void deliver(std::string_view text);
+    void deliver(std::string_view text) override;
     // Ends the connection at once (board shutdown, dropped slow reader).
-    void close();
+    void close() override;
     int channel() const { return channel_; }
     // Does what has fallen due on the board's clock: the idle and logon time-outs, the
     // form's ESC wait, a form that ended by itself, the close once the last
     // output is written. Harmless when nothing is due.
-    void tick();
+    void tick() override;
     // When tick() next has something to do, on the board's clock.
-    std::optional<int64_t> next_due_ms() const;
+    std::optional<int64_t> next_due_ms() const override;
 
     // SessionIo: the board's text for this caller, held with the line's output.
     void send(const std::string& text) override;

@@ -24,10 +24,13 @@ class Board;
 namespace board::control {
 struct CommandResult;
 }
+namespace board::ssh {
+class FrontEnd;
+}
 
 namespace board::server {
 
-class Connection;
+class Line;
 class PasswordPool;
 
 class Server {
@@ -80,8 +83,9 @@ class Server {
     uint64_t wakes_ = 0;
     asio::steady_timer accept_pause_;
     std::unique_ptr<PasswordPool> passwords_;
-    sessions::Guards guards_;  // before the lines, which hold on to it
-    std::vector<std::shared_ptr<Connection>> lines_;
+    std::unique_ptr<ssh::FrontEnd> ssh_;  // none when SSH is off; outlives the lines
+    sessions::Guards guards_;             // before the lines, which hold on to it
+    std::vector<std::shared_ptr<Line>> lines_;
     bool stopping_ = false;
     int64_t warned_day_ = -1;
     int64_t daily_due_ms_ = 0;                 // next look at the cleanup hour (board's clock)

@@ -39,6 +39,9 @@ class SessionIo {
     virtual void toggle_utf8() = 0;  // the caller's terminal wants UTF-8
     virtual bool utf8() const = 0;
     virtual const std::string& address() const = 0;  // where the caller is, for the guards
+    // The answer to a logon the front end asked for (Session::outside_password),
+    // once it is known; a telnet line never asks.
+    virtual void logon_answered(bool /*ok*/) {}
 };
 
 class Session {
@@ -59,9 +62,16 @@ class Session {
     Session(Board& board, int channel, const config::Settings& settings, Guards& guards,
             SessionIo& io);
 
-    void start();                         // greeting and the first prompt
-    void line(const std::string& text);   // one input line
-    void keys(const std::string& bytes);  // raw keys while in a form
+    void start();  // greeting and the first prompt
+    // A front end that asks for the user-id and password itself (SSH): the
+    // line is taken, nothing is shown, and logons come from these. The answer
+    // goes to SessionIo::logon_answered, under the same throttle and limits.
+    void begin_outside();
+    void outside_password(const std::string& user_id, const std::string& password);
+    void outside_logon(const std::string& user_id);  // proved by other means (a key)
+    void outside_signup();                           // the caller asked to sign up
+    void line(const std::string& text);              // one input line
+    void keys(const std::string& bytes);             // raw keys while in a form
     // The connection is gone; `how` says why, for the audit trail.
     void hang_up(const std::string& how = "the caller hung up");
     Mode mode() const { return mode_; }
@@ -107,6 +117,7 @@ class Session {
     int locked_refusals_ = 0;        // of them, refused unread during a lockout
     bool last_known_ = false;        // whether the last user-id tried is somebody's
     bool refusals_audited_ = false;  // the call's refused logons are in the trail
+    bool outside_ = false;           // logons are asked for by the front end
     // The password typed, until its turn to be checked comes.
     struct Guess {
         std::string password;

@@ -107,7 +107,8 @@ class ServerOnVirtualClock : public ::testing::Test {
         board_ = std::make_unique<board::Board>(bc);
         const board::Status opened = board_->open();
         ASSERT_TRUE(opened) << opened.error();
-        settings_.port = 0;  // any free port
+        settings_.port = 0;             // any free port
+        settings_.ssh_enabled = false;  // telnet alone: the SSH port is the machine's
         settings_.idle_minutes = 2;
         settings_.logon_minutes = 5;
         // One member, with a hash that is quick to check.
