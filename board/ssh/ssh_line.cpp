@@ -318,7 +318,9 @@ void SshLine::flush() {
 }
 
 bool SshLine::all_sent() const {
-    return outbox_.empty() && (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) == 0 &&
+    // Before a channel there is nobody to write to: what waits for one is
+    // dropped with the connection.
+    return (outbox_.empty() || !channel_) && (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) == 0 &&
            !parts_.board.channels().at(line_).output.pending();
 }
 
@@ -340,7 +342,8 @@ void SshLine::set_raw_mode(bool on) {
 void SshLine::disconnect() {
     if (!closing_) last_input_ms_ = parts_.board.clock().now_ms();  // the wait for the last output
     closing_ = true;
-    if (all_sent()) finish("logged off");
+    // Before a channel nothing is written: the connection ends at once.
+    if (!channel_ || all_sent()) finish("logged off");
 }
 
 void SshLine::close() {
