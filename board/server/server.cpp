@@ -318,6 +318,10 @@ unsigned short Server::port() const {
     return ec ? 0 : endpoint.port();
 }
 
+unsigned short Server::ssh_port() const {
+    return ssh_ ? ssh_->port() : 0;
+}
+
 void Server::daily() {
     const std::time_t now = board_.clock().wall_now();
     if (warning_due(now, settings_.cleanup_hour, settings_.cleanup_minute) &&

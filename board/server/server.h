@@ -55,6 +55,7 @@ class Server {
     asio::io_context& loop() { return loop_; }
     // The port callers reach, once listening (the one chosen for port 0).
     unsigned short port() const;
+    unsigned short ssh_port() const;  // 0 when SSH is off
     // How often the wake-up timer has gone off: never while nothing is due.
     uint64_t wakes() const { return wakes_; }
 
