@@ -89,6 +89,13 @@ TEST_F(SshLogonTest, AKeyAddedForTheUserLogsOnAndClearingItEndsThat) {
     const auto key = dir_ / "id_ed25519";
     const std::string keygen = "ssh-keygen -q -t ed25519 -N '' -f " + key.string();
     ASSERT_EQ(std::system(keygen.c_str()), 0);
+    // A file that is no key file is refused, naming its line, and adds nothing.
+    TempDir::write(dir_ / "junk.pub", "# keys\nssh-ed25519 not-base64!\n");
+    const auto junk =
+        command({"user", "set", kAlice, "--ssh-key-file", (dir_ / "junk.pub").string()});
+    EXPECT_EQ(junk.status, 1);
+    EXPECT_NE(junk.err.find("junk.pub: line 2: not a ssh-ed25519 key"), std::string::npos)
+        << junk.err;
     const auto set = command({"user", "set", kAlice, "--ssh-key-file", key.string() + ".pub"});
     ASSERT_EQ(set.status, 0) << set.err;
     start();
