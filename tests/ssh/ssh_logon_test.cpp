@@ -180,5 +180,27 @@ TEST_F(SshLogonTest, TheHostKeyIsMadeOnceAndStaysAcrossRestarts) {
     EXPECT_EQ(TempDir::read(key_file), key);
 }
 
+// A board stopped with SSH callers on line (one at the menu, one still in
+// its key exchange) logs them off and ends cleanly.
+TEST_F(SshLogonTest, TheBoardStopsCleanlyWithSshCallersOnLine) {
+    start();
+    SshClient on;
+    ASSERT_TRUE(on.start(call(kAlice, kAlicePassword)));
+    ASSERT_TRUE(at_main_menu(on));
+    SshClient starting;
+    auto c = call(kAlice);
+    c.options = {"-o", "PreferredAuthentications=keyboard-interactive"};
+    ASSERT_TRUE(starting.start(c));
+    ASSERT_TRUE(starting.expect("Password: ")) << starting.transcript();
+    EXPECT_EQ(server_->stop(), 0) << server_->log();
+    EXPECT_NE(on.wait_exit(), -1);
+    // The client waits at its prompt until it is answered, then finds the
+    // board gone.
+    starting.send("x\r");
+    EXPECT_NE(starting.wait_exit(), -1);
+    const std::string trail = audit();
+    EXPECT_NE(trail.find("the board shut down"), std::string::npos) << trail;
+}
+
 }  // namespace
 }  // namespace ssh_tests
