@@ -110,7 +110,7 @@ class ServerOnVirtualClock : public ::testing::Test {
         settings_.port = 0;            // any free port
         settings_.ssh_enabled = ssh_;  // alone, telnet: the SSH port is the machine's
         settings_.ssh_port = 0;
-        settings_.idle_minutes = 2;
+        settings_.idle_minutes = idle_minutes_;
         settings_.logon_minutes = 5;
         // One member, with a hash that is quick to check.
         AccountRecord member = board::accounts::make_account("Alice", 0, 0, "USER", 0);
@@ -165,6 +165,7 @@ class ServerOnVirtualClock : public ::testing::Test {
     std::thread thread_;
     unsigned short port_ = 0;
     bool ssh_ = false;  // SSH too, on a port of the system's choosing
+    int idle_minutes_ = 2;
 };
 
 constexpr int64_t kIdleMs = 2 * 60'000;
@@ -248,6 +249,7 @@ class SshOnVirtualClock : public ServerOnVirtualClock {
   protected:
     void SetUp() override {
         ssh_ = true;
+        idle_minutes_ = 10;  // beyond the logon limit, which is what counts here
         ServerOnVirtualClock::SetUp();
     }
 };
