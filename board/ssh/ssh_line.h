@@ -69,6 +69,8 @@ class SshLine : public std::enable_shared_from_this<SshLine>,
     const std::string& terminal_type() const { return terminal_; }
 
   private:
+    static constexpr int AUTH_METHODS =
+        SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_PUBLICKEY | SSH_AUTH_METHOD_INTERACTIVE;
     enum class State { key_exchange, authenticating, opening, live };
     // Lets libssh read and write what the socket allows, then answers what came.
     void pump();
