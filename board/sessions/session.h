@@ -62,7 +62,9 @@ class Session {
     Session(Board& board, int channel, const config::Settings& settings, Guards& guards,
             SessionIo& io);
 
-    void start();  // greeting and the first prompt
+    void start();                         // greeting and the first prompt
+    void line(const std::string& text);   // one input line
+    void keys(const std::string& bytes);  // raw keys while in a form
     // A front end that asks for the user-id and password itself (SSH): the
     // line is taken, nothing is shown, and logons come from these. The answer
     // goes to SessionIo::logon_answered, under the same throttle and limits.
@@ -70,8 +72,6 @@ class Session {
     void outside_password(const std::string& user_id, const std::string& password);
     void outside_logon(const std::string& user_id);  // proved by other means (a key)
     void outside_signup();                           // the caller asked to sign up
-    void line(const std::string& text);              // one input line
-    void keys(const std::string& bytes);             // raw keys while in a form
     // The connection is gone; `how` says why, for the audit trail.
     void hang_up(const std::string& how = "the caller hung up");
     Mode mode() const { return mode_; }
