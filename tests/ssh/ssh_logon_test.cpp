@@ -1,9 +1,11 @@
 // Logging on over SSH with OpenSSH's client: passwords (both ways OpenSSH
 // asks), signing up as "new", the throttle, keys, and what is refused.
 #include "ssh_board.h"
+#include "telnet_client.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace ssh_tests {
 namespace {
@@ -200,6 +202,33 @@ TEST_F(SshLogonTest, TheBoardStopsCleanlyWithSshCallersOnLine) {
     EXPECT_NE(starting.wait_exit(), -1);
     const std::string trail = audit();
     EXPECT_NE(trail.find("the board shut down"), std::string::npos) << trail;
+}
+
+// SSH callers take the board's lines as telnet callers do: with the one line
+// taken, an SSH caller is turned away, and served once it is free again.
+TEST_F(SshLogonTest, SshAndTelnetCallersShareTheLines) {
+    set_option("lines", "1");
+    start();
+    testing_support::TelnetClient telnet;
+    ASSERT_TRUE(telnet.connect(server_->port()) && telnet.expect("User-ID: "));
+    {
+        SshClient turned_away;
+        ASSERT_TRUE(turned_away.start(call(kAlice, kAlicePassword)));
+        EXPECT_NE(turned_away.wait_exit(), 0) << turned_away.transcript();
+        EXPECT_EQ(turned_away.transcript().find("Select: "), std::string::npos);
+    }
+    telnet.close();
+    for (int i = 0; i < 200 && !command({"who"}).out.empty(); ++i)
+        std::this_thread::sleep_for(50ms);
+    SshClient served;
+    auto c = call(kAlice, kAlicePassword);
+    c.accept_new_host = true;  // the caller turned away never saw the board's key
+    ASSERT_TRUE(served.start(c));
+    ASSERT_TRUE(at_main_menu(served));
+    // Now the SSH caller holds the line.
+    testing_support::TelnetClient busy;
+    ASSERT_TRUE(busy.connect(server_->port()));
+    EXPECT_TRUE(busy.expect("All lines are busy.")) << busy.excerpt();
 }
 
 }  // namespace
