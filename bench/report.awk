@@ -1,5 +1,5 @@
 # The table of scripts/bench from the figures of one run: "KEY VALUE" lines
-# (bench/gbench_keys.awk, bench/server_bench.sh), "loadgen ..." lines and
+# (bench/gbench_keys.awk, bench/server_bench.sh, bench/ssh_bench.sh), "loadgen ..." lines and
 # "cleanupload ..." lines. Each figure is set against a floor measured in the
 # same run; the ratio is figure / floor (for rates, rate / floor rate). A key
 # given by several processes is shown as its median with the range; its ratio
@@ -214,6 +214,16 @@ END {
             ms(val["dumpload.during.p50"]) " / " ms(val["dumpload.during.p99"]),
             "idle board p50 / p99 " ms(val["dumpload.idle.p50"]) " / " ms(val["dumpload.idle.p99"]),
             times(val["dumpload.during.p99"] / val["dumpload.idle.p99"]) " (p99)", "-", "-")
+    if (has("buys_per_s_ssh") && has("buys_per_s_telnet"))
+        row(val["ssh_callers"] " SSH callers buying beside as many telnet callers: purchases",
+            sprintf("%.0f /s", val["buys_per_s_ssh"]),
+            sprintf("telnet %.0f /s", val["buys_per_s_telnet"]), times(val["ssh_over_telnet"]),
+            "at least 0.5 x", verdict(val["ssh_over_telnet"] >= 0.5))
+    if (has("logon_ms_ssh_median") && has("logon_ms_telnet_median"))
+        row("Logon over SSH, connect to main menu: median / p90",
+            ms(val["logon_ms_ssh_median"]) " / " ms(val["logon_ms_ssh_p90"]),
+            "telnet " ms(val["logon_ms_telnet_median"]) " / " ms(val["logon_ms_telnet_p90"]),
+            times(val["logon_ms_ssh_median"] / val["logon_ms_telnet_median"]), "-", "-")
     if (has("idle_rss_1024") && has("idle_rss_1"))
         row("Idle board with 1,024 lines: VmRSS", mib(val["idle_rss_1024"]),
             "1 line " mib(val["idle_rss_1"]), times(val["idle_rss_1024"] / val["idle_rss_1"]),

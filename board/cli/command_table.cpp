@@ -32,12 +32,14 @@ std::vector<CommandSpec> make_table() {
           {"--lines", Kind::Number, "N", "callers on line at once (board.toml: lines)", MIN_LINES,
            MAX_LINES},
           {"--time-scale", Kind::Decimal, "X", "run the board's clock X times as fast", 0,
-           1'000'000}},
-         "run the telnet board",
-         "Serves the board on telnet until stopped (Ctrl-C or SIGTERM). The settings come\n"
-         "from board.toml; the options override them for this run. --time-scale rehearses\n"
-         "days in minutes: at 1440 a day of raffles takes a minute. Makes the data\n"
-         "directory when it is missing.\n\n"
+           1'000'000},
+          {"--ssh-port", Kind::Number, "N", "SSH port (board.toml: ssh.port)", MIN_PORT, MAX_PORT},
+          {"--no-ssh", Kind::Flag, "", "telnet only (board.toml: ssh.enabled)"}},
+         "run the board (telnet and SSH)",
+         "Serves the board on telnet and SSH until stopped (Ctrl-C or SIGTERM). The\n"
+         "settings come from board.toml; the options override them for this run.\n"
+         "--time-scale rehearses days in minutes: at 1440 a day of raffles takes a\n"
+         "minute. Makes the data directory when it is missing.\n\n"
          "Example: quendril-board --data /srv/board serve --port 2424",
          true},
         {{"init"},
@@ -69,10 +71,17 @@ std::vector<CommandSpec> make_table() {
         {{"user", "set"},
          {"USERID"},
          false,
-         {PASSWORD_STDIN, CREDITS, DAYS, KEYS},
+         {PASSWORD_STDIN,
+          CREDITS,
+          DAYS,
+          KEYS,
+          {"--ssh-key-file", Kind::Text, "FILE",
+           "add the SSH public keys of FILE (authorized_keys form)"},
+          {"--ssh-keys-clear", Kind::Flag, "", "remove the user's SSH keys (before adding)"}},
          "change a user",
          "Changes what the options name; the rest stays. A user on line sees the change at\n"
-         "once. --password-stdin sets a new password (asked at a terminal).\n\n"
+         "once. --password-stdin sets a new password (asked at a terminal). The SSH keys\n"
+         "let the user log on over SSH without the password.\n\n"
          "Example: quendril-board user set Alice --days 30"},
         {{"user", "delete"},
          {"USERID"},

@@ -9,6 +9,8 @@
 #include "records/store.h"
 #include "server/server.h"
 
+#include <libssh/libssh.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +103,10 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
     double scale = 1.0;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& opt = args[i];
+        if (opt == "--no-ssh") {
+            settings.ssh_enabled = false;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             std::fprintf(stderr, "quendril-board: %s needs a value\n", opt.c_str());
             return 2;
@@ -121,6 +127,8 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
             settings.address = v;
         } else if (opt == "--port") {
             if (!number(config::MIN_PORT, config::MAX_PORT, settings.port)) return 2;
+        } else if (opt == "--ssh-port") {
+            if (!number(config::MIN_PORT, config::MAX_PORT, settings.ssh_port)) return 2;
         } else if (opt == "--lines") {
             if (!number(config::MIN_LINES, config::MAX_LINES, settings.lines)) return 2;
         } else if (opt == "--time-scale") {
@@ -135,6 +143,11 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
             return 2;
         }
     }
+    // libssh's global state, let go once every SSH session is.
+    struct SshLibrary {
+        SshLibrary() { ssh_init(); }
+        ~SshLibrary() { ssh_finalize(); }
+    } ssh_library;
     DirectoryLock lock(data_dir, 0);
     if (!lock.held()) {
         std::fprintf(stderr, "quendril-board: %s is served already\n", data_dir.c_str());

@@ -4,6 +4,7 @@
 #include "accounts/user_ids.h"
 #include "cli/direct.h"
 #include "cli/terminal.h"
+#include "ssh/host_key.h"
 
 #include <cstdio>
 
@@ -52,7 +53,10 @@ int init_board(const fs::path& dir, const Installation& inst, const Parsed& p) {
                            "user", "add", sysop, "--keys", SYSOP_KEYS, "--password-hash", hash};
     control::CommandResult r = run_directly(dir, inst, first, [](std::string_view) {});
     if (r.status != 0) return fail(r.err.empty() ? "cannot open the new board" : r.err, r.status);
+    auto host_key = ssh::load_or_make_host_key(dir);
+    if (!host_key) return fail(host_key.error(), 1);
     std::printf("A new board in %s\n", dir.c_str());
+    std::printf("SSH host key %s\n", host_key->fingerprint.c_str());
     if (!sysop.empty()) std::printf("Sysop %s (keys %s)\n", sysop.c_str(), SYSOP_KEYS);
     std::printf("Serve it with: quendril-board --data %s serve\n", dir.c_str());
     return 0;

@@ -12,6 +12,7 @@
 #include "cli/installation.h"
 #include "cli/load_backup.h"
 #include "cli/route.h"
+#include "cli/ssh_key_file.h"
 #include "cli/terminal.h"
 #include "core/version.h"
 
@@ -100,7 +101,12 @@ int run(const std::string& data_dir, const Parsed& p) {
             args.push_back("--password-hash");
             args.push_back(hash);
         }
-    } else if (name == "user delete") {
+    }
+    if (name == "user set" && p.has("--ssh-key-file")) {
+        if (board::Status read = cli::read_ssh_key_file(args); !read)
+            return refuse(name + ": " + read.error(), 1);
+    }
+    if (name == "user delete") {
         const auto asked = cli::confirm(
             name, "This deletes " + p.positionals[0] + " and what the modules keep of them.",
             p.has("--yes"));

@@ -68,6 +68,14 @@ keys = "USER"
 # absolute). Empty: no daily backup. The oldest beyond keep are removed.
 folder = ""
 keep = 7
+
+[ssh]
+# The same board over SSH, on the address above. Callers log on with their
+# user-id as the SSH user name and their password (or a key the sysop added:
+# quendril-board user set USERID --ssh-key-file FILE); user name "new" signs
+# up. The host key is made at the first start: ssh_host_ed25519_key.
+enabled = true
+port = 2222
 )";
 }
 

@@ -34,6 +34,8 @@ struct Settings {
     int logons_in_progress = 16;            // password checks running at once
     std::string backup_folder;              // daily backup after the cleanup; empty: none
     int backup_keep = 7;                    // daily backups kept, the oldest pruned
+    bool ssh_enabled = true;                // the SSH front end, beside telnet
+    int ssh_port = 2222;                    // on the same address
 };
 
 // The file a first start writes: every setting, commented, at its default.

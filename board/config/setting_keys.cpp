@@ -32,6 +32,15 @@ Read text(std::string Settings::*field) {
     };
 }
 
+Read boolean(bool Settings::*field) {
+    return [=](const toml::node& n, Settings& s) -> std::string {
+        auto v = n.value_exact<bool>();
+        if (!v) return "must be true or false";
+        s.*field = *v;
+        return {};
+    };
+}
+
 // A time of day "HH:MM", 00:00 to 23:59.
 Read time_of_day(int Settings::*hour, int Settings::*minute) {
     return [=](const toml::node& n, Settings& s) -> std::string {
@@ -87,6 +96,8 @@ std::span<const SettingKey> setting_keys() {
         {"new_user", "keys", key_list(&S::new_user_keys)},
         {"backup", "folder", text(&S::backup_folder)},
         {"backup", "keep", integer(&S::backup_keep, 1, 1000)},
+        {"ssh", "enabled", boolean(&S::ssh_enabled)},
+        {"ssh", "port", integer(&S::ssh_port, MIN_PORT, MAX_PORT)},
     };
     return keys;
 }

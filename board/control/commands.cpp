@@ -11,6 +11,7 @@
 #include "accounts/user_ids.h"
 #include "host/board.h"
 #include "records/store.h"
+#include "ssh/user_keys.h"
 
 #include <sstream>
 
@@ -31,6 +32,8 @@ struct UserOptions {
     std::optional<int64_t> days;
     std::optional<std::string> keys;
     std::optional<std::string> password_hash;
+    std::optional<std::string> ssh_keys;  // "TYPE BASE64" lines
+    bool ssh_keys_clear = false;
 };
 
 void audit_user_set(Board& board, const AccountRecord& before, const AccountRecord& after) {
@@ -49,6 +52,10 @@ std::string parse_user_options(const std::vector<std::string>& a, std::size_t fr
                                UserOptions& o) {
     for (std::size_t i = from; i < a.size(); ++i) {
         const std::string& opt = a[i];
+        if (opt == "--ssh-keys-clear") {
+            o.ssh_keys_clear = true;
+            continue;
+        }
         if (i + 1 >= a.size()) return opt + " needs a value";
         const std::string& v = a[++i];
         int64_t n = 0;
@@ -67,6 +74,8 @@ std::string parse_user_options(const std::vector<std::string>& a, std::size_t fr
             o.keys = joined;
         } else if (opt == "--password-hash") {
             o.password_hash = v;
+        } else if (opt == "--ssh-keys") {
+            o.ssh_keys = v;
         } else {
             return "unknown option " + opt;
         }
@@ -144,6 +153,15 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
             if (found) audit_user_set(board, before, *acc);
         });
         if (!found) return fail("no user " + id);
+        if (o.ssh_keys || o.ssh_keys_clear) {
+            Status keys_set;
+            board.call(-1, -1, [&] {
+                const auto acc = board.accounts().find(id);
+                keys_set = ssh::set_user_keys(board, acc ? accounts::user_id(*acc) : id,
+                                              o.ssh_keys.value_or(""), o.ssh_keys_clear);
+            });
+            if (!keys_set) return fail(keys_set.error());
+        }
         return {};
     }
     return fail("unknown user command " + verb, 2);

@@ -63,6 +63,10 @@ control::CommandResult Server::reload() {
     until_restart(out, "lines", std::to_string(fresh.lines), std::to_string(settings_.lines));
     until_restart(out, "logons_in_progress", std::to_string(fresh.logons_in_progress),
                   std::to_string(settings_.logons_in_progress));
+    until_restart(out, "ssh.enabled", fresh.ssh_enabled ? "true" : "false",
+                  settings_.ssh_enabled ? "true" : "false");
+    until_restart(out, "ssh.port", std::to_string(fresh.ssh_port),
+                  std::to_string(settings_.ssh_port));
     const bool new_cleanup_time = fresh.cleanup_hour != settings_.cleanup_hour ||
                                   fresh.cleanup_minute != settings_.cleanup_minute;
     // Everything else takes effect now: the lines read these as they go.
@@ -71,6 +75,8 @@ control::CommandResult Server::reload() {
     next.port = settings_.port;
     next.lines = settings_.lines;
     next.logons_in_progress = settings_.logons_in_progress;
+    next.ssh_enabled = settings_.ssh_enabled;
+    next.ssh_port = settings_.ssh_port;
     settings_ = next;
     guards_.set_limits(settings_);
     if (new_cleanup_time) daily_due_ms_ = board_.clock().now_ms();  // the next look, afresh

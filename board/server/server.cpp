@@ -8,6 +8,7 @@
 #include "server/daily_cleanup.h"
 #include "server/password_pool.h"
 #include "server/server_audit.h"
+#include "ssh/front_end.h"
 
 #include <asio/read_until.hpp>
 #include <asio/streambuf.hpp>
@@ -161,6 +162,18 @@ Status Server::run() {
         return failure(control_path.string() + ": " + ec.message());
     }
     passwords_ = std::make_unique<PasswordPool>(loop_, 2, settings_.logons_in_progress);
+    if (settings_.ssh_enabled) {
+        ssh_ = std::make_unique<ssh::FrontEnd>(
+            loop_, board_, settings_, guards_, *passwords_,
+            ssh::LineSlots{[this] { return free_line(); },
+                           [this](int ch, std::shared_ptr<Line> line) {
+                               lines_[static_cast<std::size_t>(ch)] = std::move(line);
+                           },
+                           [this](int ch) { lines_[static_cast<std::size_t>(ch)].reset(); }});
+        if (Status listening = ssh_->listen(address, settings_.ssh_port, data_dir_); !listening)
+            return listening;
+    }
+    if (ssh_) log_event("SSH on %s:%u", host.c_str(), static_cast<unsigned>(ssh_->port()));
     // The port as bound: the one the system chose when asked for any.
     log_event("serving %s on %s:%u with %d lines", data_dir_.c_str(), host.c_str(),
               static_cast<unsigned>(port()), board_.channels().count());
@@ -305,6 +318,10 @@ unsigned short Server::port() const {
     return ec ? 0 : endpoint.port();
 }
 
+unsigned short Server::ssh_port() const {
+    return ssh_ ? ssh_->port() : 0;
+}
+
 void Server::daily() {
     const std::time_t now = board_.clock().wall_now();
     if (warning_due(now, settings_.cleanup_hour, settings_.cleanup_minute) &&
@@ -349,6 +366,7 @@ void Server::stop() {
     board_.shutdown();
     std::error_code ec;
     acceptor_.close(ec);
+    if (ssh_) ssh_->stop();
     control_.close(ec);
     wake_timer_.cancel();
     accept_pause_.cancel();

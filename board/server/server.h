@@ -24,10 +24,13 @@ class Board;
 namespace board::control {
 struct CommandResult;
 }
+namespace board::ssh {
+class FrontEnd;
+}
 
 namespace board::server {
 
-class Connection;
+class Line;
 class PasswordPool;
 
 class Server {
@@ -52,6 +55,7 @@ class Server {
     asio::io_context& loop() { return loop_; }
     // The port callers reach, once listening (the one chosen for port 0).
     unsigned short port() const;
+    unsigned short ssh_port() const;  // 0 when SSH is off
     // How often the wake-up timer has gone off: never while nothing is due.
     uint64_t wakes() const { return wakes_; }
 
@@ -80,8 +84,9 @@ class Server {
     uint64_t wakes_ = 0;
     asio::steady_timer accept_pause_;
     std::unique_ptr<PasswordPool> passwords_;
-    sessions::Guards guards_;  // before the lines, which hold on to it
-    std::vector<std::shared_ptr<Connection>> lines_;
+    std::unique_ptr<ssh::FrontEnd> ssh_;  // none when SSH is off; outlives the lines
+    sessions::Guards guards_;             // before the lines, which hold on to it
+    std::vector<std::shared_ptr<Line>> lines_;
     bool stopping_ = false;
     int64_t warned_day_ = -1;
     int64_t daily_due_ms_ = 0;                 // next look at the cleanup hour (board's clock)

@@ -36,6 +36,37 @@ void Session::start() {
     prompt();
 }
 
+void Session::begin_outside() {
+    board_.channels().set_class(channel_, CLASS_LOGON);
+    outside_ = true;
+}
+
+void Session::outside_password(const std::string& user_id, const std::string& password) {
+    if (mode_ != Mode::user_id || !outside_) return io_.logon_answered(false);
+    user_id_ = trim(user_id);
+    mode_ = Mode::password;
+    password_line(password);
+}
+
+void Session::outside_logon(const std::string& user_id) {
+    if (mode_ != Mode::user_id || !outside_) return io_.logon_answered(false);
+    std::optional<AccountRecord> account;
+    board_.call(-1, -1, [&] { account = board_.accounts().find(user_id); });
+    last_known_ = account.has_value();
+    user_id_ = account ? accounts::user_id(*account) : trim(user_id);
+    if (!account) return failed_logon("wrong user-id or key");
+    if (board_.channels().find_user(user_id_.c_str()) >= 0)
+        return failed_logon(user_id_ + " is already on line");
+    logged_on();
+}
+
+void Session::outside_signup() {
+    if (mode_ != Mode::user_id || !outside_) return;
+    outside_ = false;  // the dialogue is the caller's from here on
+    io_.send(CRLF);
+    user_id_line("NEW");
+}
+
 void Session::prompt() {
     switch (mode_) {
     case Mode::user_id:
@@ -211,6 +242,19 @@ void Session::audit_locked(LogonThrottle::Locked locked) {
 
 void Session::failed_logon(const std::string& why) {
     ++failures_;
+    if (outside_) {
+        // The front end tells the caller in its own way.
+        mode_ = Mode::user_id;
+        if (failures_ >= settings_.failed_logons) {
+            if (failures_ > locked_refusals_)
+                audit_refused_call(board_, place(), failures_, last_tried(), "disconnected");
+            refusals_audited_ = true;
+            mode_ = Mode::closed;
+            io_.logon_answered(false);
+            return io_.disconnect();
+        }
+        return io_.logon_answered(false);
+    }
     io_.send(std::string("\x1b[1;31mLogon refused:\x1b[0m ") + why + CRLF);
     if (failures_ >= settings_.failed_logons) {
         // Refusals during a lockout are in its one entry already.
@@ -320,6 +364,10 @@ void Session::logged_on() {
     io_.set_password_mode(false);
     use_remembered_charset();
     if (Status on = board_.logon(channel_, user_id_); !on) return failed_logon(on.error());
+    if (outside_) {
+        outside_ = false;
+        io_.logon_answered(true);
+    }
     audit_logon(board_, place(), user_id_);
     mode_ = Mode::main_menu;
     prompt();

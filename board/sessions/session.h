@@ -48,6 +48,9 @@ class SessionIo {
     virtual void set_utf8(bool on) {
         if (on != utf8()) toggle_utf8();
     }
+    // The answer to a logon the front end asked for (Session::outside_password),
+    // once it is known; a telnet line never asks.
+    virtual void logon_answered(bool /*ok*/) {}
 };
 
 class Session {
@@ -73,6 +76,13 @@ class Session {
     // Raw keys, in a form or at the main menu; how many were taken. The menu
     // stops at a key that leaves it: the rest belongs to what comes next.
     std::size_t keys(const std::string& bytes);
+    // A front end that asks for the user-id and password itself (SSH): the
+    // line is taken, nothing is shown, and logons come from these. The answer
+    // goes to SessionIo::logon_answered, under the same throttle and limits.
+    void begin_outside();
+    void outside_password(const std::string& user_id, const std::string& password);
+    void outside_logon(const std::string& user_id);  // proved by other means (a key)
+    void outside_signup();                           // the caller asked to sign up
     // The connection is gone; `how` says why, for the audit trail.
     void hang_up(const std::string& how = "the caller hung up");
     Mode mode() const { return mode_; }
@@ -130,6 +140,7 @@ class Session {
     bool last_known_ = false;        // whether the last user-id tried is somebody's
     bool refusals_audited_ = false;  // the call's refused logons are in the trail
     bool after_menu_key_ = false;    // a line end right after a menu key belongs to it
+    bool outside_ = false;           // logons are asked for by the front end
     // The password typed, until its turn to be checked comes.
     struct Guess {
         std::string password;

@@ -40,6 +40,8 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
         {"cleanup = \"five\"\n", "board.toml:1: cleanup must be a time"},
         {"port = 70000\n", "board.toml:1: port must be a whole number from 1 to 65535"},
         {"port = 2323.0\n", "board.toml:1: port must be a whole number"},
+        {"[ssh]\nenabled = \"yes\"\n", "board.toml:2: enabled must be true or false"},
+        {"[ssh]\nport = 0\n", "board.toml:2: port must be a whole number from 1 to 65535"},
         // Of several mistakes, the first in the file.
         {"a_typo = 1\nport = 0\n", "board.toml:1: unknown key \"a_typo\""},
         {"port = 0\na_typo = 1\n", "board.toml:1: port must be"},
@@ -59,15 +61,20 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     ASSERT_TRUE(defaults) << defaults.error();
     EXPECT_EQ(defaults->port, 2323);
     EXPECT_EQ(defaults->cleanup_hour, 5);
+    EXPECT_TRUE(defaults->ssh_enabled);
+    EXPECT_EQ(defaults->ssh_port, 2222);
 
     const auto loaded = load_text(dir, "cleanup = \"7:05\"\nport = 2424\n[new_user]\n"
-                                       "keys = \"USER, PAYING\"\ncredits = 0\n");
+                                       "keys = \"USER, PAYING\"\ncredits = 0\n"
+                                       "[ssh]\nenabled = false\nport = 2200\n");
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_EQ(loaded->cleanup_hour, 7);
     EXPECT_EQ(loaded->cleanup_minute, 5);
     EXPECT_EQ(loaded->port, 2424);
     EXPECT_EQ(loaded->new_user_credits, 0);
     EXPECT_EQ(loaded->new_user_keys, "USER,PAYING");
+    EXPECT_FALSE(loaded->ssh_enabled);
+    EXPECT_EQ(loaded->ssh_port, 2200);
 }
 
 }  // namespace

@@ -43,8 +43,13 @@ CommandOutput BoardProcess::command(const std::vector<std::string>& args,
 }
 
 bool BoardProcess::start(int lines, std::string& error) {
-    server_.emplace(data_, 0, std::vector<std::string>{"--lines", std::to_string(lines)}, env_);
     for (int attempt = 0; attempt < 5; ++attempt) {
+        std::vector<std::string> options{"--lines", std::to_string(lines)};
+        if (ssh_) {
+            ssh_port_ = testing_support::free_port();
+            options.insert(options.end(), {"--ssh-port", std::to_string(ssh_port_)});
+        }
+        server_.emplace(data_, 0, options, env_);
         server_->set_port(testing_support::free_port());
         if (server_->start(error)) return true;
         // Another program took the port meanwhile: try another one.

@@ -23,12 +23,15 @@ class BoardProcess {
     void set_option(const std::string& key, const std::string& value);
     // `quendril-board --data DIR ARGS...` with `input` on standard input.
     CommandOutput command(const std::vector<std::string>& args, const std::string& input = "");
+    // Serves SSH too from the next start, on a port of its own.
+    void serve_ssh() { ssh_ = true; }
     // Starts `serve --lines LINES`; false with the server's output in `error`.
     bool start(int lines, std::string& error);
     // SIGTERM; true when the server ended by itself with status 0.
     bool stop(std::string& error);
     bool running() { return server_ && server_->running(); }
     int port() const { return server_ ? server_->port() : 0; }
+    int ssh_port() const { return ssh_port_; }
     long rss_kib() const { return server_ ? server_->rss_kib() : 0; }
     std::string server_log() const { return server_ ? server_->log() : std::string(); }
     const std::filesystem::path& data_dir() const { return data_; }
@@ -38,6 +41,8 @@ class BoardProcess {
     std::filesystem::path data_ = dir_ / "var";
     std::vector<std::string> env_;
     std::optional<testing_support::BoardServer> server_;
+    bool ssh_ = false;
+    int ssh_port_ = 0;
 };
 
 }  // namespace hostile

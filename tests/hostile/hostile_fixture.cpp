@@ -90,7 +90,8 @@ void HostileTest::log_on(Caller& c, const std::string& user, const std::string& 
     ASSERT_TRUE(c.expect("Select: ")) << c.excerpt();
 }
 
-void HostileTest::expect_board_unharmed(const std::set<std::string>& may_change) {
+void HostileTest::expect_board_unharmed(const std::set<std::string>& may_change,
+                                        const std::string& source) {
     ASSERT_TRUE(board_.running()) << "the board died:\n" << board_.server_log();
     EXPECT_TRUE(wait_for_lines(0)) << "lines still taken:\n" << who();
     EXPECT_LT(memory_growth_kib(), kMemoryGrowthKib) << "KiB more held by the board";
@@ -100,7 +101,7 @@ void HostileTest::expect_board_unharmed(const std::set<std::string>& may_change)
             EXPECT_EQ(after.at(file), dump) << file << " changed";
         }
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(normal_visit(board_.port(), kAlice, kAlicePassword), "");
+    EXPECT_EQ(normal_visit(board_.port(), kAlice, kAlicePassword, source), "");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "the normal visit was slow";
 }
 

@@ -32,8 +32,9 @@ class HostileTest : public ::testing::Test {
     virtual void configure() {}
 
     // The checks after a case; `may_change` names record files the case
-    // changes on purpose.
-    void expect_board_unharmed(const std::set<std::string>& may_change = {});
+    // changes on purpose; the normal caller calls from `source`.
+    void expect_board_unharmed(const std::set<std::string>& may_change = {},
+                               const std::string& source = "127.0.0.1");
     // `who` through the control socket.
     std::string who();
     // Waits until `who` lists `lines` lines; false on time-out.

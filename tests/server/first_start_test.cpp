@@ -64,6 +64,7 @@ class FirstStart : public ::testing::Test {
                 ASSERT_TRUE(board_->board_state().write("cleanup_day", *stored_day));
             });
         settings_.port = 0;
+        settings_.ssh_enabled = false;  // telnet alone: the SSH port is the machine's
         settings_.cleanup_hour = 5;
         server_ = std::make_unique<board::server::Server>(*board_, settings_, dir_);
         thread_ = std::thread([this] {

@@ -107,8 +107,10 @@ class ServerOnVirtualClock : public ::testing::Test {
         board_ = std::make_unique<board::Board>(bc);
         const board::Status opened = board_->open();
         ASSERT_TRUE(opened) << opened.error();
-        settings_.port = 0;  // any free port
-        settings_.idle_minutes = 2;
+        settings_.port = 0;            // any free port
+        settings_.ssh_enabled = ssh_;  // alone, telnet: the SSH port is the machine's
+        settings_.ssh_port = 0;
+        settings_.idle_minutes = idle_minutes_;
         settings_.logon_minutes = 5;
         // One member, with a hash that is quick to check.
         AccountRecord member = board::accounts::make_account("Alice", 0, 0, "USER", 0);
@@ -162,6 +164,8 @@ class ServerOnVirtualClock : public ::testing::Test {
     std::unique_ptr<board::server::Server> server_;
     std::thread thread_;
     unsigned short port_ = 0;
+    bool ssh_ = false;  // SSH too, on a port of the system's choosing
+    int idle_minutes_ = 2;
 };
 
 constexpr int64_t kIdleMs = 2 * 60'000;
@@ -241,6 +245,30 @@ TEST_F(ServerOnVirtualClock, AModuleTimerRunsInTheTurnItFallsDue) {
     EXPECT_EQ(on_loop([this] { return board_->scheduler().size(); }), 0u);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(wakes(), before + 1);
+}
+
+class SshOnVirtualClock : public ServerOnVirtualClock {
+  protected:
+    void SetUp() override {
+        ssh_ = true;
+        idle_minutes_ = 10;  // beyond the logon limit, which is what counts here
+        ServerOnVirtualClock::SetUp();
+    }
+};
+
+// A client that starts the key exchange and never authenticates holds its
+// line no longer than a telnet caller who never logs on.
+TEST_F(SshOnVirtualClock, AClientThatDoesNotAuthenticateInTimeIsLetGo) {
+    const auto ssh_port = on_loop([this] { return server_->ssh_port(); });
+    ASSERT_NE(ssh_port, 0);
+    Caller caller(ssh_port);
+    caller.send("SSH-2.0-OpenSSH_9.2\r\n");
+    ASSERT_TRUE(caller.expect("SSH-2.0-"));
+    advance_ms(kLogonMs);  // the limit itself is not beyond it
+    EXPECT_NE(on_loop([this] { return server_->who(); }), "");
+    advance_ms(1);
+    EXPECT_TRUE(caller.closed_by_board());
+    EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -153,6 +154,12 @@ bool BoardServer::start(std::string& error, bool wait_ready) {
     std::vector<std::string> args{"--data", data_.string(), "serve", "--port",
                                   std::to_string(port_)};
     args.insert(args.end(), options_.begin(), options_.end());
+    // SSH only where a test asks for it: the default port is one for the
+    // whole machine, and boards of tests run side by side.
+    const auto asks = [&](const char* option) {
+        return std::find(options_.begin(), options_.end(), option) != options_.end();
+    };
+    if (!asks("--ssh-port") && !asks("--no-ssh")) args.push_back("--no-ssh");
     pid_ = spawn_board(args, env_, "/dev/null", "/dev/null", log_);
     if (!wait_ready) return true;
     // Under the sanitizers a start takes longer: wait generously.

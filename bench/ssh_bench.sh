@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# SSH against telnet on one board: 64 callers of each buying at once (their
+# purchases a second, and the ratio), and the time to log on by each
+# (bench/ssh_load).
+#
+#   bench/ssh_bench.sh BUILD_DIR OUT_FILE
+#
+# Writes "name value" lines to OUT_FILE (see bench/ssh_load/main.cpp).
+set -euo pipefail
+build=$(cd "$1" && pwd)
+out=$2
+board=$build/bin/quendril-board
+callers=${LUMBOLA_BENCH_SSH_CALLERS:-64}
+seconds=${LUMBOLA_BENCH_SECONDS:-5}
+logons=${LUMBOLA_BENCH_SSH_LOGONS:-20}
+work=$(mktemp -d "${LUMBOLA_BENCH_TMP:-/tmp}/lumbola-ssh-XXXXXX")
+data=$work/data
+pid=""
+trap '[ -z "$pid" ] || { kill -TERM "$pid"; wait "$pid" || true; }; rm -rf "$work"' EXIT
+
+start() {
+    "$board" serve --data "$data" --port "$port" --ssh-port $((port + 1)) \
+        --lines $((2 * callers + 8)) 2>"$work/serve.err" &
+    pid=$!
+    for _ in $(seq 100); do
+        grep -q "serving" "$work/serve.err" && return 0
+        sleep 0.1
+    done
+    cat "$work/serve.err" >&2
+    exit 1
+}
+stop() {
+    kill -TERM "$pid"
+    wait "$pid" || true
+    pid=""
+}
+
+port=$((20000 + RANDOM % 20000))
+"$board" --data "$data" init >/dev/null
+start # the first start makes the module's files
+stop
+# Unlimited purchases: DBMULTI (byte 17 of the settings record) YES.
+settings=$("$board" --data "$data" records dump QUENDDAT.DAT)
+echo "${settings:0:34}01${settings:36}" | "$board" --data "$data" records load QUENDDAT.DAT --yes
+seq -f 'Caller%03g' 1 $((2 * callers)) |
+    xargs -P "$(nproc)" -I{} sh -c "printf 'secret\n' | '$board' --data '$data' user add {} \
+        --password-stdin --credits 1000000000 --keys USER"
+start
+"$build/bin/ssh_load" "$port" $((port + 1)) Caller secret "$callers" "$seconds" "$logons" >"$out"

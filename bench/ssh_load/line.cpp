@@ -1,0 +1,139 @@
+#include "line.h"
+
+#include <libssh/libssh.h>
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ssh_load {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+bool Line::expect(std::string_view token, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (auto at = text_.find(token); at != std::string::npos) {
+            text_.erase(0, at + token.size());
+            return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !read_some(left)) return false;
+    }
+}
+
+namespace {
+
+class TelnetLine : public Line {
+  public:
+    explicit TelnetLine(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    }
+    ~TelnetLine() override { ::close(fd_); }
+    bool ok() const { return ok_; }
+    bool send(std::string_view bytes) override {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+  private:
+    bool read_some(std::chrono::milliseconds wait) override {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return true;
+        char buf[8192];
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) return false;
+        text_.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
+class SshLine : public Line {
+  public:
+    SshLine() : session_(ssh_new()) {}
+    ~SshLine() override {
+        if (channel_) {
+            ssh_channel_close(channel_);
+            ssh_channel_free(channel_);
+        }
+        ssh_disconnect(session_);
+        ssh_free(session_);
+    }
+    bool open(int port, const std::string& user, const std::string& password,
+              const std::string& source) {
+        const unsigned p = static_cast<unsigned>(port);
+        const long timeout = 60;
+        ssh_options_set(session_, SSH_OPTIONS_HOST, "127.0.0.1");
+        ssh_options_set(session_, SSH_OPTIONS_PORT, &p);
+        ssh_options_set(session_, SSH_OPTIONS_USER, user.c_str());
+        ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &timeout);
+        ssh_options_set(session_, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
+        if (!source.empty()) ssh_options_set(session_, SSH_OPTIONS_BINDADDR, source.c_str());
+        // The board's key is not checked: the load runs against a board of its own.
+        if (ssh_connect(session_) != SSH_OK) return fail("connect");
+        if (ssh_userauth_password(session_, nullptr, password.c_str()) != SSH_AUTH_SUCCESS)
+            return fail("password");
+        channel_ = ssh_channel_new(session_);
+        if (!channel_ || ssh_channel_open_session(channel_) != SSH_OK) return fail("channel");
+        if (ssh_channel_request_pty_size(channel_, "xterm", 80, 24) != SSH_OK) return fail("pty");
+        if (ssh_channel_request_shell(channel_) != SSH_OK) return fail("shell");
+        return true;
+    }
+    bool send(std::string_view bytes) override {
+        return ssh_channel_write(channel_, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
+               static_cast<int>(bytes.size());
+    }
+
+  private:
+    bool fail(const char* step) {
+        std::fprintf(stderr, "ssh %s: %s\n", step, ssh_get_error(session_));
+        return false;
+    }
+    bool read_some(std::chrono::milliseconds wait) override {
+        char buf[8192];
+        const int n =
+            ssh_channel_read_timeout(channel_, buf, sizeof buf, 0, static_cast<int>(wait.count()));
+        if (n < 0 || (n == 0 && ssh_channel_is_eof(channel_))) return false;
+        text_.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+    ssh_session session_;
+    ssh_channel channel_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Line> telnet_logon(int port, const std::string& user, const std::string& password,
+                                   const std::string&) {
+    auto line = std::make_unique<TelnetLine>(port);
+    if (!line->ok() || !line->expect("User-ID: ", 30s) || !line->send(user + "\r\n") ||
+        !line->expect("Password: ", 30s) || !line->send(password + "\r\n") ||
+        !line->expect("Select: ", 60s))
+        return nullptr;
+    return line;
+}
+
+std::unique_ptr<Line> ssh_logon(int port, const std::string& user, const std::string& password,
+                                const std::string& source) {
+    auto line = std::make_unique<SshLine>();
+    if (!line->open(port, user, password, source)) return nullptr;
+    if (!line->expect("Select: ", 60s)) return nullptr;
+    return line;
+}
+
+}  // namespace ssh_load

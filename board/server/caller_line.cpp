@@ -1,0 +1,205 @@
+#include "server/caller_line.h"
+
+#include "forms/keys.h"
+#include "host/board.h"
+#include "server/password_pool.h"
+#include "sessions/idle_warning.h"
+#include "sessions/terminal_types.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace board::server {
+
+namespace {
+// How a call ends when the connection goes after the board's goodbye; the
+// session has put its own reason in the trail already when it said goodbye.
+constexpr const char* HUNG_UP = "the caller hung up";
+}  // namespace
+
+CallerLine::CallerLine(Board& board, int channel, const config::Settings& settings,
+                       sessions::Guards& guards, PasswordPool& passwords, std::string address)
+    : board_(board), channel_(channel), settings_(settings),
+      session_(board, channel, settings, guards, *this), passwords_(passwords),
+      address_(std::move(address)), connected_ms_(board.clock().now_ms()),
+      last_input_ms_(connected_ms_) {}
+
+void CallerLine::typed(std::string_view bytes) {
+    // Once the board has said goodbye, what the caller types is not wanted:
+    // it must not pile up while the last output drains, nor keep the line.
+    if (closing_ || closed_ || bytes.empty()) return;
+    last_input_ms_ = board_.clock().now_ms();
+    key_wait_from_ = last_input_ms_;
+    idle_warned_ = false;
+    take_input(utf8_ ? utf8_input_.to_cp437(bytes) : std::string(bytes));
+    note_typed();
+}
+
+void CallerLine::terminal_type(const std::string& type) {
+    // A choice the user made at an earlier call wins over the type.
+    if (!charset_chosen_) utf8_ = sessions::utf8_by_terminal_type(type);
+}
+
+void CallerLine::take_input(std::string_view data) {
+    // In line mode a line at a time, so that what is typed ahead behind a
+    // line that opens a form (or the menu) is read in the next mode. In a form
+    // a byte at a time, so that keys behind the one that ends it come back as
+    // lines. At the main menu as much as its keys take: a key acts at once,
+    // the line end typed with it is its own, and what follows a key that
+    // leads into a module is that module's lines.
+    std::string rest(data);
+    while (!rest.empty() && !closed_ && !closing_) {
+        if (!lines_.raw()) {
+            rest.erase(0, lines_.feed_line(rest));
+            hold_echo();
+            while (auto line = lines_.next_line()) {
+                board_.channels().at(channel_).output.caller_line();
+                session_.line(*line);
+                if (closed_ || closing_ || lines_.raw()) break;
+            }
+            continue;
+        }
+        if (session_.mode() == sessions::Session::Mode::in_form) {
+            lines_.feed(std::string_view(rest).substr(0, 1));
+            rest.erase(0, 1);
+            if (std::string keys = lines_.take_raw(); !keys.empty()) session_.keys(keys);
+            continue;
+        }
+        lines_.feed(rest);
+        rest.clear();
+        std::string keys = lines_.take_raw();
+        while (!keys.empty() && lines_.raw() && !closed_ && !closing_) {
+            const std::size_t used = session_.keys(keys);
+            if (used == 0) break;
+            keys.erase(0, used);
+        }
+        if (!lines_.raw()) rest = std::move(keys);
+    }
+}
+
+void CallerLine::hold_echo() {
+    if (board_echoes())
+        board_.hold_text(channel_, channels::Text::echo, lines_.take_echo());
+    else
+        lines_.take_echo();
+}
+
+void CallerLine::echo(const std::string& text) {
+    if (board_echoes()) board_.hold_text(channel_, channels::Text::echo, text);
+}
+
+void CallerLine::note_typed() {
+    // What the caller's screen shows after the prompt: a password not at all
+    // (or as stars), any other line as typed.
+    const std::string& typed = lines_.partial();
+    auto& output = board_.channels().at(channel_).output;
+    switch (lines_.echo()) {
+    case telnet::Echo::on:
+        return output.set_typed(typed);
+    case telnet::Echo::password:
+        return output.set_typed(std::string(typed.size(), '*'));
+    case telnet::Echo::off:
+        return output.set_typed({});
+    }
+}
+
+void CallerLine::send(const std::string& text) {
+    if (closed_ || text.empty()) return;
+    board_.hold_text(channel_, channels::Text::own, text);
+}
+
+bool CallerLine::output_pending() const {
+    return board_.channels().at(channel_).output.pending();
+}
+
+void CallerLine::set_password_mode(bool on) {
+    // A password is not echoed at all, not even as stars.
+    lines_.set_echo(on ? telnet::Echo::off : telnet::Echo::on);
+    note_typed();
+}
+
+void CallerLine::set_raw_mode(bool on) {
+    lines_.set_raw(on);
+    note_typed();
+}
+
+void CallerLine::disconnect() {
+    if (!closing_) last_input_ms_ = board_.clock().now_ms();  // the wait for the last output
+    closing_ = true;
+    if (all_sent()) finish(HUNG_UP);
+}
+
+void CallerLine::tick() {
+    if (closed_) return;
+    const int64_t now = board_.clock().now_ms();
+    if (key_wait_from_ && now >= *key_wait_from_ + forms::KeyDecoder::ESCAPE_WAIT_MS)
+        key_wait_from_.reset();
+    if (session_.mode() == sessions::Session::Mode::in_form) {
+        board_.form_tick(channel_);
+        session_.refresh();
+    }
+    if (closing_ && all_sent()) return finish(HUNG_UP);
+    session_.tick();
+    if (closed_) return;
+    if (auto warn_at = sessions::idle_warning_due(last_input_ms_, idle_limit_ms());
+        !closing_ && !idle_warned_ && warn_at && now >= *warn_at) {
+        idle_warned_ = true;
+        sessions::warn_idle(board_, channel_);
+    }
+    if (!closing_ && logon_overdue(now)) {
+        send("\r\nYou did not log on in time. Goodbye.\r\n");
+        session_.hang_up("the time to log on ran out");
+        return disconnect();
+    }
+    if (now - last_input_ms_ > idle_limit_ms()) {
+        // A caller who does not read its last output is not waited for longer.
+        if (closing_) return finish(HUNG_UP);
+        send("\r\nYou have been idle too long. Goodbye.\r\n");
+        session_.hang_up("idle too long");
+        disconnect();
+    }
+}
+
+std::optional<int64_t> CallerLine::next_due_ms() const {
+    if (closed_) return std::nullopt;
+    // A form ended by a call elsewhere, or the last output written: at once
+    // (any time already past will do).
+    const bool in_form = session_.mode() == sessions::Session::Mode::in_form;
+    if ((in_form && !board_.in_form(channel_)) || (closing_ && all_sent()))
+        return std::numeric_limits<int64_t>::min();
+    int64_t due = last_input_ms_ + idle_limit_ms() + 1;
+    if (auto warn_at = sessions::idle_warning_due(last_input_ms_, idle_limit_ms());
+        !closing_ && !idle_warned_ && warn_at)
+        due = std::min(due, *warn_at);
+    // A password waiting its turn under the logon throttle.
+    if (auto guess = session_.next_due_ms()) due = std::min(due, *guess);
+    if (!closing_ && !board_.channels().at(channel_).logged_on)
+        due = std::min(due, connected_ms_ + logon_limit_ms() + 1);
+    // An ESC that started the input is dropped once it has waited its time.
+    if (in_form && key_wait_from_)
+        due = std::min(due, *key_wait_from_ + forms::KeyDecoder::ESCAPE_WAIT_MS);
+    return due;
+}
+
+int64_t CallerLine::idle_limit_ms() const {
+    return int64_t{settings_.idle_minutes} * 60'000;
+}
+
+int64_t CallerLine::logon_limit_ms() const {
+    return int64_t{settings_.logon_minutes} * 60'000;
+}
+
+bool CallerLine::logon_overdue(int64_t now) const {
+    return !board_.channels().at(channel_).logged_on && now - connected_ms_ > logon_limit_ms();
+}
+
+bool CallerLine::hash_password(const std::string& password, std::function<void(std::string)> done) {
+    return passwords_.hash(password, std::move(done));
+}
+
+bool CallerLine::verify_password(const std::string& hash, const std::string& password,
+                                 std::function<void(bool)> done) {
+    return passwords_.verify(hash, password, std::move(done));
+}
+
+}  // namespace board::server

@@ -1,0 +1,27 @@
+// What the server holds for an occupied line, whichever front end the
+// caller came in by (telnet or SSH).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace board::server {
+
+class Line {
+  public:
+    virtual ~Line() = default;
+    virtual void start() = 0;
+    // Board output for this caller, committed.
+    virtual void deliver(std::string_view text) = 0;
+    // Board text for the caller, held with the line's output.
+    virtual void send(const std::string& text) = 0;
+    // Ends the connection at once (board shutdown).
+    virtual void close() = 0;
+    // Does what has fallen due on the board's clock; harmless when nothing is.
+    virtual void tick() = 0;
+    virtual std::optional<int64_t> next_due_ms() const = 0;
+};
+
+}  // namespace board::server

@@ -1,0 +1,276 @@
+#include "ssh/ssh_line.h"
+
+#include "core/log_line.h"
+#include "forms/keys.h"
+#include "host/board.h"
+#include "server/cp437.h"
+#include "server/password_pool.h"
+
+#include <asio/post.hpp>
+
+#include <algorithm>
+#include <limits>
+#include <poll.h>
+#include <strings.h>
+#include <unistd.h>
+
+namespace board::ssh {
+
+namespace {
+constexpr std::size_t WRITE_PIECE = 16 * 1024;
+constexpr int PUMPS_PER_TURN = 16;  // then other callers get their turn
+constexpr std::chrono::milliseconds GOODBYE_WAIT{2000};
+constexpr const char* HUNG_UP = "the caller hung up";
+
+bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+}  // namespace
+
+SshLine::SshLine(asio::io_context& loop, ssh_session session, int fd, std::string address,
+                 int channel, Parts parts)
+    : CallerLine(parts.board, channel, parts.settings, parts.guards, parts.passwords,
+                 std::move(address)),
+      loop_(loop), watched_(loop, ::dup(fd)), goodbye_wait_(loop), ssh_(session),
+      parts_(std::move(parts)) {
+    callbacks_.userdata = this;
+    callbacks_.channel_data_function = &SshLine::on_data;
+    ssh_callbacks_init(&callbacks_);
+}
+
+SshLine::~SshLine() {
+    release();
+}
+
+void SshLine::start() {
+    board_.new_caller(channel_, true);
+    session_.begin_outside();
+    ssh_set_blocking(ssh_, 0);
+    ssh_set_auth_methods(ssh_, AUTH_METHODS);
+    pump();
+}
+
+void SshLine::pump() {
+    for (int turn = 0; turn < PUMPS_PER_TURN && !closed_; ++turn) {
+        if (state_ == State::key_exchange) {
+            const int rc = ssh_handle_key_exchange(ssh_);
+            if (rc == SSH_ERROR) return finish(HUNG_UP);
+            if (rc == SSH_OK) state_ = State::authenticating;
+        }
+        while (state_ != State::key_exchange && !closed_) {
+            ssh_message m = ssh_message_get(ssh_);
+            if (!m) break;
+            if (!handle(m)) ssh_message_free(m);
+        }
+        if (closed_) return;
+        if ((ssh_get_status(ssh_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0) return finish(HUNG_UP);
+        if (ssh_channel_ &&
+            (ssh_channel_is_eof(ssh_channel_) || ssh_channel_is_closed(ssh_channel_)))
+            return finish(HUNG_UP);
+        flush();
+        if (closed_) return;
+        // libssh reads a piece at a time: what is left is read before waiting.
+        if (!readable(ssh_get_fd(ssh_))) return watch();
+    }
+    if (!closed_) asio::post(loop_, [self = shared_from_this()] { self->pump(); });
+}
+
+void SshLine::watch() {
+    if (closed_) return;
+    if (!reading_) {
+        reading_ = true;
+        watched_.async_wait(asio::posix::stream_descriptor::wait_read,
+                            [self = shared_from_this()](std::error_code ec) {
+                                self->reading_ = false;
+                                if (self->closed_) return;
+                                if (ec) return self->finish(HUNG_UP);
+                                self->pump();
+                            });
+    }
+    if (!writing_ && (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) != 0) {
+        writing_ = true;
+        watched_.async_wait(asio::posix::stream_descriptor::wait_write,
+                            [self = shared_from_this()](std::error_code ec) {
+                                self->writing_ = false;
+                                if (self->closed_) return;
+                                if (ec) return self->finish(HUNG_UP);
+                                ssh_blocking_flush(self->ssh_, 0);
+                                self->pump();
+                            });
+    }
+}
+
+bool SshLine::handle(ssh_message m) {
+    const int type = ssh_message_type(m);
+    if (type == SSH_REQUEST_AUTH) return authenticate(m);
+    if (type == SSH_REQUEST_SERVICE) {
+        const char* service = ssh_message_service_service(m);
+        if (service && std::string_view(service) == "ssh-userauth")
+            ssh_message_service_reply_success(m);
+        else
+            ssh_message_reply_default(m);
+        return false;
+    }
+    const bool in = state_ == State::opening || state_ == State::live;
+    if (type == SSH_REQUEST_CHANNEL_OPEN && in && !ssh_channel_ &&
+        ssh_message_subtype(m) == SSH_CHANNEL_SESSION) {
+        ssh_channel_ = ssh_message_channel_request_open_reply_accept(m);
+        if (ssh_channel_) ssh_set_channel_callbacks(ssh_channel_, &callbacks_);
+        return false;
+    }
+    if (type == SSH_REQUEST_CHANNEL && in && ssh_channel_ &&
+        ssh_message_channel_request_channel(m) == ssh_channel_) {
+        channel_request(m);
+        return false;
+    }
+    // Port forwarding, a second channel, agent or X11 forwarding: refused.
+    ssh_message_reply_default(m);
+    return false;
+}
+
+void SshLine::channel_request(ssh_message m) {
+    switch (ssh_message_subtype(m)) {
+    case SSH_CHANNEL_REQUEST_PTY:
+        pty_ = true;
+        terminal_ =
+            ssh_message_channel_request_pty_term(m) ? ssh_message_channel_request_pty_term(m) : "";
+        terminal_type(terminal_);
+        ssh_message_channel_request_reply_success(m);
+        board_.form_resize(channel_, ssh_message_channel_request_pty_width(m),
+                           ssh_message_channel_request_pty_height(m));
+        return;
+    case SSH_CHANNEL_REQUEST_WINDOW_CHANGE:
+        ssh_message_channel_request_reply_success(m);
+        board_.form_resize(channel_, ssh_message_channel_request_pty_width(m),
+                           ssh_message_channel_request_pty_height(m));
+        return;
+    case SSH_CHANNEL_REQUEST_SHELL:
+        if (state_ == State::live) break;
+        ssh_message_channel_request_reply_success(m);
+        if (pty_) return go_live();
+        {
+            static const char need[] = "This board needs an interactive terminal.\r\n";
+            ssh_channel_write(ssh_channel_, need, sizeof need - 1);
+            ssh_channel_send_eof(ssh_channel_);
+            session_.hang_up("no interactive terminal");
+            closing_ = true;
+        }
+        return;
+    default:
+        break;  // exec, subsystem, x11, agent, environment: refused
+    }
+    ssh_message_reply_default(m);
+}
+
+void SshLine::go_live() {
+    state_ = State::live;
+    flush();
+}
+
+int SshLine::on_data(ssh_session, ssh_channel, void* data, uint32_t len, int, void* self) {
+    auto* line = static_cast<SshLine*>(self);
+    // Before the shell typing is not wanted.
+    if (line->state_ == State::live)
+        line->typed(std::string_view(static_cast<const char*>(data), len));
+    return static_cast<int>(len);
+}
+
+void SshLine::deliver(std::string_view text) {
+    if (closed_ || text.empty()) return;
+    outbox_ += utf8() ? server::cp437_to_utf8(text) : std::string(text);
+    if (outbox_.size() > settings_.output_limit) {
+        log_event("line %d dropped: output not read", channel_);
+        outbox_.clear();
+        return finish(HUNG_UP);
+    }
+    flush();
+    watch();
+}
+
+void SshLine::flush() {
+    if (closed_) return;
+    if (ssh_channel_ && (state_ == State::live || closing_)) {
+        while (!outbox_.empty() && (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) == 0) {
+            const std::size_t window = ssh_channel_window_size(ssh_channel_);
+            const std::size_t n = std::min({outbox_.size(), window, WRITE_PIECE});
+            if (n == 0) break;
+            const int written =
+                ssh_channel_write(ssh_channel_, outbox_.data(), static_cast<uint32_t>(n));
+            if (written == SSH_ERROR) return finish(HUNG_UP);
+            if (written <= 0) break;
+            outbox_.erase(0, static_cast<std::size_t>(written));
+        }
+    }
+    if (closing_ && all_sent()) finish(HUNG_UP);
+}
+
+bool SshLine::all_sent() const {
+    // Before a channel there is nobody to write to: what waits for one is
+    // dropped with the connection.
+    return (outbox_.empty() || !ssh_channel_) &&
+           (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) == 0 && !output_pending();
+}
+
+void SshLine::close() {
+    session_.hang_up("the board shut down");
+    finish("the board shut down");
+}
+
+void SshLine::finish(const std::string& how) {
+    if (closed_) return;
+    closed_ = true;
+    session_.hang_up(how);
+    board_.caller_gone(channel_);
+    if (auto over = std::exchange(parts_.handshake_over, nullptr)) over();
+    // This may run inside libssh (a callback): the goodbye comes after.
+    asio::post(loop_, [self = shared_from_this()] { self->say_goodbye(); });
+    if (parts_.on_closed) parts_.on_closed(channel_);
+}
+
+void SshLine::say_goodbye() {
+    // The caller's client ends cleanly (status 0) when the channel closes
+    // before the connection: the board closes it and waits a moment for the
+    // client's answer, so that nothing it still sends resets the connection.
+    if (released_ || !ssh_channel_ || !ssh_channel_is_open(ssh_channel_) || !ssh_is_connected(ssh_))
+        return release();
+    ssh_channel_request_send_exit_status(ssh_channel_, 0);
+    ssh_channel_send_eof(ssh_channel_);
+    ssh_channel_close(ssh_channel_);
+    std::error_code ec;
+    watched_.cancel(ec);
+    goodbye_wait_.expires_after(GOODBYE_WAIT);
+    goodbye_wait_.async_wait([self = shared_from_this()](std::error_code) { self->release(); });
+    drain();
+}
+
+void SshLine::drain() {
+    if (released_) return;
+    while (ssh_message m = ssh_message_get(ssh_)) {
+        ssh_message_reply_default(m);
+        ssh_message_free(m);
+    }
+    if ((ssh_get_status(ssh_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0 ||
+        ssh_channel_is_closed(ssh_channel_) || !ssh_is_connected(ssh_)) {
+        goodbye_wait_.cancel();
+        return release();
+    }
+    watched_.async_wait(asio::posix::stream_descriptor::wait_read,
+                        [self = shared_from_this()](std::error_code ec) {
+                            if (!ec) self->drain();
+                        });
+}
+
+void SshLine::release() {
+    if (released_) return;
+    released_ = true;
+    goodbye_wait_.cancel();
+    std::error_code ec;
+    if (pending_auth_) ssh_message_free(std::exchange(pending_auth_, nullptr));
+    if (ssh_channel_) ssh_channel_free(std::exchange(ssh_channel_, nullptr));
+    ssh_blocking_flush(ssh_, 0);
+    ssh_free(ssh_);
+    watched_.close(ec);
+}
+
+}  // namespace board::ssh

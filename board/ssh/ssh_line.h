@@ -1,0 +1,97 @@
+// One caller's SSH connection, driven from the board's event loop: libssh
+// works the socket without blocking whenever Asio says it is ready, so the
+// session, the module calls and the forms stay on the loop's thread. The
+// caller's SSH user name and password are the logon; user name "new" signs up.
+#pragma once
+
+#include "server/caller_line.h"
+
+#include <asio/io_context.hpp>
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <libssh/callbacks.h>
+#include <libssh/libssh.h>
+#include <libssh/server.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace board::server {
+class PasswordPool;
+}
+
+namespace board::ssh {
+
+class SshLine : public std::enable_shared_from_this<SshLine>, public server::CallerLine {
+  public:
+    struct Parts {
+        Board& board;
+        const config::Settings& settings;
+        sessions::Guards& guards;
+        server::PasswordPool& passwords;
+        std::function<bool(const std::string& user_id, ssh_key key)> key_allowed;
+        std::function<void(int channel)> on_closed;
+        std::function<void()> handshake_over;  // authenticated, or gone before
+    };
+    // Takes `session` (accepted on `fd`, which it watches through a copy).
+    SshLine(asio::io_context& loop, ssh_session session, int fd, std::string address, int channel,
+            Parts parts);
+    ~SshLine() override;
+
+    // server::Line
+    void start() override;
+    void deliver(std::string_view text) override;
+    void close() override;
+
+    // sessions::SessionIo
+    void logon_answered(bool ok) override;
+
+    const std::string& terminal() const { return terminal_; }
+
+  private:
+    static constexpr int AUTH_METHODS =
+        SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_PUBLICKEY | SSH_AUTH_METHOD_INTERACTIVE;
+    enum class State { key_exchange, authenticating, opening, live };
+    // Lets libssh read and write what the socket allows, then answers what came.
+    void pump();
+    void watch();
+    // True when the message is kept for a later answer.
+    bool handle(ssh_message message);
+    bool authenticate(ssh_message message);
+    void channel_request(ssh_message message);
+    void refuse(ssh_message message);  // an authentication that failed
+    void authenticated();
+    void go_live();
+    // The board echoes what an SSH caller types: the client's pty does not.
+    bool board_echoes() const override { return true; }
+    bool all_sent() const override;
+    void finish(const std::string& how) override;
+    void flush();
+    void say_goodbye();
+    void drain();  // reads until the client closes, after the goodbye
+    void release();
+    static int on_data(ssh_session, ssh_channel, void* data, uint32_t len, int is_stderr,
+                       void* self);
+
+    asio::io_context& loop_;
+    asio::posix::stream_descriptor watched_;
+    asio::steady_timer goodbye_wait_;
+    ssh_session ssh_;
+    ssh_channel ssh_channel_ = nullptr;
+    ssh_channel_callbacks_struct callbacks_{};
+    ssh_message pending_auth_ = nullptr;  // its answer waits for the password check
+    Parts parts_;
+    State state_ = State::key_exchange;
+    std::string interactive_user_;  // keyboard-interactive: asked, not yet answered
+    bool pty_ = false;
+    std::string terminal_;
+    std::string outbox_;  // bytes for the caller, waiting for the channel's window
+    bool reading_ = false, writing_ = false;
+    bool released_ = false;
+};
+
+}  // namespace board::ssh

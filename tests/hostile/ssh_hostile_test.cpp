@@ -1,0 +1,184 @@
+// Hostile callers on the SSH port: connections that never speak, bytes that
+// are no SSH, a client that stops in the key exchange, and a flood of
+// passwords. After each, a telnet caller and an SSH caller from elsewhere are
+// served at once, and the files are as they were.
+#include "hostile_fixture.h"
+#include "ssh_client.h"
+
+#include <libssh/libssh.h>
+
+#include <arpa/inet.h>
+#include <future>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace hostile {
+namespace {
+
+const std::string kElsewhere = "127.0.0.2";
+constexpr long kHandshakesPerAddress = 4;  // the board's limit
+
+// A TCP connection to the SSH port that sends what the case says.
+class RawConnection {
+  public:
+    explicit RawConnection(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    }
+    ~RawConnection() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    void send(std::string_view bytes) {
+        (void)!::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    // Reads and drops what comes until the board closes; false on time-out.
+    bool closed_by_board(std::chrono::milliseconds timeout) {
+        timeval tv{static_cast<time_t>(timeout.count() / 1000),
+                   static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+            if (n < 0) return false;
+        }
+    }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+class HostileSshTest : public HostileTest {
+  protected:
+    void configure() override { board_.serve_ssh(); }
+
+    // An SSH caller from elsewhere logs on and off: empty when it went well.
+    std::string ssh_visit() {
+        testing_support::SshClient ssh;
+        testing_support::SshCall c;
+        c.port = board_.ssh_port();
+        c.user = kAlice;
+        c.password = kAlicePassword;
+        c.known_hosts = board_.data_dir().parent_path() / "known_hosts";
+        c.accept_new_host = true;
+        c.source = kElsewhere;
+        if (!ssh.start(c)) return "ssh did not start";
+        if (!ssh.expect("Select: ") || !ssh.send("X\r") || !ssh.expect("Goodbye!"))
+            return "no SSH visit:\n" + ssh.transcript();
+        if (ssh.wait_exit() != 0) return "ssh did not end well:\n" + ssh.transcript();
+        return {};
+    }
+
+    // Both front ends serve a caller from elsewhere at once.
+    void expect_callers_served() {
+        const auto started = std::chrono::steady_clock::now();
+        auto ssh = std::async(std::launch::async, [this] { return ssh_visit(); });
+        EXPECT_EQ(normal_visit(board_.port(), kBob, kBobPassword, kElsewhere), "");
+        EXPECT_EQ(ssh.get(), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "the callers were slow";
+    }
+};
+
+TEST_F(HostileSshTest, TwoHundredHalfOpenConnectionsTakeAFewLinesAtMost) {
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (int i = 0; i < 200; ++i) {
+        silent.push_back(std::make_unique<RawConnection>(board_.ssh_port()));
+        ASSERT_TRUE(silent.back()->connected()) << i;
+    }
+    std::this_thread::sleep_for(300ms);
+    // Handshakes from one address are let in a few at a time; the rest are
+    // closed before anything is read.
+    const std::string lines = who();
+    EXPECT_LE(std::count(lines.begin(), lines.end(), '\n'), kHandshakesPerAddress) << lines;
+    expect_callers_served();
+    silent.clear();
+    expect_board_unharmed(kLogonChanges);
+}
+
+TEST_F(HostileSshTest, BytesThatAreNoSshAreClosedWithoutHarm) {
+    std::mt19937 random(16);
+    std::string noise(64 * 1024, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const std::string cases[] = {
+        noise,
+        "SSH-2.0-x\r\n" + noise,
+        // A packet that says it is 2 GiB long.
+        std::string("SSH-2.0-x\r\n\x7f\xff\xff\xff\x04", 16) + noise.substr(0, 64),
+    };
+    for (const auto& bytes : cases) {
+        RawConnection c(board_.ssh_port());
+        ASSERT_TRUE(c.connected());
+        c.send(bytes);
+        EXPECT_TRUE(c.closed_by_board(10s));
+    }
+    expect_callers_served();
+    expect_board_unharmed(kLogonChanges);
+}
+
+// Clients that begin the key exchange and stop: they hold a line each, up to
+// the handshakes one address may have, and nobody else waits for them.
+TEST_F(HostileSshTest, ClientsStoppedInTheKeyExchangeHoldNobodyUp) {
+    std::vector<std::unique_ptr<RawConnection>> stopped;
+    for (int i = 0; i < 8; ++i) {
+        stopped.push_back(std::make_unique<RawConnection>(board_.ssh_port()));
+        stopped.back()->send("SSH-2.0-OpenSSH_9.2\r\n");
+    }
+    std::this_thread::sleep_for(300ms);
+    const std::string lines = who();
+    EXPECT_LE(std::count(lines.begin(), lines.end(), '\n'), kHandshakesPerAddress) << lines;
+    expect_callers_served();
+    stopped.clear();
+    expect_board_unharmed(kLogonChanges);
+}
+
+// Connection after connection asks with password after password: each is
+// let go after the board's failed_logons, the guesses count in the throttle,
+// and the address is locked out.
+class SshPasswordFlood : public HostileSshTest {
+  protected:
+    void configure() override {
+        HostileSshTest::configure();
+        board_.set_option("logon_lockout_failures", "4");
+    }
+};
+
+TEST_F(SshPasswordFlood, IsCutOffAndThrottled) {
+    int tried = 0;
+    for (int connection = 0; connection < 5; ++connection) {
+        ssh_session s = ssh_new();
+        const unsigned port = static_cast<unsigned>(board_.ssh_port());
+        const long timeout = 30;
+        const int strict = 0;
+        ssh_options_set(s, SSH_OPTIONS_HOST, "127.0.0.1");
+        ssh_options_set(s, SSH_OPTIONS_PORT, &port);
+        ssh_options_set(s, SSH_OPTIONS_USER, "Mallory");
+        ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
+        ssh_options_set(s, SSH_OPTIONS_STRICTHOSTKEYCHECK, &strict);
+        ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
+        if (ssh_connect(s) == SSH_OK)
+            for (int i = 0; i < 50 && ssh_userauth_password(s, nullptr, "guess") == SSH_AUTH_DENIED;
+                 ++i)
+                ++tried;
+        ssh_disconnect(s);
+        ssh_free(s);
+    }
+    // Three tries a call (failed_logons) at most.
+    EXPECT_LE(tried, 5 * 3);
+    EXPECT_GE(tried, 4);
+    const std::string trail = command({"audit"}).out;
+    EXPECT_NE(trail.find("Logons refused"), std::string::npos) << trail;
+    EXPECT_EQ(trail.find("guess"), std::string::npos);
+    expect_callers_served();
+    // 127.0.0.1 is locked out now: the board's checks call from elsewhere.
+    expect_board_unharmed(kLogonChanges, kElsewhere);
+}
+
+}  // namespace
+}  // namespace hostile

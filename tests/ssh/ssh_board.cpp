@@ -1,0 +1,76 @@
+#include "ssh_board.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace ssh_tests {
+
+using testing_support::TempDir;
+
+void SshBoardTest::SetUp() {
+    const auto made = command({"init"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    init_out_ = made.out;
+    const auto added =
+        command({"user", "add", kAlice, "--password-stdin", "--credits", "5000", "--days", "30"},
+                kAlicePassword + "\n");
+    ASSERT_EQ(added.status, 0) << added.err;
+}
+
+void SshBoardTest::set_option(const std::string& key, const std::string& value) {
+    const auto file = data_ / "board.toml";
+    std::istringstream in(TempDir::read(file));
+    std::string text;
+    bool found = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key + " = ", 0) == 0) {
+            line = key + " = " + value;
+            found = true;
+        }
+        text += line + "\n";
+    }
+    if (!found) throw std::runtime_error("board.toml has no " + key);
+    TempDir::write(file, text);
+}
+
+void SshBoardTest::start() {
+    std::string error;
+    // A restart keeps its SSH port: known_hosts knows the board by it.
+    const bool keep_port = ssh_port_ != 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!keep_port || attempt > 0) ssh_port_ = testing_support::free_port();
+        server_ = std::make_unique<testing_support::BoardServer>(
+            data_, testing_support::free_port(),
+            std::vector<std::string>{"--ssh-port", std::to_string(ssh_port_)});
+        if (server_->start(error)) return;
+        if (server_->log().find("cannot listen") == std::string::npos) break;
+    }
+    FAIL() << error;
+}
+
+testing_support::CommandResult SshBoardTest::command(const std::vector<std::string>& args,
+                                                     const std::string& input) {
+    return testing_support::run_board(data_, args, input);
+}
+
+testing_support::SshCall SshBoardTest::call(const std::string& user, const std::string& password) {
+    testing_support::SshCall c;
+    c.port = ssh_port_;
+    c.user = user;
+    c.password = password;
+    c.known_hosts = dir_ / "known_hosts";
+    c.accept_new_host = !host_known_;
+    host_known_ = true;
+    return c;
+}
+
+std::string SshBoardTest::audit() {
+    return command({"audit"}).out;
+}
+
+::testing::AssertionResult at_main_menu(testing_support::SshClient& c) {
+    if (c.expect("Select: ")) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no main menu:\n" << c.transcript();
+}
+
+}  // namespace ssh_tests

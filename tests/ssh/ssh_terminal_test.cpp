@@ -1,0 +1,43 @@
+// The caller's terminal over SSH: the pty's size reaches the board's forms,
+// and a window change while a form is open redraws it.
+#include "ssh_board.h"
+
+#include <cstdlib>
+
+namespace ssh_tests {
+namespace {
+
+using testing_support::SshClient;
+
+class SshTerminalTest : public SshBoardTest {};
+
+TEST_F(SshTerminalTest, ThePrizeEditorAt80x24RedrawsAtAWindowChangeAndSaves) {
+    ASSERT_EQ(
+        command({"user", "add", "Sysop", "--password-stdin", "--keys", "USER,SYSOP"}, "gong-5150\n")
+            .status,
+        0);
+    const auto key = dir_ / "id_ed25519";
+    ASSERT_EQ(std::system(("ssh-keygen -q -t ed25519 -N '' -f " + key.string()).c_str()), 0);
+    ASSERT_EQ(command({"user", "set", "Sysop", "--ssh-key-file", key.string() + ".pub"}).status, 0);
+    start();
+    auto c = call("sysop");
+    c.identity = key;
+    SshClient ssh;
+    ASSERT_TRUE(ssh.start(c, 80, 24));
+    ASSERT_TRUE(at_main_menu(ssh));
+    ASSERT_TRUE(ssh.send("1\r") && ssh.expect("Choice: ")) << ssh.transcript();
+    ASSERT_TRUE(ssh.send("2\r") && ssh.expect("P R I Z E   E D I T O R")) << ssh.transcript();
+    ASSERT_TRUE(ssh.send(std::string(7, '\t')));
+    ssh.resize(100, 30);
+    // The form is drawn again for the new window.
+    EXPECT_TRUE(ssh.expect("P R I Z E   E D I T O R")) << ssh.transcript();
+    ASSERT_TRUE(ssh.send("\x1b[F" + std::string(8, '\x7f') + "750"));
+    ASSERT_TRUE(ssh.send(std::string(19, '\t') + "\r"));
+    ASSERT_TRUE(ssh.expect("Settings saved.")) << ssh.transcript();
+    ASSERT_TRUE(ssh.send("\r") && ssh.expect("Choice: ") && ssh.send("1\r") &&
+                ssh.expect("Entry price  : 750 CREDITS"))
+        << ssh.transcript();
+}
+
+}  // namespace
+}  // namespace ssh_tests
