@@ -230,8 +230,9 @@ void SshLine::finish(const std::string& how) {
 
 void SshLine::say_goodbye() {
     // The caller's client ends cleanly (status 0) when the channel closes
-    // before the connection: the board closes it and waits a moment for the
-    // client's answer, so that nothing it still sends resets the connection.
+    // before the connection: the board closes the channel and lets the client
+    // end the connection (waiting GOODBYE_WAIT at most), so that nothing the
+    // client still sends meets a closed socket.
     if (released_ || !ssh_channel_ || !ssh_channel_is_open(ssh_channel_) || !ssh_is_connected(ssh_))
         return release();
     ssh_channel_request_send_exit_status(ssh_channel_, 0);
@@ -250,8 +251,9 @@ void SshLine::drain() {
         ssh_message_reply_default(m);
         ssh_message_free(m);
     }
-    if ((ssh_get_status(ssh_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0 ||
-        ssh_channel_is_closed(ssh_channel_) || !ssh_is_connected(ssh_)) {
+    // The client's disconnect follows its channel close: the connection is
+    // let go once the client has ended it.
+    if ((ssh_get_status(ssh_) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0 || !ssh_is_connected(ssh_)) {
         goodbye_wait_.cancel();
         return release();
     }
