@@ -40,6 +40,12 @@ class CallerLine : public Line, public sessions::SessionIo {
         charset_chosen_ = true;
     }
     bool utf8() const override { return utf8_; }
+    // A choice remembered from an earlier call; a terminal type reported
+    // later (SSH's pty comes after the logon) does not undo it.
+    void set_utf8(bool on) override {
+        utf8_ = on;
+        charset_chosen_ = true;
+    }
     const std::string& address() const override { return address_; }
     void echo(const std::string& text) override;
 

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <sodium.h>
 #include <strings.h>
+#include <utility>
 
 namespace board::sessions {
 
@@ -39,6 +40,12 @@ void Session::start() {
 void Session::begin_outside() {
     board_.channels().set_class(channel_, CLASS_LOGON);
     outside_ = true;
+    terminal_known_ = false;
+}
+
+void Session::terminal_ready() {
+    terminal_known_ = true;
+    if (std::exchange(menu_waits_, false) && mode_ == Mode::main_menu) prompt();
 }
 
 void Session::outside_password(const std::string& user_id, const std::string& password) {
@@ -370,6 +377,11 @@ void Session::logged_on() {
     }
     audit_logon(board_, place(), user_id_);
     mode_ = Mode::main_menu;
+    // The menu shows the character set in use, which the terminal decides.
+    if (!terminal_known_) {
+        menu_waits_ = true;
+        return;
+    }
     prompt();
 }
 

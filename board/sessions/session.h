@@ -83,6 +83,9 @@ class Session {
     void outside_password(const std::string& user_id, const std::string& password);
     void outside_logon(const std::string& user_id);  // proved by other means (a key)
     void outside_signup();                           // the caller asked to sign up
+    // The front end knows the caller's terminal now (SSH: the shell began,
+    // after the pty): a main menu that waited for it is shown.
+    void terminal_ready();
     // The connection is gone; `how` says why, for the audit trail.
     void hang_up(const std::string& how = "the caller hung up");
     Mode mode() const { return mode_; }
@@ -141,6 +144,8 @@ class Session {
     bool refusals_audited_ = false;  // the call's refused logons are in the trail
     bool after_menu_key_ = false;    // a line end right after a menu key belongs to it
     bool outside_ = false;           // logons are asked for by the front end
+    bool terminal_known_ = true;     // else the first menu waits for terminal_ready()
+    bool menu_waits_ = false;        // logged on before the terminal was known
     // The password typed, until its turn to be checked comes.
     struct Guess {
         std::string password;

@@ -154,6 +154,7 @@ void SshLine::channel_request(ssh_message m) {
             ssh_channel_write(ssh_channel_, need, sizeof need - 1);
             ssh_channel_send_eof(ssh_channel_);
             session_.hang_up("no interactive terminal");
+            early_.clear();  // the board's texts are for a terminal
             closing_ = true;
         }
         return;
@@ -165,6 +166,11 @@ void SshLine::channel_request(ssh_message m) {
 
 void SshLine::go_live() {
     state_ = State::live;
+    // The pty has told the terminal's type: what the board had for the caller
+    // before is written in the character set it gave.
+    outbox_ += utf8() ? server::cp437_to_utf8(early_) : early_;
+    early_.clear();
+    session_.terminal_ready();
     flush();
 }
 
@@ -178,8 +184,11 @@ int SshLine::on_data(ssh_session, ssh_channel, void* data, uint32_t len, int, vo
 
 void SshLine::deliver(std::string_view text) {
     if (closed_ || text.empty()) return;
-    outbox_ += utf8() ? server::cp437_to_utf8(text) : std::string(text);
-    if (outbox_.size() > settings_.output_limit) {
+    if (state_ != State::live && !closing_)
+        early_ += text;
+    else
+        outbox_ += utf8() ? server::cp437_to_utf8(text) : std::string(text);
+    if (outbox_.size() + early_.size() > settings_.output_limit) {
         log_event("line %d dropped: output not read", channel_);
         outbox_.clear();
         return finish(HUNG_UP);
@@ -190,6 +199,10 @@ void SshLine::deliver(std::string_view text) {
 
 void SshLine::flush() {
     if (closed_) return;
+    if (closing_ && !early_.empty()) {  // a goodbye before the shell
+        outbox_ += utf8() ? server::cp437_to_utf8(early_) : early_;
+        early_.clear();
+    }
     if (ssh_channel_ && (state_ == State::live || closing_)) {
         while (!outbox_.empty() && (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) == 0) {
             const std::size_t window = ssh_channel_window_size(ssh_channel_);
@@ -208,7 +221,7 @@ void SshLine::flush() {
 bool SshLine::all_sent() const {
     // Before a channel there is nobody to write to: what waits for one is
     // dropped with the connection.
-    return (outbox_.empty() || !ssh_channel_) &&
+    return ((outbox_.empty() && early_.empty()) || !ssh_channel_) &&
            (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) == 0 && !output_pending();
 }
 

@@ -90,6 +90,7 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public server::Cal
     bool pty_ = false;
     std::string terminal_;
     std::string outbox_;  // bytes for the caller, waiting for the channel's window
+    std::string early_;   // board text (CP437) before the shell, its character set not yet known
     bool reading_ = false, writing_ = false;
     bool released_ = false;
 };

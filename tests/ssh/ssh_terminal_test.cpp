@@ -1,5 +1,6 @@
-// The caller's terminal over SSH: the pty's size reaches the board's forms,
-// and a window change while a form is open redraws it.
+// The caller's terminal over SSH: the pty's type gives the character set
+// unless the user chose one, the pty's size reaches the board's forms, and a
+// window change while a form is open redraws it.
 #include "ssh_board.h"
 
 #include <cstdlib>
@@ -37,6 +38,32 @@ TEST_F(SshTerminalTest, ThePrizeEditorAt80x24RedrawsAtAWindowChangeAndSaves) {
     ASSERT_TRUE(ssh.send("\r") && ssh.expect("Choice: ") && ssh.send("1\r") &&
                 ssh.expect("Entry price  : 750 CREDITS"))
         << ssh.transcript();
+}
+
+TEST_F(SshTerminalTest, ThePtysTypeGivesTheCharacterSetAndTheUsersChoiceWinsLater) {
+    start();
+    const auto log_on = [&](SshClient& ssh, const std::string& term) {
+        auto c = call("alice", kAlicePassword);
+        c.term = term;
+        return ssh.start(c) && at_main_menu(ssh);
+    };
+    for (const auto& [term, shown] : {std::pair{"xterm-256color", "UTF-8 terminal: on"},
+                                      std::pair{"ansi", "UTF-8 terminal: off"}}) {
+        SshClient ssh;
+        ASSERT_TRUE(log_on(ssh, term)) << term;
+        EXPECT_NE(ssh.transcript().find(shown), std::string::npos) << term << ssh.transcript();
+        ASSERT_TRUE(ssh.send("X") && ssh.expect("Goodbye!")) << ssh.transcript();
+    }
+    {
+        SshClient ssh;
+        ASSERT_TRUE(log_on(ssh, "xterm"));
+        ASSERT_TRUE(ssh.send("U") && ssh.expect("UTF-8 terminal: off")) << ssh.transcript();
+        ASSERT_TRUE(ssh.send("X") && ssh.expect("Goodbye!")) << ssh.transcript();
+    }
+    SshClient ssh;
+    ASSERT_TRUE(log_on(ssh, "xterm"));
+    EXPECT_NE(ssh.transcript().find("UTF-8 terminal: off"), std::string::npos) << ssh.transcript();
+    EXPECT_EQ(ssh.transcript().find("\xe2\x94"), std::string::npos);  // no box drawing as UTF-8
 }
 
 }  // namespace

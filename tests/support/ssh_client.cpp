@@ -49,7 +49,7 @@ bool SshClient::start(const SshCall& call, int width, int height) {
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        setenv("TERM", "xterm", 1);
+        setenv("TERM", call.term.c_str(), 1);
         execvp(argv[0], argv.data());
         _exit(127);
     }

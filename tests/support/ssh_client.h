@@ -19,6 +19,7 @@ struct SshCall {
     std::string password;               // typed by sshpass; empty: none
     std::filesystem::path identity;     // a private key; empty: keys are not tried
     bool pty = true;                    // -tt, or -T
+    std::string term = "xterm";         // the terminal type the pty reports
     std::string source;                 // a loopback address to call from
     std::vector<std::string> options;   // more ssh options, before the host
     std::vector<std::string> command;   // after the host (an exec request)
