@@ -225,6 +225,16 @@ bool SshLine::all_sent() const {
            (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) == 0 && !output_pending();
 }
 
+void SshLine::disconnect() {
+    // Before a channel there is nobody to tell: the connection ends at once,
+    // so that a client refused its logons can try no more.
+    if (!ssh_channel_) {
+        closing_ = true;
+        return finish(HUNG_UP);
+    }
+    CallerLine::disconnect();
+}
+
 void SshLine::close() {
     session_.hang_up("the board shut down");
     finish("the board shut down");

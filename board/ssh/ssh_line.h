@@ -49,6 +49,7 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public server::Cal
 
     // sessions::SessionIo
     void logon_answered(bool ok) override;
+    void disconnect() override;
 
     const std::string& terminal() const { return terminal_; }
 
