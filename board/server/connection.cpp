@@ -4,19 +4,19 @@
 #include "host/board.h"
 #include "server/cp437.h"
 
-#include <asio/write.hpp>
+#include <boost/asio/write.hpp>
 
 namespace board::server {
 
 namespace {
-std::string remote_address(const asio::ip::tcp::socket& socket) {
-    std::error_code ec;
+std::string remote_address(const boost::asio::ip::tcp::socket& socket) {
+    boost::system::error_code ec;
     const auto endpoint = socket.remote_endpoint(ec);
     return ec ? std::string("unknown") : endpoint.address().to_string();
 }
 }  // namespace
 
-Connection::Connection(asio::ip::tcp::socket socket, Board& board, int channel,
+Connection::Connection(boost::asio::ip::tcp::socket socket, Board& board, int channel,
                        const config::Settings& settings, sessions::Guards& guards,
                        PasswordPool& passwords, std::function<void(int)> on_closed)
     : CallerLine(board, channel, settings, guards, passwords, remote_address(socket)),
@@ -33,12 +33,13 @@ void Connection::start() {
 
 void Connection::read() {
     auto self = shared_from_this();
-    socket_.async_read_some(asio::buffer(buffer_), [self](std::error_code ec, std::size_t n) {
-        if (self->closed_) return;
-        if (ec) return self->finish("the caller hung up");
-        self->received(n);
-        if (!self->closed_) self->read();
-    });
+    socket_.async_read_some(boost::asio::buffer(buffer_),
+                            [self](boost::system::error_code ec, std::size_t n) {
+                                if (self->closed_) return;
+                                if (ec) return self->finish("the caller hung up");
+                                self->received(n);
+                                if (!self->closed_) self->read();
+                            });
 }
 
 void Connection::received(std::size_t n) {
@@ -82,12 +83,13 @@ void Connection::write_next() {
     writing_.swap(queued_);
     queued_.clear();
     auto self = shared_from_this();
-    asio::async_write(socket_, asio::buffer(writing_), [self](std::error_code ec, std::size_t) {
-        if (self->closed_) return;
-        self->writing_.clear();
-        if (ec) return self->finish("the caller hung up");
-        self->write_next();
-    });
+    boost::asio::async_write(socket_, boost::asio::buffer(writing_),
+                             [self](boost::system::error_code ec, std::size_t) {
+                                 if (self->closed_) return;
+                                 self->writing_.clear();
+                                 if (ec) return self->finish("the caller hung up");
+                                 self->write_next();
+                             });
 }
 
 bool Connection::all_sent() const {
@@ -105,8 +107,8 @@ void Connection::finish(const std::string& how) {
     closed_ = true;
     session_.hang_up(how);
     board_.caller_gone(channel_);
-    std::error_code ec;
-    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+    boost::system::error_code ec;
+    socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
     socket_.close(ec);
     if (on_closed_) on_closed_(channel_);
 }

@@ -5,8 +5,8 @@
 #include "server/caller_line.h"
 #include "telnet/protocol.h"
 
-#include <asio/ip/tcp.hpp>
-#include <asio/steady_timer.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <array>
 #include <cstdint>
@@ -21,7 +21,7 @@ class PasswordPool;
 
 class Connection : public std::enable_shared_from_this<Connection>, public CallerLine {
   public:
-    Connection(asio::ip::tcp::socket socket, Board& board, int channel,
+    Connection(boost::asio::ip::tcp::socket socket, Board& board, int channel,
                const config::Settings& settings, sessions::Guards& guards, PasswordPool& passwords,
                std::function<void(int channel)> on_closed);
     ~Connection() override;
@@ -43,7 +43,7 @@ class Connection : public std::enable_shared_from_this<Connection>, public Calle
     void queue_bytes(std::string bytes);
     void write_next();
 
-    asio::ip::tcp::socket socket_;
+    boost::asio::ip::tcp::socket socket_;
     std::function<void(int)> on_closed_;
     telnet::Protocol telnet_;
     std::array<char, 4096> buffer_{};

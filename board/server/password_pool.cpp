@@ -2,12 +2,12 @@
 
 #include "accounts/passwords.h"
 
-#include <asio/post.hpp>
+#include <boost/asio/post.hpp>
 #include <sodium.h>
 
 namespace board::server {
 
-PasswordPool::PasswordPool(asio::io_context& loop, int threads, int max_in_progress)
+PasswordPool::PasswordPool(boost::asio::io_context& loop, int threads, int max_in_progress)
     : loop_(loop), max_in_progress_(static_cast<std::size_t>(max_in_progress)) {
     for (int i = 0; i < threads; ++i)
         threads_.emplace_back([this] { work(); });
@@ -47,7 +47,7 @@ void PasswordPool::work() {
             jobs_.pop_front();
         }
         auto finish = job();
-        asio::post(loop_, [this, finish = std::move(finish)] {
+        boost::asio::post(loop_, [this, finish = std::move(finish)] {
             --in_progress_;
             finish();
         });

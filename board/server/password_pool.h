@@ -2,7 +2,7 @@
 // never stalls the event loop. Results come back on the loop's thread.
 #pragma once
 
-#include <asio/io_context.hpp>
+#include <boost/asio/io_context.hpp>
 
 #include <condition_variable>
 #include <deque>
@@ -16,7 +16,7 @@ namespace board::server {
 
 class PasswordPool {
   public:
-    PasswordPool(asio::io_context& loop, int threads, int max_in_progress);
+    PasswordPool(boost::asio::io_context& loop, int threads, int max_in_progress);
     ~PasswordPool();
     PasswordPool(const PasswordPool&) = delete;
     PasswordPool& operator=(const PasswordPool&) = delete;
@@ -31,7 +31,7 @@ class PasswordPool {
     bool submit(std::function<std::function<void()>()> job);
     void work();
 
-    asio::io_context& loop_;
+    boost::asio::io_context& loop_;
     std::size_t max_in_progress_;
     std::size_t in_progress_ = 0;  // touched on the loop's thread only
     std::mutex mutex_;

@@ -87,7 +87,7 @@ control::CommandResult Server::reload() {
 }
 
 void Server::await_hangup() {
-    hangup_.async_wait([this](std::error_code ec, int) {
+    hangup_.async_wait([this](boost::system::error_code ec, int) {
         if (ec || stopping_) return;
         const control::CommandResult r = reload();
         const std::string& text = r.status == 0 ? r.out : r.err;

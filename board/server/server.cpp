@@ -10,9 +10,9 @@
 #include "server/server_audit.h"
 #include "ssh/front_end.h"
 
-#include <asio/read_until.hpp>
-#include <asio/streambuf.hpp>
-#include <asio/write.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
 
 #include <cstdio>
 #include <ctime>
@@ -42,13 +42,14 @@ void raise_file_limit() {
 class ControlSession : public std::enable_shared_from_this<ControlSession>,
                        public control::LiveBoard {
   public:
-    ControlSession(asio::local::stream_protocol::socket s, Server& server, Board& board)
+    ControlSession(boost::asio::local::stream_protocol::socket s, Server& server, Board& board)
         : socket_(std::move(s)), server_(server), board_(board) {}
     void start() {
         auto self = shared_from_this();
-        asio::async_read_until(socket_, request_, '\n', [self](std::error_code ec, std::size_t) {
-            if (!ec) self->answer();
-        });
+        boost::asio::async_read_until(socket_, request_, '\n',
+                                      [self](boost::system::error_code ec, std::size_t) {
+                                          if (!ec) self->answer();
+                                      });
     }
     void broadcast(const std::string& text) override { server_.broadcast(text); }
     std::string who() const override { return server_.who(); }
@@ -98,18 +99,18 @@ class ControlSession : public std::enable_shared_from_this<ControlSession>,
             reply_ += "err " + control::to_hex(result_.err) + "\nexit " +
                       std::to_string(result_.status) + "\n";
         auto self = shared_from_this();
-        asio::async_write(socket_, asio::buffer(reply_),
-                          [self, last](std::error_code ec, std::size_t) {
-                              if (ec || last) return;
-                              self->reply_.clear();
-                              self->send_next();
-                          });
+        boost::asio::async_write(socket_, boost::asio::buffer(reply_),
+                                 [self, last](boost::system::error_code ec, std::size_t) {
+                                     if (ec || last) return;
+                                     self->reply_.clear();
+                                     self->send_next();
+                                 });
     }
 
-    asio::local::stream_protocol::socket socket_;
+    boost::asio::local::stream_protocol::socket socket_;
     Server& server_;
     Board& board_;
-    asio::streambuf request_{64 * 1024};
+    boost::asio::streambuf request_{64 * 1024};
     control::CommandResult result_;
     std::string reply_;
 };
@@ -132,16 +133,17 @@ Server::~Server() = default;
 
 Status Server::run() {
     raise_file_limit();
-    std::error_code ec;
-    asio::ip::address address = asio::ip::make_address(settings_.address, ec);
+    boost::system::error_code ec;
+    std::error_code fs_ec;  // std::filesystem's own error type
+    boost::asio::ip::address address = boost::asio::ip::make_address(settings_.address, ec);
     if (ec) {
         return failure("board.toml: address " + settings_.address + " is not an IP address");
     }
-    asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(settings_.port));
+    boost::asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(settings_.port));
     acceptor_.open(endpoint.protocol(), ec);
-    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.set_option(boost::asio::socket_base::reuse_address(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
-    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (!ec) acceptor_.listen(boost::asio::socket_base::max_listen_connections, ec);
     // An IPv6 address is bracketed, so that the port does not read as part of it.
     const std::string host = address.is_v6() ? "[" + settings_.address + "]" : settings_.address;
     if (ec) {
@@ -152,10 +154,11 @@ Status Server::run() {
     if (control_path.string().size() >= sizeof(sockaddr_un::sun_path)) {
         return failure(control_path.string() + ": path too long for a control socket");
     }
-    std::filesystem::remove(control_path, ec);
+    std::filesystem::remove(control_path, fs_ec);
     const mode_t old_mask = umask(0077);  // the socket is the owner's only
-    control_.open(asio::local::stream_protocol(), ec);
-    if (!ec) control_.bind(asio::local::stream_protocol::endpoint(control_path.string()), ec);
+    control_.open(boost::asio::local::stream_protocol(), ec);
+    if (!ec)
+        control_.bind(boost::asio::local::stream_protocol::endpoint(control_path.string()), ec);
     if (!ec) control_.listen(16, ec);
     umask(old_mask);
     if (ec) {
@@ -178,7 +181,7 @@ Status Server::run() {
     log_event("serving %s on %s:%u with %d lines", data_dir_.c_str(), host.c_str(),
               static_cast<unsigned>(port()), board_.channels().count());
     board_.call(-1, -1, [&] { audit_server_started(board_, settings_.address, port()); });
-    signals_.async_wait([this](std::error_code, int) { stop(); });
+    signals_.async_wait([this](boost::system::error_code, int) { stop(); });
     await_hangup();
     accept();
     accept_control();
@@ -194,7 +197,7 @@ Status Server::run() {
     }
     board_.commit_group();
     board_.set_group_commit(false);
-    std::filesystem::remove(control_path, ec);
+    std::filesystem::remove(control_path, fs_ec);
     return {};
 }
 
@@ -205,41 +208,43 @@ int Server::free_line() const {
 }
 
 void Server::accept() {
-    acceptor_.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
-        if (stopping_) return;
-        if (ec) {
-            // Out of descriptors or a passing fault: wait a little, never spin.
-            log_event("accept: %s", ec.message().c_str());
-            accept_pause_.expires_after(std::chrono::milliseconds(200));
-            accept_pause_.async_wait([this](std::error_code) { accept(); });
-            return;
-        }
-        const int line = free_line();
-        if (line < 0) {
-            static const char busy[] = "\r\nAll lines are busy. Please call again later.\r\n";
-            std::error_code wec;
-            socket.non_blocking(true, wec);
-            asio::write(socket, asio::buffer(busy, sizeof busy - 1), wec);
-            socket.close(wec);
-        } else {
-            std::error_code oec;
-            socket.set_option(asio::ip::tcp::no_delay(true), oec);
-            auto c = std::make_shared<Connection>(
-                std::move(socket), board_, line, settings_, guards_, *passwords_,
-                [this](int ch) { lines_[static_cast<std::size_t>(ch)].reset(); });
-            lines_[static_cast<std::size_t>(line)] = c;
-            c->start();
-        }
-        accept();
-    });
+    acceptor_.async_accept(
+        [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
+            if (stopping_) return;
+            if (ec) {
+                // Out of descriptors or a passing fault: wait a little, never spin.
+                log_event("accept: %s", ec.message().c_str());
+                accept_pause_.expires_after(std::chrono::milliseconds(200));
+                accept_pause_.async_wait([this](boost::system::error_code) { accept(); });
+                return;
+            }
+            const int line = free_line();
+            if (line < 0) {
+                static const char busy[] = "\r\nAll lines are busy. Please call again later.\r\n";
+                boost::system::error_code wec;
+                socket.non_blocking(true, wec);
+                boost::asio::write(socket, boost::asio::buffer(busy, sizeof busy - 1), wec);
+                socket.close(wec);
+            } else {
+                boost::system::error_code oec;
+                socket.set_option(boost::asio::ip::tcp::no_delay(true), oec);
+                auto c = std::make_shared<Connection>(
+                    std::move(socket), board_, line, settings_, guards_, *passwords_,
+                    [this](int ch) { lines_[static_cast<std::size_t>(ch)].reset(); });
+                lines_[static_cast<std::size_t>(line)] = c;
+                c->start();
+            }
+            accept();
+        });
 }
 
 void Server::accept_control() {
-    control_.async_accept([this](std::error_code ec, asio::local::stream_protocol::socket s) {
-        if (stopping_) return;
-        if (!ec) std::make_shared<ControlSession>(std::move(s), *this, board_)->start();
-        accept_control();
-    });
+    control_.async_accept(
+        [this](boost::system::error_code ec, boost::asio::local::stream_protocol::socket s) {
+            if (stopping_) return;
+            if (!ec) std::make_shared<ControlSession>(std::move(s), *this, board_)->start();
+            accept_control();
+        });
 }
 
 void Server::deliver(int channel, std::string_view bytes) {
@@ -282,14 +287,14 @@ void Server::arm_wake() {
     // names no real time for what lies ahead of it.
     const auto wait = board_.clock().real_time_until(*due);
     if (!wait) return;
-    const auto at = asio::steady_timer::clock_type::now() +
-                    std::chrono::duration_cast<asio::steady_timer::duration>(*wait);
+    const auto at = boost::asio::steady_timer::clock_type::now() +
+                    std::chrono::duration_cast<boost::asio::steady_timer::duration>(*wait);
     // A wait that ends earlier stays: waking early costs one look. Moving it
     // later would cancel it, and that cancel is a turn of its own.
     if (wake_armed_ && *wake_armed_ <= at) return;
     wake_armed_ = at;
     wake_timer_.expires_at(at);
-    wake_timer_.async_wait([this](std::error_code ec) {
+    wake_timer_.async_wait([this](boost::system::error_code ec) {
         if (ec || stopping_) return;
         wake_armed_.reset();
         wake();
@@ -313,7 +318,7 @@ void Server::wake() {
 }
 
 unsigned short Server::port() const {
-    std::error_code ec;
+    boost::system::error_code ec;
     const auto endpoint = acceptor_.local_endpoint(ec);
     return ec ? 0 : endpoint.port();
 }
@@ -364,7 +369,7 @@ void Server::stop() {
     }
     board_.call(-1, -1, [&] { audit_server_stopped(board_); });
     board_.shutdown();
-    std::error_code ec;
+    boost::system::error_code ec;
     acceptor_.close(ec);
     if (ssh_) ssh_->stop();
     control_.close(ec);

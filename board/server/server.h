@@ -5,11 +5,11 @@
 #include "config/board_config.h"
 #include "sessions/guards.h"
 
-#include <asio/io_context.hpp>
-#include <asio/ip/tcp.hpp>
-#include <asio/local/stream_protocol.hpp>
-#include <asio/signal_set.hpp>
-#include <asio/steady_timer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -52,7 +52,7 @@ class Server {
     void broadcast(const std::string& text);
     // One line per occupied line, for `who`.
     std::string who() const;
-    asio::io_context& loop() { return loop_; }
+    boost::asio::io_context& loop() { return loop_; }
     // The port callers reach, once listening (the one chosen for port 0).
     unsigned short port() const;
     unsigned short ssh_port() const;  // 0 when SSH is off
@@ -74,15 +74,15 @@ class Server {
     Board& board_;
     config::Settings& settings_;
     std::filesystem::path data_dir_;
-    asio::io_context loop_;
-    asio::ip::tcp::acceptor acceptor_;
-    asio::local::stream_protocol::acceptor control_;
-    asio::signal_set signals_;
-    asio::signal_set hangup_;
-    asio::steady_timer wake_timer_;
-    std::optional<asio::steady_timer::time_point> wake_armed_;  // while a wait is pending
+    boost::asio::io_context loop_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::local::stream_protocol::acceptor control_;
+    boost::asio::signal_set signals_;
+    boost::asio::signal_set hangup_;
+    boost::asio::steady_timer wake_timer_;
+    std::optional<boost::asio::steady_timer::time_point> wake_armed_;  // while a wait is pending
     uint64_t wakes_ = 0;
-    asio::steady_timer accept_pause_;
+    boost::asio::steady_timer accept_pause_;
     std::unique_ptr<PasswordPool> passwords_;
     std::unique_ptr<ssh::FrontEnd> ssh_;  // none when SSH is off; outlives the lines
     sessions::Guards guards_;             // before the lines, which hold on to it

@@ -26,7 +26,7 @@ std::optional<PublicKey> table_form(ssh_key key) {
 
 }  // namespace
 
-FrontEnd::FrontEnd(asio::io_context& loop, Board& board, const config::Settings& settings,
+FrontEnd::FrontEnd(boost::asio::io_context& loop, Board& board, const config::Settings& settings,
                    sessions::Guards& guards, server::PasswordPool& passwords, LineSlots slots)
     : loop_(loop), board_(board), settings_(settings), guards_(guards), passwords_(passwords),
       slots_(std::move(slots)), acceptor_(loop) {}
@@ -36,7 +36,7 @@ FrontEnd::~FrontEnd() {
     if (bind_) ssh_bind_free(bind_);
 }
 
-Status FrontEnd::listen(const asio::ip::address& address, int port,
+Status FrontEnd::listen(const boost::asio::ip::address& address, int port,
                         const std::filesystem::path& data_dir) {
     auto key = load_or_make_host_key(data_dir);
     if (!key) return failure(key.error());
@@ -45,12 +45,12 @@ Status FrontEnd::listen(const asio::ip::address& address, int port,
     const std::string key_path = key->path.string();
     if (ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_HOSTKEY, key_path.c_str()) != SSH_OK)
         return failure(key_path + ": " + ssh_get_error(bind_));
-    std::error_code ec;
-    asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    boost::system::error_code ec;
+    boost::asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
     acceptor_.open(endpoint.protocol(), ec);
-    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.set_option(boost::asio::socket_base::reuse_address(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
-    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (!ec) acceptor_.listen(boost::asio::socket_base::max_listen_connections, ec);
     if (ec) {
         const std::string host =
             address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
@@ -63,27 +63,28 @@ Status FrontEnd::listen(const asio::ip::address& address, int port,
 }
 
 unsigned short FrontEnd::port() const {
-    std::error_code ec;
+    boost::system::error_code ec;
     const auto endpoint = acceptor_.local_endpoint(ec);
     return ec ? 0 : endpoint.port();
 }
 
 void FrontEnd::stop() {
     stopped_ = true;
-    std::error_code ec;
+    boost::system::error_code ec;
     acceptor_.close(ec);
 }
 
 void FrontEnd::accept() {
-    acceptor_.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
-        if (stopped_) return;
-        if (!ec) take(std::move(socket));
-        accept();
-    });
+    acceptor_.async_accept(
+        [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
+            if (stopped_) return;
+            if (!ec) take(std::move(socket));
+            accept();
+        });
 }
 
-void FrontEnd::take(asio::ip::tcp::socket socket) {
-    std::error_code ec;
+void FrontEnd::take(boost::asio::ip::tcp::socket socket) {
+    boost::system::error_code ec;
     const auto remote = socket.remote_endpoint(ec);
     if (ec) return;
     const std::string address = remote.address().to_string();
@@ -94,7 +95,7 @@ void FrontEnd::take(asio::ip::tcp::socket socket) {
         if ((*handshakes_)[address] == 0) handshakes_->erase(address);
         return;
     }
-    socket.set_option(asio::ip::tcp::no_delay(true), ec);
+    socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
     ssh_session session = ssh_new();
     if (!session) return;
     const int fd = socket.release(ec);

@@ -7,8 +7,8 @@
 #include "core/result.h"
 #include "sessions/guards.h"
 
-#include <asio/io_context.hpp>
-#include <asio/ip/tcp.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -39,7 +39,7 @@ class FrontEnd {
   public:
     static constexpr int HANDSHAKES_PER_ADDRESS = 4;
 
-    FrontEnd(asio::io_context& loop, Board& board, const config::Settings& settings,
+    FrontEnd(boost::asio::io_context& loop, Board& board, const config::Settings& settings,
              sessions::Guards& guards, server::PasswordPool& passwords, LineSlots slots);
     ~FrontEnd();
     FrontEnd(const FrontEnd&) = delete;
@@ -47,22 +47,22 @@ class FrontEnd {
 
     // Loads (or makes) the host key in `data_dir` and listens; the host key's
     // fingerprint goes to the log.
-    Status listen(const asio::ip::address& address, int port,
+    Status listen(const boost::asio::ip::address& address, int port,
                   const std::filesystem::path& data_dir);
     unsigned short port() const;
     void stop();
 
   private:
     void accept();
-    void take(asio::ip::tcp::socket socket);
+    void take(boost::asio::ip::tcp::socket socket);
 
-    asio::io_context& loop_;
+    boost::asio::io_context& loop_;
     Board& board_;
     const config::Settings& settings_;
     sessions::Guards& guards_;
     server::PasswordPool& passwords_;
     LineSlots slots_;
-    asio::ip::tcp::acceptor acceptor_;
+    boost::asio::ip::tcp::acceptor acceptor_;
     ssh_bind_struct* bind_ = nullptr;
     // Handshakes under way, by address; shared with the lines, which may end
     // after the front end has stopped.

@@ -6,7 +6,7 @@
 #include "server/cp437.h"
 #include "server/password_pool.h"
 
-#include <asio/post.hpp>
+#include <boost/asio/post.hpp>
 
 #include <algorithm>
 #include <limits>
@@ -28,7 +28,7 @@ bool readable(int fd) {
 }
 }  // namespace
 
-SshLine::SshLine(asio::io_context& loop, ssh_session session, int fd, std::string address,
+SshLine::SshLine(boost::asio::io_context& loop, ssh_session session, int fd, std::string address,
                  int channel, Parts parts)
     : CallerLine(parts.board, channel, parts.settings, parts.guards, parts.passwords,
                  std::move(address)),
@@ -73,15 +73,15 @@ void SshLine::pump() {
         // libssh reads a piece at a time: what is left is read before waiting.
         if (!readable(ssh_get_fd(ssh_))) return watch();
     }
-    if (!closed_) asio::post(loop_, [self = shared_from_this()] { self->pump(); });
+    if (!closed_) boost::asio::post(loop_, [self = shared_from_this()] { self->pump(); });
 }
 
 void SshLine::watch() {
     if (closed_) return;
     if (!reading_) {
         reading_ = true;
-        watched_.async_wait(asio::posix::stream_descriptor::wait_read,
-                            [self = shared_from_this()](std::error_code ec) {
+        watched_.async_wait(boost::asio::posix::stream_descriptor::wait_read,
+                            [self = shared_from_this()](boost::system::error_code ec) {
                                 self->reading_ = false;
                                 if (self->closed_) return;
                                 if (ec) return self->finish(HUNG_UP);
@@ -90,8 +90,8 @@ void SshLine::watch() {
     }
     if (!writing_ && (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) != 0) {
         writing_ = true;
-        watched_.async_wait(asio::posix::stream_descriptor::wait_write,
-                            [self = shared_from_this()](std::error_code ec) {
+        watched_.async_wait(boost::asio::posix::stream_descriptor::wait_write,
+                            [self = shared_from_this()](boost::system::error_code ec) {
                                 self->writing_ = false;
                                 if (self->closed_) return;
                                 if (ec) return self->finish(HUNG_UP);
@@ -247,7 +247,7 @@ void SshLine::finish(const std::string& how) {
     board_.caller_gone(channel_);
     if (auto over = std::exchange(parts_.handshake_over, nullptr)) over();
     // This may run inside libssh (a callback): the goodbye comes after.
-    asio::post(loop_, [self = shared_from_this()] { self->say_goodbye(); });
+    boost::asio::post(loop_, [self = shared_from_this()] { self->say_goodbye(); });
     if (parts_.on_closed) parts_.on_closed(channel_);
 }
 
@@ -261,10 +261,11 @@ void SshLine::say_goodbye() {
     ssh_channel_request_send_exit_status(ssh_channel_, 0);
     ssh_channel_send_eof(ssh_channel_);
     ssh_channel_close(ssh_channel_);
-    std::error_code ec;
+    boost::system::error_code ec;
     watched_.cancel(ec);
     goodbye_wait_.expires_after(GOODBYE_WAIT);
-    goodbye_wait_.async_wait([self = shared_from_this()](std::error_code) { self->release(); });
+    goodbye_wait_.async_wait(
+        [self = shared_from_this()](boost::system::error_code) { self->release(); });
     drain();
 }
 
@@ -280,8 +281,8 @@ void SshLine::drain() {
         goodbye_wait_.cancel();
         return release();
     }
-    watched_.async_wait(asio::posix::stream_descriptor::wait_read,
-                        [self = shared_from_this()](std::error_code ec) {
+    watched_.async_wait(boost::asio::posix::stream_descriptor::wait_read,
+                        [self = shared_from_this()](boost::system::error_code ec) {
                             if (!ec) self->drain();
                         });
 }
@@ -290,7 +291,7 @@ void SshLine::release() {
     if (released_) return;
     released_ = true;
     goodbye_wait_.cancel();
-    std::error_code ec;
+    boost::system::error_code ec;
     if (pending_auth_) ssh_message_free(std::exchange(pending_auth_, nullptr));
     if (ssh_channel_) ssh_channel_free(std::exchange(ssh_channel_, nullptr));
     ssh_blocking_flush(ssh_, 0);

@@ -6,9 +6,9 @@
 
 #include "server/caller_line.h"
 
-#include <asio/io_context.hpp>
-#include <asio/posix/stream_descriptor.hpp>
-#include <asio/steady_timer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <libssh/callbacks.h>
 #include <libssh/libssh.h>
@@ -38,8 +38,8 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public server::Cal
         std::function<void()> handshake_over;  // authenticated, or gone before
     };
     // Takes `session` (accepted on `fd`, which it watches through a copy).
-    SshLine(asio::io_context& loop, ssh_session session, int fd, std::string address, int channel,
-            Parts parts);
+    SshLine(boost::asio::io_context& loop, ssh_session session, int fd, std::string address,
+            int channel, Parts parts);
     ~SshLine() override;
 
     // server::Line
@@ -78,9 +78,9 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public server::Cal
     static int on_data(ssh_session, ssh_channel, void* data, uint32_t len, int is_stderr,
                        void* self);
 
-    asio::io_context& loop_;
-    asio::posix::stream_descriptor watched_;
-    asio::steady_timer goodbye_wait_;
+    boost::asio::io_context& loop_;
+    boost::asio::posix::stream_descriptor watched_;
+    boost::asio::steady_timer goodbye_wait_;
     ssh_session ssh_;
     ssh_channel ssh_channel_ = nullptr;
     ssh_channel_callbacks_struct callbacks_{};

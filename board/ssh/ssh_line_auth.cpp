@@ -2,7 +2,7 @@
 // session's checks (password, keyboard-interactive, a user's key, "new").
 #include "ssh/ssh_line.h"
 
-#include <asio/post.hpp>
+#include <boost/asio/post.hpp>
 
 #include <strings.h>
 #include <utility>
@@ -79,7 +79,7 @@ void SshLine::logon_answered(bool ok) {
     ssh_message_free(m);
     // Answered from the password pool or inside a message: the reply goes out
     // on the next turn.
-    asio::post(loop_, [self = shared_from_this()] { self->pump(); });
+    boost::asio::post(loop_, [self = shared_from_this()] { self->pump(); });
 }
 
 void SshLine::authenticated() {

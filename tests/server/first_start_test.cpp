@@ -7,7 +7,7 @@
 #include "host/board.h"
 #include "server/daily_cleanup.h"
 
-#include <asio/post.hpp>
+#include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,7 +35,7 @@ class FirstStart : public ::testing::Test {
     }
     void TearDown() override {
         if (thread_.joinable()) {
-            asio::post(server_->loop(), [this] { server_->stop(); });
+            boost::asio::post(server_->loop(), [this] { server_->stop(); });
             thread_.join();
         }
         server_.reset();
@@ -74,7 +74,7 @@ class FirstStart : public ::testing::Test {
     template <class F> auto on_loop(F fn) -> decltype(fn()) {
         auto task = std::make_shared<std::packaged_task<decltype(fn())()>>(std::move(fn));
         auto result = task->get_future();
-        asio::post(server_->loop(), [task] { (*task)(); });
+        boost::asio::post(server_->loop(), [task] { (*task)(); });
         if (result.wait_for(10s) != std::future_status::ready) throw std::runtime_error("stuck");
         return result.get();
     }

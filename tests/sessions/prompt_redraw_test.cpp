@@ -11,8 +11,8 @@
 #include "test_board.h"
 #include "virtual_screen.h"
 
-#include <asio/ip/tcp.hpp>
-#include <asio/write.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-using asio::ip::tcp;
+using boost::asio::ip::tcp;
 using testing_forms::VirtualScreen;
 
 namespace {
@@ -32,8 +32,8 @@ const char* const ADVERT = "Quick draw tonight at nine!";
 struct TelnetCaller {
     TelnetCaller()
         : t(4, testing_support::plain_messages()),
-          acceptor(loop, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)), client(loop),
-          pool(loop, 1, 4) {
+          acceptor(loop, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)),
+          client(loop), pool(loop, 1, 4) {
         t.start_lumbola();
         t.add_user({"Alice"});
         t.board().call(-1, -1, [&] {
@@ -57,7 +57,7 @@ struct TelnetCaller {
         t.board().set_group_commit(false);
     }
 
-    void type(const std::string& bytes) { asio::write(client, asio::buffer(bytes)); }
+    void type(const std::string& bytes) { boost::asio::write(client, boost::asio::buffer(bytes)); }
     // Runs turns of the loop until `ready` (at most two seconds).
     bool until(const std::function<bool()>& ready) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -87,7 +87,7 @@ struct TelnetCaller {
     }
 
     testing_support::TestBoard t;
-    asio::io_context loop;
+    boost::asio::io_context loop;
     tcp::acceptor acceptor;
     tcp::socket client;
     board::server::PasswordPool pool;

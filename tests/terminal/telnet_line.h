@@ -12,8 +12,8 @@
 #include "test_board.h"
 #include "virtual_screen.h"
 
-#include <asio/ip/tcp.hpp>
-#include <asio/write.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,7 +23,7 @@
 
 namespace testing_terminal {
 
-using asio::ip::tcp;
+using boost::asio::ip::tcp;
 
 inline const char* const PASSWORD = "secret";
 inline const testing_support::Caller MEMBER{"Alice"};
@@ -64,7 +64,7 @@ struct TelnetLine {
     // A new call on line 0; `first` is sent before anything is typed.
     void call(const std::string& first = "") {
         hang_up();
-        tcp::acceptor acceptor(loop, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        tcp::acceptor acceptor(loop, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
         client = std::make_unique<tcp::socket>(loop);
         client->connect(acceptor.local_endpoint());
         line = std::make_shared<board::server::Connection>(acceptor.accept(), t.board(), 0,
@@ -88,7 +88,7 @@ struct TelnetLine {
         ASSERT_TRUE(until([&] { return has("Select: "); })) << seen;
     }
 
-    void type(const std::string& bytes) { asio::write(*client, asio::buffer(bytes)); }
+    void type(const std::string& bytes) { boost::asio::write(*client, boost::asio::buffer(bytes)); }
     // Moves the board's clock and lets the line do what has fallen due.
     void wait_ms(int64_t ms) {
         t.clock().advance_ms(ms);
@@ -114,7 +114,7 @@ struct TelnetLine {
     }
 
     testing_support::TestBoard t;
-    asio::io_context loop;
+    boost::asio::io_context loop;
     board::server::PasswordPool pool;
     board::config::Settings settings;
     board::sessions::Guards guards{settings};
@@ -135,7 +135,7 @@ struct TelnetLine {
         seen += out;
         while (client && client->available() > 0) {
             char buffer[4096];
-            const std::size_t n = client->read_some(asio::buffer(buffer));
+            const std::size_t n = client->read_some(boost::asio::buffer(buffer));
             wire.append(buffer, n);
         }
     }
