@@ -34,7 +34,9 @@ std::vector<CommandSpec> make_table() {
           {"--time-scale", Kind::Decimal, "X", "run the board's clock X times as fast", 0,
            1'000'000},
           {"--ssh-port", Kind::Number, "N", "SSH port (board.toml: ssh.port)", MIN_PORT, MAX_PORT},
-          {"--no-ssh", Kind::Flag, "", "telnet only (board.toml: ssh.enabled)"}},
+          {"--no-ssh", Kind::Flag, "", "telnet only (board.toml: ssh.enabled)"},
+          {"--web-port", Kind::Number, "N", "web port (board.toml: web.port)", MIN_PORT, MAX_PORT},
+          {"--no-web", Kind::Flag, "", "no web front end (board.toml: web.enabled)"}},
          "run the board (telnet and SSH)",
          "Serves the board on telnet and SSH until stopped (Ctrl-C or SIGTERM). The\n"
          "settings come from board.toml; the options override them for this run.\n"

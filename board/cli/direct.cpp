@@ -107,6 +107,10 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
             settings.ssh_enabled = false;
             continue;
         }
+        if (opt == "--no-web") {
+            settings.web_enabled = false;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             std::fprintf(stderr, "quendril-board: %s needs a value\n", opt.c_str());
             return 2;
@@ -129,6 +133,8 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst,
             if (!number(config::MIN_PORT, config::MAX_PORT, settings.port)) return 2;
         } else if (opt == "--ssh-port") {
             if (!number(config::MIN_PORT, config::MAX_PORT, settings.ssh_port)) return 2;
+        } else if (opt == "--web-port") {
+            if (!number(config::MIN_PORT, config::MAX_PORT, settings.web_port)) return 2;
         } else if (opt == "--lines") {
             if (!number(config::MIN_LINES, config::MAX_LINES, settings.lines)) return 2;
         } else if (opt == "--time-scale") {

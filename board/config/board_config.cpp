@@ -76,6 +76,25 @@ keep = 7
 # up. The host key is made at the first start: ssh_host_ed25519_key.
 enabled = true
 port = 2222
+
+[web]
+# The same board in a web browser, on the address above: a terminal page at
+# http://ADDRESS:PORT/ and a status page at /status (/status.json for tools).
+# With certificate and key (PEM files, relative to this directory or
+# absolute) it is HTTPS; behind a reverse proxy that does TLS, leave them out.
+enabled = true
+port = 8080
+name = "The board"
+certificate = ""
+key = ""
+# Pages besides the board's own that may open a call, by origin
+# ("https://bbs.example.org" when a proxy serves the board under that name).
+origins = []
+# Whether the status page shows the user-ids of the callers on line.
+user_ids = false
+# Where the installation keeps xterm.js (Debian: node-xterm, libjs-xterm).
+xterm_modules = "/usr/share/nodejs/xterm/lib"
+xterm_files = "/usr/share/javascript/xterm"
 )";
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace board::config {
 
@@ -36,6 +37,16 @@ struct Settings {
     int backup_keep = 7;                    // daily backups kept, the oldest pruned
     bool ssh_enabled = true;                // the SSH front end, beside telnet
     int ssh_port = 2222;                    // on the same address
+    // The web front end: a terminal page, a status page.
+    bool web_enabled = true;
+    int web_port = 8080;                 // on the same address
+    std::string web_name = "The board";  // the pages' title
+    std::string web_certificate;         // PEM files for HTTPS; both or neither
+    std::string web_key;
+    std::vector<std::string> web_origins;  // pages allowed to call besides the board's own
+    bool web_user_ids = false;             // the status page names the callers on line
+    std::string xterm_modules = "/usr/share/nodejs/xterm/lib";  // the terminal, as modules
+    std::string xterm_files = "/usr/share/javascript/xterm";    // its style and fit add-on
 };
 
 // The file a first start writes: every setting, commented, at its default.

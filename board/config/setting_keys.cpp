@@ -41,6 +41,27 @@ Read boolean(bool Settings::*field) {
     };
 }
 
+// A list of origins, "http://host[:port]" or "https://host[:port]", as a
+// browser sends them in its Origin header.
+Read origin_list(std::vector<std::string> Settings::*field) {
+    return [=](const toml::node& n, Settings& s) -> std::string {
+        const toml::array* list = n.as_array();
+        const char* why = "must be a list of origins in quotes ([\"https://bbs.example.org\"])";
+        if (list == nullptr) return why;
+        std::vector<std::string> origins;
+        for (const toml::node& item : *list) {
+            auto v = item.value_exact<std::string>();
+            if (!v || !(v->starts_with("http://") || v->starts_with("https://")) ||
+                v->find_first_of("/ ", v->find("//") + 2) != std::string::npos ||
+                v->size() <= v->find("//") + 2)
+                return why;
+            origins.push_back(*v);
+        }
+        s.*field = std::move(origins);
+        return {};
+    };
+}
+
 // A time of day "HH:MM", 00:00 to 23:59.
 Read time_of_day(int Settings::*hour, int Settings::*minute) {
     return [=](const toml::node& n, Settings& s) -> std::string {
@@ -98,6 +119,15 @@ std::span<const SettingKey> setting_keys() {
         {"backup", "keep", integer(&S::backup_keep, 1, 1000)},
         {"ssh", "enabled", boolean(&S::ssh_enabled)},
         {"ssh", "port", integer(&S::ssh_port, MIN_PORT, MAX_PORT)},
+        {"web", "enabled", boolean(&S::web_enabled)},
+        {"web", "port", integer(&S::web_port, MIN_PORT, MAX_PORT)},
+        {"web", "name", text(&S::web_name)},
+        {"web", "certificate", text(&S::web_certificate)},
+        {"web", "key", text(&S::web_key)},
+        {"web", "origins", origin_list(&S::web_origins)},
+        {"web", "user_ids", boolean(&S::web_user_ids)},
+        {"web", "xterm_modules", text(&S::xterm_modules)},
+        {"web", "xterm_files", text(&S::xterm_files)},
     };
     return keys;
 }

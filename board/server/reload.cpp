@@ -27,6 +27,9 @@ std::string changed_names(const config::Settings& a, const config::Settings& b) 
         {"new_user.keys", a.new_user_keys != b.new_user_keys},
         {"backup.folder", a.backup_folder != b.backup_folder},
         {"backup.keep", a.backup_keep != b.backup_keep},
+        {"web.name", a.web_name != b.web_name},
+        {"web.origins", a.web_origins != b.web_origins},
+        {"web.user_ids", a.web_user_ids != b.web_user_ids},
     };
     std::string out;
     for (const auto& [name, differs] : settings)
@@ -67,6 +70,14 @@ control::CommandResult Server::reload() {
                   settings_.ssh_enabled ? "true" : "false");
     until_restart(out, "ssh.port", std::to_string(fresh.ssh_port),
                   std::to_string(settings_.ssh_port));
+    until_restart(out, "web.enabled", fresh.web_enabled ? "true" : "false",
+                  settings_.web_enabled ? "true" : "false");
+    until_restart(out, "web.port", std::to_string(fresh.web_port),
+                  std::to_string(settings_.web_port));
+    until_restart(out, "web.certificate", fresh.web_certificate, settings_.web_certificate);
+    until_restart(out, "web.key", fresh.web_key, settings_.web_key);
+    until_restart(out, "web.xterm_modules", fresh.xterm_modules, settings_.xterm_modules);
+    until_restart(out, "web.xterm_files", fresh.xterm_files, settings_.xterm_files);
     const bool new_cleanup_time = fresh.cleanup_hour != settings_.cleanup_hour ||
                                   fresh.cleanup_minute != settings_.cleanup_minute;
     // Everything else takes effect now: the lines read these as they go.
@@ -77,6 +88,13 @@ control::CommandResult Server::reload() {
     next.logons_in_progress = settings_.logons_in_progress;
     next.ssh_enabled = settings_.ssh_enabled;
     next.ssh_port = settings_.ssh_port;
+    // The web front end is set up once, at the start.
+    next.web_enabled = settings_.web_enabled;
+    next.web_port = settings_.web_port;
+    next.web_certificate = settings_.web_certificate;
+    next.web_key = settings_.web_key;
+    next.xterm_modules = settings_.xterm_modules;
+    next.xterm_files = settings_.xterm_files;
     settings_ = next;
     guards_.set_limits(settings_);
     if (new_cleanup_time) daily_due_ms_ = board_.clock().now_ms();  // the next look, afresh

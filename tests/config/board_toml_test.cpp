@@ -42,6 +42,14 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
         {"port = 2323.0\n", "board.toml:1: port must be a whole number"},
         {"[ssh]\nenabled = \"yes\"\n", "board.toml:2: enabled must be true or false"},
         {"[ssh]\nport = 0\n", "board.toml:2: port must be a whole number from 1 to 65535"},
+        {"[web]\nenabled = 1\n", "board.toml:2: enabled must be true or false"},
+        {"[web]\nport = 65536\n", "board.toml:2: port must be a whole number from 1 to 65535"},
+        {"[web]\norigins = \"https://a.example\"\n", "board.toml:2: origins must be a list"},
+        {"[web]\norigins = [\"a.example\"]\n", "board.toml:2: origins must be a list"},
+        {"[web]\norigins = [\"https://a.example/page\"]\n", "board.toml:2: origins must be a list"},
+        {"[web]\norigins = [\"https://\"]\n", "board.toml:2: origins must be a list"},
+        {"[web]\nuser_id = true\n",
+         "board.toml:2: unknown key \"user_id\" in [web] (did you mean \"user_ids\"?)"},
         // Of several mistakes, the first in the file.
         {"a_typo = 1\nport = 0\n", "board.toml:1: unknown key \"a_typo\""},
         {"port = 0\na_typo = 1\n", "board.toml:1: port must be"},
@@ -63,10 +71,17 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_EQ(defaults->cleanup_hour, 5);
     EXPECT_TRUE(defaults->ssh_enabled);
     EXPECT_EQ(defaults->ssh_port, 2222);
+    EXPECT_TRUE(defaults->web_enabled);
+    EXPECT_EQ(defaults->web_port, 8080);
+    EXPECT_TRUE(defaults->web_origins.empty());
+    EXPECT_FALSE(defaults->web_user_ids);
 
-    const auto loaded = load_text(dir, "cleanup = \"7:05\"\nport = 2424\n[new_user]\n"
-                                       "keys = \"USER, PAYING\"\ncredits = 0\n"
-                                       "[ssh]\nenabled = false\nport = 2200\n");
+    const auto loaded =
+        load_text(dir, "cleanup = \"7:05\"\nport = 2424\n[new_user]\n"
+                       "keys = \"USER, PAYING\"\ncredits = 0\n"
+                       "[ssh]\nenabled = false\nport = 2200\n"
+                       "[web]\nenabled = false\nport = 8081\nuser_ids = true\n"
+                       "origins = [\"https://bbs.example.org\", \"http://127.0.0.1:9000\"]\n");
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_EQ(loaded->cleanup_hour, 7);
     EXPECT_EQ(loaded->cleanup_minute, 5);
@@ -75,6 +90,11 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_EQ(loaded->new_user_keys, "USER,PAYING");
     EXPECT_FALSE(loaded->ssh_enabled);
     EXPECT_EQ(loaded->ssh_port, 2200);
+    EXPECT_FALSE(loaded->web_enabled);
+    EXPECT_EQ(loaded->web_port, 8081);
+    EXPECT_TRUE(loaded->web_user_ids);
+    EXPECT_EQ(loaded->web_origins,
+              (std::vector<std::string>{"https://bbs.example.org", "http://127.0.0.1:9000"}));
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ bool BoardServer::start(std::string& error, bool wait_ready) {
         return std::find(options_.begin(), options_.end(), option) != options_.end();
     };
     if (!asks("--ssh-port") && !asks("--no-ssh")) args.push_back("--no-ssh");
+    if (!asks("--web-port") && !asks("--no-web")) args.push_back("--no-web");
     pid_ = spawn_board(args, env_, "/dev/null", "/dev/null", log_);
     if (!wait_ready) return true;
     // Under the sanitizers a start takes longer: wait generously.
