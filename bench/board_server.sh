@@ -16,7 +16,7 @@ start_server() {
     local lines=$1 name=$2 tries
     port=${port:-$((20000 + RANDOM % 20000))}
     for tries in $(seq 20); do
-        "$board" serve --data "$data" --port "$port" --lines "$lines" --no-ssh 2>"$work/serve.err" &
+        "$board" serve --data "$data" --port "$port" --lines "$lines" --no-ssh --no-web 2>"$work/serve.err" &
         pid=$!
         for _ in $(seq 100); do
             grep -q "serving" "$work/serve.err" && return 0

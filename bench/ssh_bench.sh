@@ -19,7 +19,7 @@ pid=""
 trap '[ -z "$pid" ] || { kill -TERM "$pid"; wait "$pid" || true; }; rm -rf "$work"' EXIT
 
 start() {
-    "$board" serve --data "$data" --port "$port" --ssh-port $((port + 1)) \
+    "$board" serve --data "$data" --port "$port" --ssh-port $((port + 1)) --no-web \
         --lines $((2 * callers + 8)) 2>"$work/serve.err" &
     pid=$!
     for _ in $(seq 100); do

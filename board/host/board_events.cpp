@@ -1,6 +1,7 @@
 // Caller and system events, each turned into atomic calls of the modules.
 #include "accounts/account_layout.h"
 #include "host/board.h"
+#include "host/logon_log.h"
 #include "host/user_charset.h"
 
 #include <algorithm>
@@ -43,6 +44,7 @@ Status Board::logon(int channel, const std::string& user_id) {
         const auto logons = board_state_.count_system_logon();
         if (!logons) throw records::Error(logons.error());
         call_state_.system->system_figure = *logons;
+        record_logon(store_, clock().wall_now());
         ok = true;
     });
     if (!ok) return failure("no account " + user_id);

@@ -9,11 +9,13 @@
 #include "server/password_pool.h"
 #include "server/server_audit.h"
 #include "ssh/front_end.h"
+#include "web/front_end.h"
 
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
@@ -176,6 +178,24 @@ Status Server::run() {
         if (Status listening = ssh_->listen(address, settings_.ssh_port, data_dir_); !listening)
             return listening;
     }
+    if (settings_.web_enabled) {
+        web_ = std::make_unique<web::FrontEnd>(
+            loop_, board_, settings_, guards_, *passwords_,
+            web::LineSlots{[this] { return free_line(); },
+                           [this](int ch, std::shared_ptr<Line> line) {
+                               lines_[static_cast<std::size_t>(ch)] = std::move(line);
+                           },
+                           [this](int ch) { lines_[static_cast<std::size_t>(ch)].reset(); },
+                           [this] {
+                               return static_cast<int>(
+                                   std::count_if(lines_.begin(), lines_.end(),
+                                                 [](const auto& l) { return l != nullptr; }));
+                           }});
+        if (Status listening = web_->listen(address, settings_.web_port, data_dir_); !listening)
+            return listening;
+        log_event("web on %s://%s:%u/", web_->tls() ? "https" : "http", host.c_str(),
+                  static_cast<unsigned>(web_->port()));
+    }
     if (ssh_) log_event("SSH on %s:%u", host.c_str(), static_cast<unsigned>(ssh_->port()));
     // The port as bound: the one the system chose when asked for any.
     log_event("serving %s on %s:%u with %d lines", data_dir_.c_str(), host.c_str(),
@@ -323,6 +343,10 @@ unsigned short Server::port() const {
     return ec ? 0 : endpoint.port();
 }
 
+unsigned short Server::web_port() const {
+    return web_ ? web_->port() : 0;
+}
+
 unsigned short Server::ssh_port() const {
     return ssh_ ? ssh_->port() : 0;
 }
@@ -372,6 +396,7 @@ void Server::stop() {
     boost::system::error_code ec;
     acceptor_.close(ec);
     if (ssh_) ssh_->stop();
+    if (web_) web_->stop();
     control_.close(ec);
     wake_timer_.cancel();
     accept_pause_.cancel();

@@ -27,6 +27,9 @@ struct CommandResult;
 namespace board::ssh {
 class FrontEnd;
 }
+namespace board::web {
+class FrontEnd;
+}
 
 namespace board::server {
 
@@ -56,6 +59,7 @@ class Server {
     // The port callers reach, once listening (the one chosen for port 0).
     unsigned short port() const;
     unsigned short ssh_port() const;  // 0 when SSH is off
+    unsigned short web_port() const;  // 0 when the web front end is off
     // How often the wake-up timer has gone off: never while nothing is due.
     uint64_t wakes() const { return wakes_; }
 
@@ -85,6 +89,7 @@ class Server {
     boost::asio::steady_timer accept_pause_;
     std::unique_ptr<PasswordPool> passwords_;
     std::unique_ptr<ssh::FrontEnd> ssh_;  // none when SSH is off; outlives the lines
+    std::unique_ptr<web::FrontEnd> web_;  // none when the web is off; outlives the lines
     sessions::Guards guards_;             // before the lines, which hold on to it
     std::vector<std::shared_ptr<Line>> lines_;
     bool stopping_ = false;

@@ -75,7 +75,7 @@ proc start_server {args} {
     for {set try 0} {$try < 5} {incr try} {
         set port [free_port]
         note "serve on port $port"
-        set server_pid [spawn -noecho $board serve --data $data --port $port --no-ssh {*}$args]
+        set server_pid [spawn -noecho $board serve --data $data --port $port --no-ssh --no-web {*}$args]
         set server $spawn_id
         expect -i $server -re {serving .* with \d+ lines\r\n} {
             return

@@ -49,6 +49,10 @@ bool BoardProcess::start(int lines, std::string& error) {
             ssh_port_ = testing_support::free_port();
             options.insert(options.end(), {"--ssh-port", std::to_string(ssh_port_)});
         }
+        if (web_) {
+            web_port_ = testing_support::free_port();
+            options.insert(options.end(), {"--web-port", std::to_string(web_port_)});
+        }
         server_.emplace(data_, 0, options, env_);
         server_->set_port(testing_support::free_port());
         if (server_->start(error)) return true;

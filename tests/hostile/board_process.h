@@ -25,6 +25,7 @@ class BoardProcess {
     CommandOutput command(const std::vector<std::string>& args, const std::string& input = "");
     // Serves SSH too from the next start, on a port of its own.
     void serve_ssh() { ssh_ = true; }
+    void serve_web() { web_ = true; }  // the web front end too, on a port of its own
     // Starts `serve --lines LINES`; false with the server's output in `error`.
     bool start(int lines, std::string& error);
     // SIGTERM; true when the server ended by itself with status 0.
@@ -32,6 +33,7 @@ class BoardProcess {
     bool running() { return server_ && server_->running(); }
     int port() const { return server_ ? server_->port() : 0; }
     int ssh_port() const { return ssh_port_; }
+    int web_port() const { return web_port_; }
     long rss_kib() const { return server_ ? server_->rss_kib() : 0; }
     std::string server_log() const { return server_ ? server_->log() : std::string(); }
     const std::filesystem::path& data_dir() const { return data_; }
@@ -43,6 +45,8 @@ class BoardProcess {
     std::optional<testing_support::BoardServer> server_;
     bool ssh_ = false;
     int ssh_port_ = 0;
+    bool web_ = false;
+    int web_port_ = 0;
 };
 
 }  // namespace hostile

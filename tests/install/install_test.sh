@@ -87,7 +87,7 @@ echo "# copied from the installed prefix" >>"$prefix/share/quendril/quendril.msg
 data=$tmp/data
 # A random port; another try when someone else holds it.
 for _ in 1 2 3 4 5; do
-  "$program" serve --data "$data" --port $((20000 + RANDOM % 40000)) --no-ssh 2>"$tmp/serve.log" &
+  "$program" serve --data "$data" --port $((20000 + RANDOM % 40000)) --no-ssh --no-web 2>"$tmp/serve.log" &
   server=$!
   for _ in $(seq 100); do
     grep -q "serving" "$tmp/serve.log" && break

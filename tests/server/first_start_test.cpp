@@ -65,6 +65,7 @@ class FirstStart : public ::testing::Test {
             });
         settings_.port = 0;
         settings_.ssh_enabled = false;  // telnet alone: the SSH port is the machine's
+        settings_.web_enabled = false;  // nor the web's
         settings_.cleanup_hour = 5;
         server_ = std::make_unique<board::server::Server>(*board_, settings_, dir_);
         thread_ = std::thread([this] {

@@ -110,6 +110,7 @@ class ServerOnVirtualClock : public ::testing::Test {
         settings_.port = 0;            // any free port
         settings_.ssh_enabled = ssh_;  // alone, telnet: the SSH port is the machine's
         settings_.ssh_port = 0;
+        settings_.web_enabled = false;  // nor the web's
         settings_.idle_minutes = idle_minutes_;
         settings_.logon_minutes = 5;
         // One member, with a hash that is quick to check.

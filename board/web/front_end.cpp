@@ -1,0 +1,112 @@
+#include "web/front_end.h"
+
+#include "core/log_line.h"
+#include "web/http_session.h"
+#include "web/shared.h"
+#include "web/xterm_bundle.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace board::web {
+
+namespace {
+std::filesystem::path in_data_dir(const std::filesystem::path& data_dir, const std::string& name) {
+    const std::filesystem::path p(name);
+    return p.is_absolute() ? p : data_dir / p;
+}
+}  // namespace
+
+FrontEnd::FrontEnd(boost::asio::io_context& loop, Board& board, const config::Settings& settings,
+                   sessions::Guards& guards, server::PasswordPool& passwords, LineSlots slots)
+    : acceptor_(loop),
+      shared_(std::make_shared<Shared>(board, settings, guards, passwords, std::move(slots))) {}
+
+FrontEnd::~FrontEnd() {
+    stop();
+}
+
+Status FrontEnd::listen(const boost::asio::ip::address& address, int port,
+                        const std::filesystem::path& data_dir) {
+    const config::Settings& s = shared_->settings;
+    auto script = bundle_xterm(s.xterm_modules,
+                               std::filesystem::path(s.xterm_files) / "addons" / "fit" / "fit.js");
+    if (!script) return failure("web: " + script.error());
+    shared_->xterm_script = std::move(*script);
+    {
+        const auto css = std::filesystem::path(s.xterm_files) / "xterm.css";
+        std::ifstream in(css);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) return failure("web: " + css.string() + ": cannot be read");
+        shared_->xterm_style = text.str();
+    }
+    if (s.web_certificate.empty() != s.web_key.empty())
+        return failure("board.toml: [web] certificate and key go together: both or neither");
+    if (!s.web_certificate.empty()) {
+        namespace ssl = boost::asio::ssl;
+        shared_->tls.emplace(ssl::context::tls_server);
+        auto& tls = *shared_->tls;
+        tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                        ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
+                        ssl::context::single_dh_use);
+        const auto cert = in_data_dir(data_dir, s.web_certificate);
+        const auto key = in_data_dir(data_dir, s.web_key);
+        boost::system::error_code ec;
+        tls.use_certificate_chain_file(cert.string(), ec);
+        if (ec) return failure("web: " + cert.string() + ": " + ec.message());
+        tls.use_private_key_file(key.string(), ssl::context::pem, ec);
+        if (ec) return failure("web: " + key.string() + ": " + ec.message());
+    }
+    boost::system::error_code ec;
+    boost::asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    acceptor_.open(endpoint.protocol(), ec);
+    if (!ec) acceptor_.set_option(boost::asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(endpoint, ec);
+    if (!ec) acceptor_.listen(boost::asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        const std::string host =
+            address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+        return failure("cannot listen for the web on " + host + ":" + std::to_string(port) + ": " +
+                       ec.message());
+    }
+    accept();
+    return {};
+}
+
+unsigned short FrontEnd::port() const {
+    boost::system::error_code ec;
+    const auto endpoint = acceptor_.local_endpoint(ec);
+    return ec ? 0 : endpoint.port();
+}
+
+bool FrontEnd::tls() const {
+    return shared_->tls.has_value();
+}
+
+void FrontEnd::stop() {
+    shared_->stopped = true;
+    boost::system::error_code ec;
+    acceptor_.close(ec);
+}
+
+void FrontEnd::accept() {
+    acceptor_.async_accept(
+        [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
+            if (shared_->stopped) return;
+            if (!ec) {
+                boost::system::error_code rec;
+                const auto remote = socket.remote_endpoint(rec);
+                const std::string address = rec ? "unknown" : remote.address().to_string();
+                // Too many requests under way, from this address or at all: the
+                // connection is closed at once, before anything is read.
+                const auto it = shared_->open_per_address.find(address);
+                const int from_here = it == shared_->open_per_address.end() ? 0 : it->second;
+                if (from_here < Shared::OPEN_PER_ADDRESS && shared_->open < Shared::OPEN_AT_ALL)
+                    serve_http(std::move(socket), address, shared_);
+            }
+            accept();
+        });
+}
+
+}  // namespace board::web

@@ -1,0 +1,192 @@
+#include "web/http_session.h"
+
+#include "core/log_line.h"
+#include "host/board.h"
+#include "web/http_response.h"
+#include "web/origin.h"
+#include "web/routes.h"
+#include "web/status_figures.h"
+#include "web/status_page.h"
+#include "web/terminal_page.h"
+#include "web/web_line.h"
+
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include <chrono>
+#include <optional>
+#include <type_traits>
+
+namespace board::web {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+using Plain = beast::tcp_stream;
+using Tls = beast::ssl_stream<beast::tcp_stream>;
+
+namespace {
+
+std::string_view view(beast::string_view v) {
+    return {v.data(), v.size()};
+}
+
+constexpr auto REQUEST_TIME = std::chrono::seconds(10);  // to send a request, or the TLS handshake
+constexpr std::uint32_t HEADER_LIMIT = 8 * 1024;
+constexpr std::uint64_t BODY_LIMIT = 1024;  // GET and HEAD have no use for one
+
+template <class Stream>
+class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
+  public:
+    HttpSession(Stream stream, std::string address, std::shared_ptr<Shared> shared)
+        : stream_(std::move(stream)), address_(std::move(address)), shared_(std::move(shared)) {
+        ++shared_->open;
+        ++shared_->open_per_address[address_];
+    }
+    ~HttpSession() {
+        --shared_->open;
+        if (--shared_->open_per_address[address_] <= 0) shared_->open_per_address.erase(address_);
+    }
+
+    void start() {
+        beast::get_lowest_layer(stream_).expires_after(REQUEST_TIME);
+        if constexpr (std::is_same_v<Stream, Tls>) {
+            auto self = this->shared_from_this();
+            stream_.async_handshake(boost::asio::ssl::stream_base::server,
+                                    [self](beast::error_code ec) {
+                                        if (!ec) self->read();
+                                    });
+        } else {
+            read();
+        }
+    }
+
+  private:
+    void read() {
+        if (shared_->stopped) return;
+        parser_.emplace();
+        parser_->header_limit(HEADER_LIMIT);
+        parser_->body_limit(BODY_LIMIT);
+        beast::get_lowest_layer(stream_).expires_after(REQUEST_TIME);
+        auto self = this->shared_from_this();
+        http::async_read(stream_, buffer_, *parser_,
+                         [self](beast::error_code ec, std::size_t) { self->on_read(ec); });
+    }
+
+    void on_read(beast::error_code ec) {
+        if (ec == http::error::header_limit)
+            return send(error_response(11, 431, "Request header fields too large"));
+        if (ec == http::error::body_limit) return send(error_response(11, 413, "Too large"));
+        if (ec == http::error::end_of_stream || ec) return shut();
+        auto& req = parser_->get();
+        const Route r = route(view(req.method_string()), view(req.target()));
+        if (r.status == 404) return send(error_response(req.version(), 404, "Not found"));
+        if (r.status == 405) return send(error_response(req.version(), 405, "Method not allowed"));
+        if (r.page == Page::call) return call(parser_->release());
+        send(answer(r, req));
+    }
+
+    Response answer(const Route& r, const http::request<http::string_body>& req) {
+        const unsigned v = req.version();
+        const bool keep = req.keep_alive();
+        Shared& s = *shared_;
+        switch (r.page) {
+        case Page::terminal:
+            return page_response(v, keep, r.head, "text/html; charset=utf-8",
+                                 terminal_html(s.settings.web_name), false);
+        case Page::terminal_script:
+            return page_response(v, keep, r.head, "text/javascript; charset=utf-8",
+                                 terminal_script(), false);
+        case Page::xterm_script:
+            return page_response(v, keep, r.head, "text/javascript; charset=utf-8", s.xterm_script,
+                                 false);
+        case Page::xterm_style:
+            return page_response(v, keep, r.head, "text/css; charset=utf-8", s.xterm_style, false);
+        case Page::status:
+        case Page::status_json: {
+            const StatusFigures f = status_figures(s.board, s.settings, s.slots.in_use());
+            if (r.page == Page::status)
+                return page_response(v, keep, r.head, "text/html; charset=utf-8", status_html(f),
+                                     true);
+            return page_response(v, keep, r.head, "application/json", status_json(f), true);
+        }
+        case Page::call:
+        case Page::none:
+            break;
+        }
+        return error_response(v, 404, "Not found");
+    }
+
+    // A call: the board's own page (or a listed one), a WebSocket upgrade, a
+    // free line; then the connection is the caller's line.
+    void call(http::request<http::string_body> req) {
+        Shared& s = *shared_;
+        if (!beast::websocket::is_upgrade(req))
+            return send(error_response(req.version(), 400, "A WebSocket is expected here"));
+        if (!origin_allowed(view(req[http::field::origin]), view(req[http::field::host]),
+                            s.settings.web_origins)) {
+            log_event("web call from %s refused: origin %s", address_.c_str(),
+                      std::string(view(req[http::field::origin]).substr(0, 100)).c_str());
+            return send(error_response(req.version(), 403, "This page may not call the board"));
+        }
+        const int line = s.slots.free_line();
+        if (line < 0)
+            return send(
+                error_response(req.version(), 503, "All lines are busy. Please call again later."));
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(stream_).socket().set_option(boost::asio::ip::tcp::no_delay(true),
+                                                             ignored);
+        auto slots = shared_;
+        auto caller = std::make_shared<WebLine<Stream>>(
+            std::move(stream_), std::move(req), s.board, line, s.settings, s.guards, s.passwords,
+            address_, [slots](int ch) { slots->slots.release(ch); });
+        s.slots.occupy(line, caller);
+        caller->start();
+    }
+
+    void send(Response res) {
+        response_ = std::move(res);
+        auto self = this->shared_from_this();
+        http::async_write(stream_, response_, [self](beast::error_code ec, std::size_t) {
+            if (ec || !self->response_.keep_alive()) return self->shut();
+            self->read();
+        });
+    }
+
+    void shut() {
+        beast::error_code ignored;
+        beast::get_lowest_layer(stream_).socket().shutdown(
+            boost::asio::ip::tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(stream_).close();
+    }
+
+    Stream stream_;
+    std::string address_;
+    std::shared_ptr<Shared> shared_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    Response response_;
+};
+
+}  // namespace
+
+void serve_http(boost::asio::ip::tcp::socket socket, std::string address,
+                std::shared_ptr<Shared> shared) {
+    if (shared->tls) {
+        auto& tls = *shared->tls;
+        std::make_shared<HttpSession<Tls>>(Tls(std::move(socket), tls), std::move(address),
+                                           std::move(shared))
+            ->start();
+    } else {
+        std::make_shared<HttpSession<Plain>>(Plain(std::move(socket)), std::move(address),
+                                             std::move(shared))
+            ->start();
+    }
+}
+
+}  // namespace board::web

@@ -1,0 +1,16 @@
+// One HTTP connection: requests read with bounded headers and bodies, each
+// answered from the routes, until it closes or upgrades to a call at /ws.
+#pragma once
+
+#include "web/shared.h"
+
+#include <memory>
+#include <string>
+
+namespace board::web {
+
+// Takes an accepted socket (TLS when the front end has it) and serves it.
+void serve_http(boost::asio::ip::tcp::socket socket, std::string address,
+                std::shared_ptr<Shared> shared);
+
+}  // namespace board::web

@@ -1,0 +1,36 @@
+// What the web front end's connections share: the board, the settings, the
+// pages' files as read at the start, and the bounds on connections.
+#pragma once
+
+#include "web/front_end.h"
+
+#include <boost/asio/ssl/context.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace board::web {
+
+struct Shared {
+    static constexpr int OPEN_PER_ADDRESS = 16;  // requests under way from one address
+    static constexpr int OPEN_AT_ALL = 512;      // and from everywhere
+
+    Shared(Board& b, const config::Settings& s, sessions::Guards& g, server::PasswordPool& p,
+           LineSlots l)
+        : board(b), settings(s), guards(g), passwords(p), slots(std::move(l)) {}
+
+    Board& board;
+    const config::Settings& settings;
+    sessions::Guards& guards;
+    server::PasswordPool& passwords;
+    LineSlots slots;
+    std::string xterm_script;
+    std::string xterm_style;
+    std::optional<boost::asio::ssl::context> tls;
+    std::map<std::string, int> open_per_address;  // HTTP connections, not yet a call
+    int open = 0;
+    bool stopped = false;
+};
+
+}  // namespace board::web
