@@ -1,0 +1,55 @@
+// Feeds arbitrary bytes to what the web front end decides from a client's
+// words alone: the page's window-size message, the route of a request line's
+// method and target, and the Origin check. The first byte picks the split
+// of the rest into method and target (or origin and host).
+#include "web/origin.h"
+#include "web/routes.h"
+#include "web/window_size.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+using namespace board::web;
+
+namespace {
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string_view all(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (auto s = parse_window_size(all)) {
+        check(s->cols >= MIN_COLS && s->cols <= MAX_COLS, "cols in bounds");
+        check(s->rows >= MIN_ROWS && s->rows <= MAX_ROWS, "rows in bounds");
+        // A size taken is one the page could have written, and only that.
+        check(all == "size " + std::to_string(s->cols) + " " + std::to_string(s->rows),
+              "size written back the same");
+    }
+    const std::size_t cut = std::min<std::size_t>(data[0], all.size());
+    const std::string_view method = all.substr(0, cut), target = all.substr(cut);
+    const Route r = route(method, target);
+    check(r.status == 200 || r.status == 404 || r.status == 405, "a known status");
+    if (r.status == 200) {
+        check(method == "GET" || method == "HEAD", "only GET and HEAD are served");
+        check(r.page != Page::none, "a page when served");
+        check(r.head == (method == "HEAD"), "HEAD has no body");
+        const std::string_view path = target.substr(0, target.find('?'));
+        check(path.size() <= 13 && path.starts_with('/') &&
+                  path.find("..") == std::string_view::npos,
+              "only the known short paths");
+    }
+    if (r.status == 404) check(r.page == Page::none, "no page when not found");
+    const bool allowed = origin_allowed(method, target, {});
+    if (allowed)
+        check(method.size() > target.size() && !target.empty(), "an origin names its host");
+    return 0;
+}
