@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""The board in a real browser: headless Chromium opens the terminal page,
+signs up, enters Lumbola and buys an entry, resizes the window, and reads the
+status page. Assertions read xterm.js's buffer and the status page's DOM.
+Screenshots of both pages go to the output folder.
+
+usage: browser_test.py BOARD_PROGRAM OUTPUT_FOLDER
+"""
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+SCREEN = """
+var t = window.boardTerminal, b = t._core.buffer, out = [];
+for (var y = 0; y < t.rows; y++) out.push(b.translateBufferLineToString(b.ydisp + y, true));
+return out.join('\\n');
+"""
+
+
+class Page:
+    def __init__(self, driver):
+        self.driver = driver
+
+    def screen(self):
+        return self.driver.execute_script(SCREEN)
+
+    def wait_for(self, text, seconds=15):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            screen = self.screen()
+            if text in screen:
+                return screen
+            time.sleep(0.1)
+        raise AssertionError("not on the screen: %r\n--- screen ---\n%s" % (text, self.screen()))
+
+    def type(self, keys):
+        box = self.driver.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea")
+        box.send_keys(keys)
+
+
+def main():
+    program, output = sys.argv[1], sys.argv[2]
+    os.makedirs(output, exist_ok=True)
+    data = tempfile.mkdtemp(prefix="browser-board-")
+    web_port = free_port()
+    board = None
+    driver = None
+    try:
+        subprocess.run([program, "--data", data, "init"], check=True, capture_output=True)
+        toml = open(os.path.join(data, "board.toml")).read()
+        toml = toml.replace('name = "The board"', 'name = "Browser Test Board"')
+        toml = toml.replace("user_ids = false", "user_ids = true")
+        open(os.path.join(data, "board.toml"), "w").write(toml)
+        log = open(os.path.join(output, "board.log"), "w")
+        board = subprocess.Popen([program, "--data", data, "serve", "--port", str(free_port()),
+                                  "--no-ssh", "--web-port", str(web_port)],
+                                 stdout=log, stderr=log)
+        for _ in range(100):
+            if "serving" in open(os.path.join(output, "board.log")).read():
+                break
+            time.sleep(0.1)
+        options = Options()
+        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+        for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1000,640",
+                  "--disable-dev-shm-usage"):
+            options.add_argument(a)
+        driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+        base = "http://127.0.0.1:%d" % web_port
+        driver.get(base + "/")
+        assert driver.title == "Browser Test Board", driver.title
+        page = Page(driver)
+        page.wait_for("User-ID:")
+        page.type("NEW\n")
+        page.wait_for("Choose a User-ID:")
+        page.type("Browsa\n")
+        page.wait_for("Choose a password:")
+        page.type("brow-ser-12\n")
+        page.wait_for("Repeat the password:")
+        page.type("brow-ser-12\n")
+        screen = page.wait_for("Select:", 30)
+        assert "UTF-8 terminal: on" in screen, screen
+        page.type("1")
+        page.wait_for("Command:")
+        page.type("E\n")
+        page.wait_for("Your entry is in the draw")
+        page.type("\n")
+        page.wait_for("Command:")
+        driver.save_screenshot(os.path.join(output, "terminal.png"))
+        # A smaller window: the page fits the terminal anew and tells the
+        # board; the board's next screen uses it.
+        cols_before = driver.execute_script("return window.boardTerminal.cols")
+        driver.set_window_size(700, 500)
+        deadline = time.time() + 10
+        while time.time() < deadline and \
+                driver.execute_script("return window.boardTerminal.cols") >= cols_before:
+            time.sleep(0.1)
+        cols_after = driver.execute_script("return window.boardTerminal.cols")
+        assert cols_after < cols_before, (cols_before, cols_after)
+        page.type("X\n")
+        page.wait_for("Select:")
+        # The status page, in a second tab while the caller is on line.
+        driver.switch_to.new_window("tab")
+        driver.set_window_size(1000, 640)
+        driver.get(base + "/status")
+        assert "Browser Test Board" in driver.title, driver.title
+        assert driver.find_element(By.ID, "lines-in-use").text == "1"
+        assert driver.find_element(By.ID, "callers").text.startswith("1")
+        assert "Browsa" in driver.find_element(By.ID, "user-ids").text
+        bars = driver.find_elements(By.CSS_SELECTOR, "svg.chart rect.bar")
+        assert len(bars) >= 1, "no bar in the chart"
+        assert re.match(r"\d{4}-\d\d-\d\d \d\d:\d\d$",
+                        driver.find_element(By.ID, "next-cleanup").text)
+        driver.save_screenshot(os.path.join(output, "status.png"))
+        # Back in the terminal: logging off closes the call, and the page says so.
+        driver.switch_to.window(driver.window_handles[0])
+        page.type("X")
+        deadline = time.time() + 10
+        closed = driver.find_element(By.ID, "closed")
+        while time.time() < deadline and not closed.is_displayed():
+            time.sleep(0.1)
+        assert closed.is_displayed(), "no notice of the closed connection"
+        assert "closed" in driver.find_element(By.ID, "closed-text").text
+        driver.find_element(By.ID, "again").click()
+        page.wait_for("User-ID:")
+        print("browser test: passed; screenshots in", output)
+        return 0
+    finally:
+        if driver:
+            driver.quit()
+        if board:
+            board.terminate()
+            board.wait(10)
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
