@@ -1,8 +1,5 @@
 #include "ssh_board.h"
 
-#include <sstream>
-#include <stdexcept>
-
 namespace ssh_tests {
 
 using testing_support::TempDir;
@@ -18,19 +15,7 @@ void SshBoardTest::SetUp() {
 }
 
 void SshBoardTest::set_option(const std::string& key, const std::string& value) {
-    const auto file = data_ / "board.toml";
-    std::istringstream in(TempDir::read(file));
-    std::string text;
-    bool found = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(key + " = ", 0) == 0) {
-            line = key + " = " + value;
-            found = true;
-        }
-        text += line + "\n";
-    }
-    if (!found) throw std::runtime_error("board.toml has no " + key);
-    TempDir::write(file, text);
+    testing_support::set_board_option(data_, key, value);
 }
 
 void SshBoardTest::start() {
