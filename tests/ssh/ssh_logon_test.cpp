@@ -87,7 +87,7 @@ TEST_F(SshLogonTest, AWrongPasswordIsThrownBackAndThrottled) {
     EXPECT_EQ(trail.find("not-her-password"), std::string::npos) << trail;
 }
 
-TEST_F(SshLogonTest, AKeyAddedForTheUserLogsOnAndClearingItEndsThat) {
+TEST_F(SshLogonTest, AKeyLogsOnUntilClearedOrTheAccountGoes) {
     const auto key = dir_ / "id_ed25519";
     const std::string keygen = "ssh-keygen -q -t ed25519 -N '' -f " + key.string();
     ASSERT_EQ(std::system(keygen.c_str()), 0);
@@ -98,24 +98,36 @@ TEST_F(SshLogonTest, AKeyAddedForTheUserLogsOnAndClearingItEndsThat) {
     EXPECT_EQ(junk.status, 1);
     EXPECT_NE(junk.err.find("junk.pub: line 2: not a ssh-ed25519 key"), std::string::npos)
         << junk.err;
-    const auto set = command({"user", "set", kAlice, "--ssh-key-file", key.string() + ".pub"});
-    ASSERT_EQ(set.status, 0) << set.err;
     start();
     auto c = call(kAlice);
     c.identity = key;
     c.options = {"-o", "PreferredAuthentications=publickey"};
-    {
-        SshClient ssh;
-        ASSERT_TRUE(ssh.start(c));
-        ASSERT_TRUE(at_main_menu(ssh));
-        ASSERT_TRUE(ssh.send("X\r") && ssh.expect("Goodbye!"));
+    // The keys end with --ssh-keys-clear, and with the account: a new account
+    // of the same user-id (in another letter case) is somebody else.
+    const std::vector<std::vector<std::string>> endings = {
+        {"user", "set", kAlice, "--ssh-keys-clear"}, {"user", "delete", kAlice, "--yes"}};
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending[2] + " " + ending[3]);
+        const auto set = command({"user", "set", kAlice, "--ssh-key-file", key.string() + ".pub"});
+        ASSERT_EQ(set.status, 0) << set.err;
+        {
+            SshClient ssh;
+            ASSERT_TRUE(ssh.start(c));
+            ASSERT_TRUE(at_main_menu(ssh));
+            ASSERT_TRUE(ssh.send("X\r") && ssh.expect("Goodbye!"));
+            ssh.wait_exit();
+        }
+        c.accept_new_host = false;
+        ASSERT_EQ(command(ending).status, 0);
+        if (ending[1] == "delete") {
+            ASSERT_EQ(command({"user", "add", "ALICE", "--password-stdin"}, "other-one-7\n").status,
+                      0);
+        }
+        SshClient refused;
+        ASSERT_TRUE(refused.start(c));
+        EXPECT_NE(refused.wait_exit(30s), 0) << refused.transcript();
+        EXPECT_EQ(refused.transcript().find("Select: "), std::string::npos) << refused.transcript();
     }
-    ASSERT_EQ(command({"user", "set", kAlice, "--ssh-keys-clear"}).status, 0);
-    SshClient refused;
-    c.accept_new_host = false;
-    ASSERT_TRUE(refused.start(c));
-    EXPECT_NE(refused.wait_exit(30s), 0) << refused.transcript();
-    EXPECT_EQ(refused.transcript().find("Select: "), std::string::npos) << refused.transcript();
 }
 
 // Only an interactive terminal is served: no pty, a command, a forwarded
