@@ -67,8 +67,12 @@ TEST_F(SshLogonTest, NewSignsUpWithoutAPasswordAndIsLoggedOn) {
 }
 
 // Wrong passwords count as they do at the telnet prompt: past the lockout's
-// number, even the right one is refused, and the trail says so once.
+// number, even the right one is refused (and the user's key), and the trail
+// says so once.
 TEST_F(SshLogonTest, AWrongPasswordIsThrownBackAndThrottled) {
+    const auto key = dir_ / "id_ed25519";
+    ASSERT_EQ(std::system(("ssh-keygen -q -t ed25519 -N '' -f " + key.string()).c_str()), 0);
+    ASSERT_EQ(command({"user", "set", kAlice, "--ssh-key-file", key.string() + ".pub"}).status, 0);
     set_option("logon_lockout_failures", "2");
     start();
     constexpr int kSshpassWrongPassword = 5;  // sshpass: asked for the password again
@@ -82,6 +86,14 @@ TEST_F(SshLogonTest, AWrongPasswordIsThrownBackAndThrottled) {
     ASSERT_TRUE(right.start(call(kAlice, kAlicePassword)));
     EXPECT_EQ(right.wait_exit(30s), kSshpassWrongPassword) << right.transcript();
     EXPECT_EQ(right.transcript().find("Select: "), std::string::npos) << right.transcript();
+    // Nor does her key let anybody in while her logons are refused.
+    SshClient by_key;
+    auto c = call(kAlice);
+    c.identity = key;
+    c.options = {"-o", "PreferredAuthentications=publickey"};
+    ASSERT_TRUE(by_key.start(c));
+    EXPECT_NE(by_key.wait_exit(30s), 0) << by_key.transcript();
+    EXPECT_EQ(by_key.transcript().find("Select: "), std::string::npos) << by_key.transcript();
     const std::string trail = audit();
     EXPECT_NE(trail.find("Logons refused"), std::string::npos) << trail;
     EXPECT_EQ(trail.find("not-her-password"), std::string::npos) << trail;
