@@ -142,6 +142,21 @@ TEST_F(SshLogonTest, AKeyLogsOnUntilClearedOrTheAccountGoes) {
     }
 }
 
+// Telnet alone, by board.toml or for one run: nothing listens for SSH.
+TEST_F(SshLogonTest, SshOffLeavesTelnetAlone) {
+    for (const bool by_file : {true, false}) {
+        SCOPED_TRACE(by_file ? "enabled = false" : "--no-ssh");
+        if (by_file) set_option("enabled", "false");
+        start(by_file ? std::vector<std::string>{} : std::vector<std::string>{"--no-ssh"});
+        EXPECT_EQ(server_->log().find("SSH host key"), std::string::npos) << server_->log();
+        SshClient ssh;
+        ASSERT_TRUE(ssh.start(call(kAlice, kAlicePassword)));
+        EXPECT_EQ(ssh.wait_exit(), 255) << ssh.transcript();  // refused: nobody listens
+        server_.reset();
+        if (by_file) set_option("enabled", "true");
+    }
+}
+
 // Only an interactive terminal is served: no pty, a command, a forwarded
 // port are refused, and the board stays for the next caller.
 TEST_F(SshLogonTest, WhatIsNotAnInteractiveTerminalIsRefused) {
