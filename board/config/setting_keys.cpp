@@ -3,6 +3,7 @@
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
 
+#include <arpa/inet.h>
 #include <cstdio>
 #include <vector>
 
@@ -62,6 +63,21 @@ Read origin_list(std::vector<std::string> Settings::*field) {
     };
 }
 
+// An IPv4 or IPv6 address (with its scope, "fe80::1%eth0"), not a host name:
+// the board listens on it, and a name would be looked up anew at every start.
+Read ip_address(std::string Settings::*field) {
+    return [=](const toml::node& n, Settings& s) -> std::string {
+        auto v = n.value_exact<std::string>();
+        in6_addr buffer{};
+        const std::string bare = v ? v->substr(0, v->find('%')) : std::string();
+        if (!v || (inet_pton(AF_INET, v->c_str(), &buffer) != 1 &&
+                   inet_pton(AF_INET6, bare.c_str(), &buffer) != 1))
+            return "must be an IPv4 or IPv6 address in quotes (\"127.0.0.1\", \"::1\")";
+        s.*field = *v;
+        return {};
+    };
+}
+
 // A time of day "HH:MM", 00:00 to 23:59.
 Read time_of_day(int Settings::*hour, int Settings::*minute) {
     return [=](const toml::node& n, Settings& s) -> std::string {
@@ -100,7 +116,7 @@ Read key_list(std::string Settings::*field) {
 std::span<const SettingKey> setting_keys() {
     using S = Settings;
     static const std::vector<SettingKey> keys = {
-        {"", "address", text(&S::address)},
+        {"", "address", ip_address(&S::address)},
         {"", "port", integer(&S::port, MIN_PORT, MAX_PORT)},
         {"", "lines", integer(&S::lines, MIN_LINES, MAX_LINES)},
         {"", "idle_minutes", integer(&S::idle_minutes, 1, 1440)},

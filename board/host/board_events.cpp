@@ -3,6 +3,7 @@
 #include "host/board.h"
 #include "host/logon_log.h"
 #include "host/user_charset.h"
+#include "ssh/key_table.h"
 
 #include <algorithm>
 
@@ -122,7 +123,12 @@ Status Board::delete_account(const std::string& user_id) {
         }
         calling_module_ = -1;
         removed = accounts_.remove(id);
-        if (removed) forget_charset(store_, id);
+        if (removed) {
+            // What the board keeps beside the account goes with it: a new
+            // account of that user-id is somebody else.
+            forget_charset(store_, id);
+            ssh::KeyTable(store_).clear(id);
+        }
     });
     if (!removed) return failure("cannot delete " + user_id);
     return {};

@@ -2,10 +2,10 @@
 
 #include "control/backup.h"
 #include "control/backup_files.h"
+#include "core/log_line.h"
 #include "host/board.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace board::server {
@@ -42,7 +42,7 @@ void daily_backup(Board& board, const config::Settings& settings, const fs::path
     if (folder.is_relative()) folder = data_dir / folder;
     std::error_code ec;
     if (!fs::exists(folder, ec) && mkdir(folder.c_str(), 0700) != 0) {
-        std::fprintf(stderr, "quendril-board: daily backup: %s cannot be made\n", folder.c_str());
+        log_event("daily backup: %s cannot be made", folder.c_str());
         return;
     }
     const std::string name = daily_backup_name(board.clock().wall_now());
@@ -51,15 +51,13 @@ void daily_backup(Board& board, const config::Settings& settings, const fs::path
         dest = folder / (name + "-" + std::to_string(n));
     auto written = control::backup_now(board, dest);
     if (!written) {
-        std::fprintf(stderr, "quendril-board: daily backup: %s\n", written.error().c_str());
+        log_event("daily backup: %s", written.error().c_str());
         return;
     }
-    std::fprintf(stderr, "quendril-board: daily backup in %s\n", dest.c_str());
+    log_event("daily backup in %s", dest.c_str());
     for (const fs::path& old : backups_beyond(folder, settings.backup_keep)) {
         fs::remove_all(old, ec);
-        if (ec)
-            std::fprintf(stderr, "quendril-board: daily backup: %s: %s\n", old.c_str(),
-                         ec.message().c_str());
+        if (ec) log_event("daily backup: %s: %s", old.c_str(), ec.message().c_str());
     }
 }
 

@@ -62,6 +62,10 @@ void Session::outside_logon(const std::string& user_id) {
     last_known_ = account.has_value();
     user_id_ = account ? accounts::user_id(*account) : trim(user_id);
     if (!account) return failed_logon("wrong user-id or key");
+    // A key proves who calls, but while logons to that user-id or from that
+    // address are refused, they are refused however they come.
+    if (guards_.logons.locked({user_id_, io_.address()}, board_.clock().now_ms()))
+        return refuse_locked();
     if (board_.channels().find_user(user_id_.c_str()) >= 0)
         return failed_logon(user_id_ + " is already on line");
     logged_on();

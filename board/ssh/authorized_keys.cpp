@@ -24,6 +24,15 @@ Result<PublicKey> read_key(const std::string& type, const std::string& base64) {
     return out;
 }
 
+// Whether a later word of the line is a key type: the words before it were
+// options.
+bool names_a_key_type_later(const std::string& rest) {
+    std::istringstream words(rest);
+    for (std::string word; words >> word;)
+        if (ssh_key_type_from_name(word.c_str()) != SSH_KEYTYPE_UNKNOWN) return true;
+    return false;
+}
+
 }  // namespace
 
 Result<std::vector<PublicKey>> parse_authorized_keys(std::string_view text) {
@@ -35,6 +44,12 @@ Result<std::vector<PublicKey>> parse_authorized_keys(std::string_view text) {
         std::istringstream words(line);
         std::string type, base64;
         if (!(words >> type) || type[0] == '#') continue;
+        // authorized_keys options (from=, restrict, command=) limit a key;
+        // the board would not hold to them, so it does not take the key.
+        if (ssh_key_type_from_name(type.c_str()) == SSH_KEYTYPE_UNKNOWN &&
+            names_a_key_type_later(line.substr(line.find(type) + type.size())))
+            return failure("line " + std::to_string(number) +
+                           ": options before the key are not taken; give the key alone");
         if (!(words >> base64))
             return failure("line " + std::to_string(number) + ": no key after " + type);
         auto key = read_key(type, base64);

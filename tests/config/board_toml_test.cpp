@@ -39,6 +39,9 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
         {"cleanup = \"05:00 \"\n", "board.toml:1: cleanup must be a time"},
         {"cleanup = \"five\"\n", "board.toml:1: cleanup must be a time"},
         {"port = 70000\n", "board.toml:1: port must be a whole number from 1 to 65535"},
+        {"\naddress = \"board.example\"\n", "board.toml:2: address must be an IPv4 or IPv6"},
+        {"address = \"127.0.0.256\"\n", "board.toml:1: address must be an IPv4 or IPv6"},
+        {"address = \"::1 \"\n", "board.toml:1: address must be an IPv4 or IPv6"},
         {"port = 2323.0\n", "board.toml:1: port must be a whole number"},
         {"[ssh]\nenabled = \"yes\"\n", "board.toml:2: enabled must be true or false"},
         {"[ssh]\nport = 0\n", "board.toml:2: port must be a whole number from 1 to 65535"},
@@ -77,7 +80,7 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_FALSE(defaults->web_user_ids);
 
     const auto loaded =
-        load_text(dir, "cleanup = \"7:05\"\nport = 2424\n[new_user]\n"
+        load_text(dir, "address = \"::1\"\ncleanup = \"7:05\"\nport = 2424\n[new_user]\n"
                        "keys = \"USER, PAYING\"\ncredits = 0\n"
                        "[ssh]\nenabled = false\nport = 2200\n"
                        "[web]\nenabled = false\nport = 8081\nuser_ids = true\n"
@@ -86,6 +89,7 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_EQ(loaded->cleanup_hour, 7);
     EXPECT_EQ(loaded->cleanup_minute, 5);
     EXPECT_EQ(loaded->port, 2424);
+    EXPECT_EQ(loaded->address, "::1");
     EXPECT_EQ(loaded->new_user_credits, 0);
     EXPECT_EQ(loaded->new_user_keys, "USER,PAYING");
     EXPECT_FALSE(loaded->ssh_enabled);

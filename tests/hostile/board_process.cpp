@@ -1,7 +1,6 @@
 #include "board_process.h"
 
 #include <cstdlib>
-#include <sstream>
 #include <stdexcept>
 
 namespace hostile {
@@ -22,19 +21,7 @@ BoardProcess::BoardProcess() : env_(small_quarantine()) {
 }
 
 void BoardProcess::set_option(const std::string& key, const std::string& value) {
-    const std::filesystem::path file = data_ / "board.toml";
-    std::istringstream in(testing_support::TempDir::read(file));
-    std::string text;
-    bool found = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(key + " = ", 0) == 0) {
-            line = key + " = " + value;
-            found = true;
-        }
-        text += line + "\n";
-    }
-    if (!found) throw std::runtime_error("board.toml has no " + key);
-    testing_support::TempDir::write(file, text);
+    testing_support::set_board_option(data_, key, value);
 }
 
 CommandOutput BoardProcess::command(const std::vector<std::string>& args,

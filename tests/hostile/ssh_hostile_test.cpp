@@ -138,6 +138,44 @@ TEST_F(HostileSshTest, ClientsStoppedInTheKeyExchangeHoldNobodyUp) {
     expect_board_unharmed(kLogonChanges);
 }
 
+// What is no interactive terminal: a command, a subsystem, a port forwarded
+// either way. Each is refused, and neither the board's files nor its other
+// callers notice.
+TEST_F(HostileSshTest, RequestsForAnythingButATerminalAreRefusedWithoutHarm) {
+    const std::string port = std::to_string(testing_support::free_port());
+    struct Request {
+        std::string name;
+        std::vector<std::string> options, command;
+    };
+    const Request requests[] = {
+        {"exec", {}, {"cat", "/etc/passwd"}},
+        {"subsystem", {"-s"}, {"sftp"}},
+        {"forward to the board's side", {"-W", "127.0.0.1:" + port}, {}},
+        {"forward from the board's side",
+         {"-N", "-o", "ExitOnForwardFailure=yes", "-R", port + ":127.0.0.1:" + port},
+         {}},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.name);
+        testing_support::SshClient ssh;
+        testing_support::SshCall c;
+        c.port = board_.ssh_port();
+        c.user = kAlice;
+        c.password = kAlicePassword;
+        c.known_hosts = board_.data_dir().parent_path() / "known_hosts";
+        c.accept_new_host = true;
+        c.pty = false;
+        c.options = request.options;
+        c.command = request.command;
+        ASSERT_TRUE(ssh.start(c));
+        EXPECT_GT(ssh.wait_exit(), 0) << ssh.transcript();
+        EXPECT_EQ(ssh.transcript().find("root:"), std::string::npos) << ssh.transcript();
+        EXPECT_EQ(ssh.transcript().find("Select: "), std::string::npos) << ssh.transcript();
+    }
+    expect_callers_served();
+    expect_board_unharmed(kLogonChanges);
+}
+
 // Connection after connection asks with password after password: each is
 // let go after the board's failed_logons, the guesses count in the throttle,
 // and the address is locked out.

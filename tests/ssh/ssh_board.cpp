@@ -1,8 +1,5 @@
 #include "ssh_board.h"
 
-#include <sstream>
-#include <stdexcept>
-
 namespace ssh_tests {
 
 using testing_support::TempDir;
@@ -18,30 +15,19 @@ void SshBoardTest::SetUp() {
 }
 
 void SshBoardTest::set_option(const std::string& key, const std::string& value) {
-    const auto file = data_ / "board.toml";
-    std::istringstream in(TempDir::read(file));
-    std::string text;
-    bool found = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(key + " = ", 0) == 0) {
-            line = key + " = " + value;
-            found = true;
-        }
-        text += line + "\n";
-    }
-    if (!found) throw std::runtime_error("board.toml has no " + key);
-    TempDir::write(file, text);
+    testing_support::set_board_option(data_, key, value);
 }
 
-void SshBoardTest::start() {
+void SshBoardTest::start(const std::vector<std::string>& options) {
     std::string error;
     // A restart keeps its SSH port: known_hosts knows the board by it.
     const bool keep_port = ssh_port_ != 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!keep_port || attempt > 0) ssh_port_ = testing_support::free_port();
+        std::vector<std::string> serve{"--ssh-port", std::to_string(ssh_port_)};
+        serve.insert(serve.end(), options.begin(), options.end());
         server_ = std::make_unique<testing_support::BoardServer>(
-            data_, testing_support::free_port(),
-            std::vector<std::string>{"--ssh-port", std::to_string(ssh_port_)});
+            data_, testing_support::free_port(), serve);
         if (server_->start(error)) return;
         if (server_->log().find("cannot listen") == std::string::npos) break;
     }

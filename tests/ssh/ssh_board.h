@@ -21,7 +21,8 @@ class SshBoardTest : public ::testing::Test {
     void SetUp() override;
     // Replaces `key = ...` in board.toml; takes effect at the next start.
     void set_option(const std::string& key, const std::string& value);
-    void start();
+    // Serves the board with --ssh-port and `options` (serve's own).
+    void start(const std::vector<std::string>& options = {});
     testing_support::CommandResult command(const std::vector<std::string>& args,
                                            const std::string& input = "");
     // A call from the known host as `user`; the first call of a case accepts

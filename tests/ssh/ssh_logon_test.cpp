@@ -67,8 +67,12 @@ TEST_F(SshLogonTest, NewSignsUpWithoutAPasswordAndIsLoggedOn) {
 }
 
 // Wrong passwords count as they do at the telnet prompt: past the lockout's
-// number, even the right one is refused, and the trail says so once.
+// number, even the right one is refused (and the user's key), and the trail
+// says so once.
 TEST_F(SshLogonTest, AWrongPasswordIsThrownBackAndThrottled) {
+    const auto key = dir_ / "id_ed25519";
+    ASSERT_EQ(std::system(("ssh-keygen -q -t ed25519 -N '' -f " + key.string()).c_str()), 0);
+    ASSERT_EQ(command({"user", "set", kAlice, "--ssh-key-file", key.string() + ".pub"}).status, 0);
     set_option("logon_lockout_failures", "2");
     start();
     constexpr int kSshpassWrongPassword = 5;  // sshpass: asked for the password again
@@ -82,12 +86,20 @@ TEST_F(SshLogonTest, AWrongPasswordIsThrownBackAndThrottled) {
     ASSERT_TRUE(right.start(call(kAlice, kAlicePassword)));
     EXPECT_EQ(right.wait_exit(30s), kSshpassWrongPassword) << right.transcript();
     EXPECT_EQ(right.transcript().find("Select: "), std::string::npos) << right.transcript();
+    // Nor does her key let anybody in while her logons are refused.
+    SshClient by_key;
+    auto c = call(kAlice);
+    c.identity = key;
+    c.options = {"-o", "PreferredAuthentications=publickey"};
+    ASSERT_TRUE(by_key.start(c));
+    EXPECT_NE(by_key.wait_exit(30s), 0) << by_key.transcript();
+    EXPECT_EQ(by_key.transcript().find("Select: "), std::string::npos) << by_key.transcript();
     const std::string trail = audit();
     EXPECT_NE(trail.find("Logons refused"), std::string::npos) << trail;
     EXPECT_EQ(trail.find("not-her-password"), std::string::npos) << trail;
 }
 
-TEST_F(SshLogonTest, AKeyAddedForTheUserLogsOnAndClearingItEndsThat) {
+TEST_F(SshLogonTest, AKeyLogsOnUntilClearedOrTheAccountGoes) {
     const auto key = dir_ / "id_ed25519";
     const std::string keygen = "ssh-keygen -q -t ed25519 -N '' -f " + key.string();
     ASSERT_EQ(std::system(keygen.c_str()), 0);
@@ -98,24 +110,51 @@ TEST_F(SshLogonTest, AKeyAddedForTheUserLogsOnAndClearingItEndsThat) {
     EXPECT_EQ(junk.status, 1);
     EXPECT_NE(junk.err.find("junk.pub: line 2: not a ssh-ed25519 key"), std::string::npos)
         << junk.err;
-    const auto set = command({"user", "set", kAlice, "--ssh-key-file", key.string() + ".pub"});
-    ASSERT_EQ(set.status, 0) << set.err;
     start();
     auto c = call(kAlice);
     c.identity = key;
     c.options = {"-o", "PreferredAuthentications=publickey"};
-    {
-        SshClient ssh;
-        ASSERT_TRUE(ssh.start(c));
-        ASSERT_TRUE(at_main_menu(ssh));
-        ASSERT_TRUE(ssh.send("X\r") && ssh.expect("Goodbye!"));
+    // The keys end with --ssh-keys-clear, and with the account: a new account
+    // of the same user-id (in another letter case) is somebody else.
+    const std::vector<std::vector<std::string>> endings = {
+        {"user", "set", kAlice, "--ssh-keys-clear"}, {"user", "delete", kAlice, "--yes"}};
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending[2] + " " + ending[3]);
+        const auto set = command({"user", "set", kAlice, "--ssh-key-file", key.string() + ".pub"});
+        ASSERT_EQ(set.status, 0) << set.err;
+        {
+            SshClient ssh;
+            ASSERT_TRUE(ssh.start(c));
+            ASSERT_TRUE(at_main_menu(ssh));
+            ASSERT_TRUE(ssh.send("X\r") && ssh.expect("Goodbye!"));
+            ssh.wait_exit();
+        }
+        c.accept_new_host = false;
+        ASSERT_EQ(command(ending).status, 0);
+        if (ending[1] == "delete") {
+            ASSERT_EQ(command({"user", "add", "ALICE", "--password-stdin"}, "other-one-7\n").status,
+                      0);
+        }
+        SshClient refused;
+        ASSERT_TRUE(refused.start(c));
+        EXPECT_NE(refused.wait_exit(30s), 0) << refused.transcript();
+        EXPECT_EQ(refused.transcript().find("Select: "), std::string::npos) << refused.transcript();
     }
-    ASSERT_EQ(command({"user", "set", kAlice, "--ssh-keys-clear"}).status, 0);
-    SshClient refused;
-    c.accept_new_host = false;
-    ASSERT_TRUE(refused.start(c));
-    EXPECT_NE(refused.wait_exit(30s), 0) << refused.transcript();
-    EXPECT_EQ(refused.transcript().find("Select: "), std::string::npos) << refused.transcript();
+}
+
+// Telnet alone, by board.toml or for one run: nothing listens for SSH.
+TEST_F(SshLogonTest, SshOffLeavesTelnetAlone) {
+    for (const bool by_file : {true, false}) {
+        SCOPED_TRACE(by_file ? "enabled = false" : "--no-ssh");
+        if (by_file) set_option("enabled", "false");
+        start(by_file ? std::vector<std::string>{} : std::vector<std::string>{"--no-ssh"});
+        EXPECT_EQ(server_->log().find("SSH host key"), std::string::npos) << server_->log();
+        SshClient ssh;
+        ASSERT_TRUE(ssh.start(call(kAlice, kAlicePassword)));
+        EXPECT_EQ(ssh.wait_exit(), 255) << ssh.transcript();  // refused: nobody listens
+        server_.reset();
+        if (by_file) set_option("enabled", "true");
+    }
 }
 
 // Only an interactive terminal is served: no pty, a command, a forwarded

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -130,6 +131,22 @@ CommandResult run_board(const fs::path& data, const std::vector<std::string>& ar
     for (const auto& p : {in, out, err})
         fs::remove(p, ec);
     return r;
+}
+
+void set_board_option(const fs::path& data, const std::string& key, const std::string& value) {
+    const fs::path file = data / "board.toml";
+    std::istringstream in(TempDir::read(file));
+    std::string text;
+    bool found = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key + " = ", 0) == 0) {
+            line = key + " = " + value;
+            found = true;
+        }
+        text += line + "\n";
+    }
+    if (!found) throw std::runtime_error("board.toml has no " + key);
+    TempDir::write(file, text);
 }
 
 BoardServer::BoardServer(fs::path data, int port, std::vector<std::string> options,

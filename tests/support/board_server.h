@@ -27,6 +27,10 @@ struct CommandResult {
 CommandResult run_board(const fs::path& data, const std::vector<std::string>& args,
                         const std::string& input = "", const std::vector<std::string>& env = {});
 
+// Replaces the line `KEY = ...` of DATA/board.toml with `KEY = VALUE`;
+// throws when the file has no such line.
+void set_board_option(const fs::path& data, const std::string& key, const std::string& value);
+
 // `quendril-board --data DATA serve --port PORT OPTIONS...`; its standard
 // error goes to a numbered log file beside the data directory.
 class BoardServer {
