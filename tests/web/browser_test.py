@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The board in a real browser: headless Chromium opens the terminal page,
-signs up, enters Lumbola and buys an entry, resizes the window, and reads the
-status page. Assertions read xterm.js's buffer and the status page's DOM.
+signs up, enters Lumbola and buys an entry, resizes the window, reads the
+status page, and opens the sysop's Prize Editor in a window too small for it
+and then large enough. Assertions read xterm.js's buffer and the status page's DOM.
 Screenshots of both pages go to the output folder.
 
 usage: browser_test.py BOARD_PROGRAM OUTPUT_FOLDER
@@ -64,7 +65,8 @@ def main():
     board = None
     driver = None
     try:
-        subprocess.run([program, "--data", data, "init"], check=True, capture_output=True)
+        subprocess.run([program, "--data", data, "init", "--sysop", "Sysop", "--password-stdin"],
+                       input=b"sysop-pass-12\n", check=True, capture_output=True)
         toml = open(os.path.join(data, "board.toml")).read()
         toml = toml.replace('name = "The board"', 'name = "Browser Test Board"')
         toml = toml.replace("user_ids = false", "user_ids = true")
@@ -140,6 +142,22 @@ def main():
         assert "closed" in driver.find_element(By.ID, "closed-text").text
         driver.find_element(By.ID, "again").click()
         page.wait_for("User-ID:")
+        # The sysop's Prize Editor: a window too small for it gets the notice
+        # instead of a garbled form, and enlarging it draws the form anew.
+        page.type("Sysop\n")
+        page.wait_for("Password:")
+        page.type("sysop-pass-12\n")
+        page.wait_for("Select:", 30)
+        page.type("1")
+        page.wait_for("Choice:")
+        page.type("2\n")
+        page.wait_for("P R I Z E   E D I T O R")
+        driver.set_window_size(560, 400)
+        screen = page.wait_for("Enlarge it")
+        assert "P R I Z E" not in screen, screen
+        driver.set_window_size(1000, 640)
+        screen = page.wait_for("P R I Z E   E D I T O R")
+        assert "Enlarge it" not in screen, screen
         print("browser test: passed; screenshots in", output)
         return 0
     finally:
