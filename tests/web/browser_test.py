@@ -7,10 +7,13 @@ Screenshots of both pages go to the output folder.
 
 usage: browser_test.py BOARD_PROGRAM OUTPUT_FOLDER
 """
+import http.client
+import json
 import os
 import re
 import shutil
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -57,6 +60,76 @@ class Page:
         box.send_keys(keys)
 
 
+def chromium(*extra):
+    options = Options()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1000,640",
+              "--disable-dev-shm-usage") + extra:
+        options.add_argument(a)
+    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+
+
+def wait_serving(log_path):
+    for _ in range(100):
+        if "serving" in open(log_path).read():
+            return
+        time.sleep(0.1)
+    raise AssertionError("the board did not start:\n" + open(log_path).read())
+
+
+def https_check(program, output):
+    """With a certificate and key the pages come over HTTPS and the terminal
+    over WSS; plain HTTP on that port gets no page."""
+    data = tempfile.mkdtemp(prefix="browser-tls-")
+    board = driver = None
+    try:
+        subprocess.run([program, "--data", data, "init"], check=True, capture_output=True)
+        cert, key = os.path.join(data, "cert.pem"), os.path.join(data, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "2", "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, capture_output=True)
+        os.chmod(cert, 0o600)
+        os.chmod(key, 0o600)
+        path = os.path.join(data, "board.toml")
+        toml = open(path).read()
+        toml = re.sub(r'(?m)^certificate = ""$', 'certificate = "cert.pem"', toml)
+        toml = re.sub(r'(?m)^key = ""$', 'key = "key.pem"', toml)
+        open(path, "w").write(toml)
+        web_port = free_port()
+        log_path = os.path.join(output, "board-tls.log")
+        log = open(log_path, "w")
+        board = subprocess.Popen([program, "--data", data, "serve", "--port", str(free_port()),
+                                  "--no-ssh", "--web-port", str(web_port)],
+                                 stdout=log, stderr=log)
+        wait_serving(log_path)
+        tls = ssl.create_default_context(cafile=cert)
+        https = http.client.HTTPSConnection("127.0.0.1", web_port, context=tls, timeout=10)
+        https.request("GET", "/status.json")
+        answer = https.getresponse()
+        assert answer.status == 200, answer.status
+        figures = json.loads(answer.read())
+        assert figures["lines"] == 32 and figures["lines_in_use"] == 0, figures
+        plain = http.client.HTTPConnection("127.0.0.1", web_port, timeout=10)
+        try:
+            plain.request("GET", "/status.json")
+            got = plain.getresponse().status
+        except (http.client.HTTPException, OSError):
+            got = None
+        assert got != 200, "a page over plain HTTP on the HTTPS port"
+        driver = chromium("--ignore-certificate-errors")
+        driver.get("https://127.0.0.1:%d/" % web_port)
+        Page(driver).wait_for("User-ID:")
+    finally:
+        if driver:
+            driver.quit()
+        if board:
+            board.terminate()
+            board.wait(10)
+        shutil.rmtree(data, ignore_errors=True)
+
+
 def main():
     program, output = sys.argv[1], sys.argv[2]
     os.makedirs(output, exist_ok=True)
@@ -75,16 +148,8 @@ def main():
         board = subprocess.Popen([program, "--data", data, "serve", "--port", str(free_port()),
                                   "--no-ssh", "--web-port", str(web_port)],
                                  stdout=log, stderr=log)
-        for _ in range(100):
-            if "serving" in open(os.path.join(output, "board.log")).read():
-                break
-            time.sleep(0.1)
-        options = Options()
-        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-        for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1000,640",
-                  "--disable-dev-shm-usage"):
-            options.add_argument(a)
-        driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+        wait_serving(os.path.join(output, "board.log"))
+        driver = chromium()
         base = "http://127.0.0.1:%d" % web_port
         driver.get(base + "/")
         assert driver.title == "Browser Test Board", driver.title
@@ -158,6 +223,7 @@ def main():
         driver.set_window_size(1000, 640)
         screen = page.wait_for("P R I Z E   E D I T O R")
         assert "Enlarge it" not in screen, screen
+        https_check(program, output)
         print("browser test: passed; screenshots in", output)
         return 0
     finally:
