@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,14 @@ class Line {
     // Does what has fallen due on the board's clock; harmless when nothing is.
     virtual void tick() = 0;
     virtual std::optional<int64_t> next_due_ms() const = 0;
+};
+
+// How a front end takes a free line of the server and gives it back.
+struct LineSlots {
+    std::function<int()> free_line;  // -1 when every line is taken
+    std::function<void(int, std::shared_ptr<Line>)> occupy;
+    std::function<void(int)> release;
+    std::function<int()> in_use;  // lines held, by any front end
 };
 
 }  // namespace board::server

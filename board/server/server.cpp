@@ -6,6 +6,7 @@
 #include "server/connection.h"
 #include "server/daily_backup.h"
 #include "server/daily_cleanup.h"
+#include "server/listen.h"
 #include "server/password_pool.h"
 #include "server/server_audit.h"
 #include "ssh/front_end.h"
@@ -133,6 +134,18 @@ Server::Server(Board& board, config::Settings& settings, std::filesystem::path d
 
 Server::~Server() = default;
 
+LineSlots Server::line_slots() {
+    return {[this] { return free_line(); },
+            [this](int ch, std::shared_ptr<Line> line) {
+                lines_[static_cast<std::size_t>(ch)] = std::move(line);
+            },
+            [this](int ch) { lines_[static_cast<std::size_t>(ch)].reset(); },
+            [this] {
+                return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                                      [](const auto& l) { return l != nullptr; }));
+            }};
+}
+
 Status Server::run() {
     raise_file_limit();
     boost::system::error_code ec;
@@ -141,17 +154,9 @@ Status Server::run() {
     if (ec) {
         return failure("board.toml: address " + settings_.address + " is not an IP address");
     }
-    boost::asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(settings_.port));
-    acceptor_.open(endpoint.protocol(), ec);
-    if (!ec) acceptor_.set_option(boost::asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor_.bind(endpoint, ec);
-    if (!ec) acceptor_.listen(boost::asio::socket_base::max_listen_connections, ec);
-    // An IPv6 address is bracketed, so that the port does not read as part of it.
-    const std::string host = address.is_v6() ? "[" + settings_.address + "]" : settings_.address;
-    if (ec) {
-        return failure("cannot listen on " + host + ":" + std::to_string(settings_.port) + ": " +
-                       ec.message());
-    }
+    if (Status listening = listen_on(acceptor_, address, settings_.port, ""); !listening)
+        return listening;
+    const std::string host = host_text(address);
     const auto control_path = data_dir_ / "control.sock";
     if (control_path.string().size() >= sizeof(sockaddr_un::sun_path)) {
         return failure(control_path.string() + ": path too long for a control socket");
@@ -168,29 +173,14 @@ Status Server::run() {
     }
     passwords_ = std::make_unique<PasswordPool>(loop_, 2, settings_.logons_in_progress);
     if (settings_.ssh_enabled) {
-        ssh_ = std::make_unique<ssh::FrontEnd>(
-            loop_, board_, settings_, guards_, *passwords_,
-            ssh::LineSlots{[this] { return free_line(); },
-                           [this](int ch, std::shared_ptr<Line> line) {
-                               lines_[static_cast<std::size_t>(ch)] = std::move(line);
-                           },
-                           [this](int ch) { lines_[static_cast<std::size_t>(ch)].reset(); }});
+        ssh_ = std::make_unique<ssh::FrontEnd>(loop_, board_, settings_, guards_, *passwords_,
+                                               line_slots());
         if (Status listening = ssh_->listen(address, settings_.ssh_port, data_dir_); !listening)
             return listening;
     }
     if (settings_.web_enabled) {
-        web_ = std::make_unique<web::FrontEnd>(
-            loop_, board_, settings_, guards_, *passwords_,
-            web::LineSlots{[this] { return free_line(); },
-                           [this](int ch, std::shared_ptr<Line> line) {
-                               lines_[static_cast<std::size_t>(ch)] = std::move(line);
-                           },
-                           [this](int ch) { lines_[static_cast<std::size_t>(ch)].reset(); },
-                           [this] {
-                               return static_cast<int>(
-                                   std::count_if(lines_.begin(), lines_.end(),
-                                                 [](const auto& l) { return l != nullptr; }));
-                           }});
+        web_ = std::make_unique<web::FrontEnd>(loop_, board_, settings_, guards_, *passwords_,
+                                               line_slots());
         if (Status listening = web_->listen(address, settings_.web_port, data_dir_); !listening)
             return listening;
         log_event("web on %s://%s:%u/", web_->tls() ? "https" : "http", host.c_str(),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config/board_config.h"
+#include "server/line.h"
 #include "sessions/guards.h"
 
 #include <boost/asio/io_context.hpp>
@@ -33,7 +34,6 @@ class FrontEnd;
 
 namespace board::server {
 
-class Line;
 class PasswordPool;
 
 class Server {
@@ -74,6 +74,8 @@ class Server {
     void daily();
     void await_hangup();
     int free_line() const;
+    // What the SSH and web front ends take their lines by.
+    LineSlots line_slots();
 
     Board& board_;
     config::Settings& settings_;

@@ -2,6 +2,7 @@
 
 #include "core/log_line.h"
 #include "host/board.h"
+#include "server/listen.h"
 #include "ssh/host_key.h"
 #include "ssh/key_table.h"
 #include "ssh/ssh_line.h"
@@ -45,18 +46,8 @@ Status FrontEnd::listen(const boost::asio::ip::address& address, int port,
     const std::string key_path = key->path.string();
     if (ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_HOSTKEY, key_path.c_str()) != SSH_OK)
         return failure(key_path + ": " + ssh_get_error(bind_));
-    boost::system::error_code ec;
-    boost::asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-    acceptor_.open(endpoint.protocol(), ec);
-    if (!ec) acceptor_.set_option(boost::asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor_.bind(endpoint, ec);
-    if (!ec) acceptor_.listen(boost::asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        const std::string host =
-            address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
-        return failure("cannot listen for SSH on " + host + ":" + std::to_string(port) + ": " +
-                       ec.message());
-    }
+    if (Status listening = server::listen_on(acceptor_, address, port, " for SSH"); !listening)
+        return listening;
     log_event("SSH host key %s", key->fingerprint.c_str());
     accept();
     return {};

@@ -1,6 +1,7 @@
 #include "web/front_end.h"
 
 #include "core/log_line.h"
+#include "server/listen.h"
 #include "web/http_session.h"
 #include "web/shared.h"
 #include "web/xterm_bundle.h"
@@ -58,18 +59,8 @@ Status FrontEnd::listen(const boost::asio::ip::address& address, int port,
         tls.use_private_key_file(key.string(), ssl::context::pem, ec);
         if (ec) return failure("web: " + key.string() + ": " + ec.message());
     }
-    boost::system::error_code ec;
-    boost::asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
-    acceptor_.open(endpoint.protocol(), ec);
-    if (!ec) acceptor_.set_option(boost::asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor_.bind(endpoint, ec);
-    if (!ec) acceptor_.listen(boost::asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        const std::string host =
-            address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
-        return failure("cannot listen for the web on " + host + ":" + std::to_string(port) + ": " +
-                       ec.message());
-    }
+    if (Status listening = server::listen_on(acceptor_, address, port, " for the web"); !listening)
+        return listening;
     accept();
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include "config/board_config.h"
 #include "core/result.h"
+#include "server/line.h"
 #include "sessions/guards.h"
 
 #include <boost/asio/io_context.hpp>
@@ -26,13 +27,7 @@ class PasswordPool;
 
 namespace board::web {
 
-// How the front end takes a free line of the server and gives it back.
-struct LineSlots {
-    std::function<int()> free_line;  // -1 when every line is taken
-    std::function<void(int, std::shared_ptr<server::Line>)> occupy;
-    std::function<void(int)> release;
-    std::function<int()> in_use;  // lines held, by any front end
-};
+using server::LineSlots;
 
 struct Shared;
 
