@@ -38,6 +38,8 @@ class HeldOutput {
     void set_typed(std::string shown) { typed_ = std::move(shown); }
 
     bool pending() const { return !spans_.empty(); }
+    // What the caller's own held output takes, its bookkeeping included.
+    std::size_t held_size() const { return bytes_.size() + spans_.size() * sizeof(Span); }
     // Text from elsewhere is waiting for a form's end.
     bool waiting() const { return !waiting_.empty(); }
 

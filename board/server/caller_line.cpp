@@ -1,5 +1,6 @@
 #include "server/caller_line.h"
 
+#include "core/log_line.h"
 #include "forms/keys.h"
 #include "host/board.h"
 #include "server/password_pool.h"
@@ -33,6 +34,13 @@ void CallerLine::typed(std::string_view bytes) {
     idle_warned_ = false;
     take_input(utf8_ ? utf8_input_.to_cp437(bytes) : std::string(bytes));
     note_typed();
+    // What the board answers is sent once this turn's calls are on disk; a
+    // caller who types ahead without reading would have it pile up before
+    // that, so it is bounded like the queue of output the caller has not read.
+    if (!closed_ && board_.channels().at(channel_).output.held_size() > settings_.output_limit) {
+        log_event("line %d dropped: output not read", channel_);
+        finish(HUNG_UP);
+    }
 }
 
 void CallerLine::terminal_type(const std::string& type) {

@@ -193,6 +193,10 @@ TEST_F(WebHostile, AThousandConnectionsOnThirtyTwoLines) {
 
 TEST_F(WebHostile, ACallerThatNeverReadsIsDropped) {
     auto c = std::make_unique<WsClient>();
+    // A small window backs the board's output up soon; the typing then lies
+    // ahead of it, which the board must not let pile up before its commit
+    // either (it held 57 MB for this caller when it did).
+    c->set_receive_buffer(16 * 1024);
     web_log_on(*c, kAlice, kAlicePassword);
     // Menus asked for again and again, none read: the board's output backs up.
     std::string flood;

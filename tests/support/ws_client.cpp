@@ -17,9 +17,12 @@ using tcp = boost::asio::ip::tcp;
 
 namespace {
 // A socket bound to `source` and connected to 127.0.0.1:port.
-bool open_from(tcp::socket& socket, const std::string& source, int port) {
+bool open_from(tcp::socket& socket, const std::string& source, int port, int receive_buffer = 0) {
     boost::system::error_code ec;
     socket.open(tcp::v4(), ec);
+    // Before the connect, so that the window the board sees is this small.
+    if (!ec && receive_buffer > 0)
+        socket.set_option(boost::asio::socket_base::receive_buffer_size(receive_buffer), ec);
     if (!ec) socket.bind(tcp::endpoint(boost::asio::ip::make_address(source), 0), ec);
     if (!ec)
         socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"),
@@ -83,7 +86,7 @@ bool WsClient::connect(int port, std::optional<std::string> origin, const std::s
     reading_ = false;
     refused_status_ = 0;
     tcp::socket socket(loop_);
-    if (!open_from(socket, source, port)) return false;
+    if (!open_from(socket, source, port, receive_buffer_)) return false;
     ws_.emplace(beast::tcp_stream(std::move(socket)));
     const std::string host = "127.0.0.1:" + std::to_string(port);
     const std::string from = origin.value_or("http://" + host);

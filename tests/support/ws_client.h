@@ -43,6 +43,9 @@ class WsClient {
     bool connect(int port, std::optional<std::string> origin = std::nullopt,
                  const std::string& source = "127.0.0.1");
     int refused_status() const { return refused_status_; }
+    // The socket's receive buffer for the next connect (0: the system's):
+    // a small one makes a caller who does not read back up the board soon.
+    void set_receive_buffer(int bytes) { receive_buffer_ = bytes; }
 
     bool send_keys(std::string_view keys);
     bool send_line(std::string_view text) { return send_keys(std::string(text) + "\r"); }
@@ -70,6 +73,7 @@ class WsClient {
     bool reading_ = false;
     bool ended_ = false;
     int refused_status_ = 0;
+    int receive_buffer_ = 0;
     std::string text_;        // received, not consumed
     std::string transcript_;  // all received
 };
