@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
-# SSH against telnet on one board: 64 callers of each buying at once (their
-# purchases a second, and the ratio), and the time to log on by each
-# (bench/ssh_load).
+# SSH or the web's WebSocket against telnet on one board: 64 callers of each
+# buying at once (their purchases a second, and the ratio), then the other
+# kind alone, and the time to log on by each; with the web, /status asked for
+# all along (bench/line_load).
 #
-#   bench/ssh_bench.sh BUILD_DIR OUT_FILE
+#   bench/line_bench.sh ssh|web BUILD_DIR OUT_FILE
 #
-# Writes "name value" lines to OUT_FILE (see bench/ssh_load/main.cpp).
+# Writes "name value" lines to OUT_FILE (see bench/line_load/main.cpp).
 set -euo pipefail
-build=$(cd "$1" && pwd)
-out=$2
+kind=$1
+build=$(cd "$2" && pwd)
+out=$3
+case $kind in
+ssh) port_flag=--ssh-port off_flag=--no-web ;;
+web) port_flag=--web-port off_flag=--no-ssh ;;
+*)
+    echo "usage: bench/line_bench.sh ssh|web BUILD_DIR OUT_FILE" >&2
+    exit 2
+    ;;
+esac
 board=$build/bin/quendril-board
 callers=${LUMBOLA_BENCH_SSH_CALLERS:-64}
 seconds=${LUMBOLA_BENCH_SECONDS:-5}
 logons=${LUMBOLA_BENCH_SSH_LOGONS:-20}
-work=$(mktemp -d "${LUMBOLA_BENCH_TMP:-/tmp}/lumbola-ssh-XXXXXX")
+work=$(mktemp -d "${LUMBOLA_BENCH_TMP:-/tmp}/lumbola-$kind-XXXXXX")
 data=$work/data
 pid=""
 trap '[ -z "$pid" ] || { kill -TERM "$pid"; wait "$pid" || true; }; rm -rf "$work"' EXIT
 
 start() {
-    "$board" serve --data "$data" --port "$port" --ssh-port $((port + 1)) --no-web \
+    "$board" serve --data "$data" --port "$port" "$port_flag" $((port + 1)) "$off_flag" \
         --lines $((2 * callers + 8)) 2>"$work/serve.err" &
     pid=$!
     for _ in $(seq 100); do
@@ -46,4 +56,4 @@ seq -f 'Caller%03g' 1 $((2 * callers)) |
     xargs -P "$(nproc)" -I{} sh -c "printf 'secret\n' | '$board' --data '$data' user add {} \
         --password-stdin --credits 1000000000 --keys USER"
 start
-"$build/bin/ssh_load" "$port" $((port + 1)) Caller secret "$callers" "$seconds" "$logons" >"$out"
+"$build/bin/line_load" "$kind" "$port" $((port + 1)) Caller secret "$callers" "$seconds" "$logons" >"$out"
