@@ -28,13 +28,23 @@ data=$work/data
 pid=""
 trap '[ -z "$pid" ] || { kill -TERM "$pid"; wait "$pid" || true; }; rm -rf "$work"' EXIT
 
+# Starts the board on $port and the next port; when either is taken, on the
+# next two, up to 20 times.
 start() {
-    "$board" serve --data "$data" --port "$port" "$port_flag" $((port + 1)) "$off_flag" \
-        --lines $((2 * callers + 8)) 2>"$work/serve.err" &
-    pid=$!
-    for _ in $(seq 100); do
-        grep -q "serving" "$work/serve.err" && return 0
-        sleep 0.1
+    local _try
+    for _try in $(seq 20); do
+        "$board" serve --data "$data" --port "$port" "$port_flag" $((port + 1)) "$off_flag" \
+            --lines $((2 * callers + 8)) 2>"$work/serve.err" &
+        pid=$!
+        for _ in $(seq 100); do
+            grep -q "serving" "$work/serve.err" && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        wait "$pid" 2>/dev/null || true
+        pid=""
+        grep -q "cannot listen" "$work/serve.err" || break
+        port=$((port + 2))
     done
     cat "$work/serve.err" >&2
     exit 1
