@@ -143,8 +143,10 @@ int main(int argc, char** argv) {
             }
             ++ready;
             for (int phase = 0; phase < kPhases; ++phase) {
-                while (phase_started <= phase)
-                    std::this_thread::sleep_for(1ms);
+                // Waits without waking: a poll of every caller's thread would
+                // take the cores the board and the status requests need.
+                for (int seen = phase_started; seen <= phase; seen = phase_started)
+                    phase_started.wait(seen);
                 long n = 0;
                 const bool buys = phase == 0 || is_other;
                 while (working && buys && Clock::now() < ends[phase]) {
@@ -178,6 +180,7 @@ int main(int argc, char** argv) {
     for (int phase = 0; phase < kPhases; ++phase) {
         ends[phase] = Clock::now() + std::chrono::seconds(seconds);
         phase_started = phase + 1;
+        phase_started.notify_all();
         std::thread poller;
         if (web)
             poller = std::thread([&, phase] {
