@@ -1,5 +1,5 @@
 # The table of scripts/bench from the figures of one run: "KEY VALUE" lines
-# (bench/gbench_keys.awk, bench/server_bench.sh, bench/ssh_bench.sh), "loadgen ..." lines and
+# (bench/gbench_keys.awk, bench/server_bench.sh, bench/line_bench.sh), "loadgen ..." lines and
 # "cleanupload ..." lines. Each figure is set against a floor measured in the
 # same run; the ratio is figure / floor (for rates, rate / floor rate). A key
 # given by several processes is shown as its median with the range; its ratio
@@ -224,6 +224,38 @@ END {
             ms(val["logon_ms_ssh_median"]) " / " ms(val["logon_ms_ssh_p90"]),
             "telnet " ms(val["logon_ms_telnet_median"]) " / " ms(val["logon_ms_telnet_p90"]),
             times(val["logon_ms_ssh_median"] / val["logon_ms_telnet_median"]), "-", "-")
+    if (has("web.buys_per_s_web") && has("web.buys_per_s_telnet")) {
+        row(val["web.web_callers"] " web callers (WebSocket) buying beside as many telnet callers: purchases",
+            sprintf("%.0f /s", val["web.buys_per_s_web"]),
+            sprintf("telnet %.0f /s", val["web.buys_per_s_telnet"]), times(val["web.web_over_telnet"]),
+            "at least 0.8 x", verdict(val["web.web_over_telnet"] >= 0.8))
+        both = val["web.buys_per_s_web"] + val["web.buys_per_s_telnet"]
+        row("The same " val["web.web_callers"] " web callers buying alone: purchases",
+            sprintf("%.0f /s", val["web.buys_per_s_web_alone"]),
+            sprintf("both kinds together %.0f /s", both),
+            times(val["web.buys_per_s_web_alone"] / both), "-", "-")
+    }
+    if (has("web.logon_ms_web_median") && has("web.logon_ms_telnet_median"))
+        row("Logon over the WebSocket, connect to main menu: median / p90",
+            ms(val["web.logon_ms_web_median"]) " / " ms(val["web.logon_ms_web_p90"]),
+            "telnet " ms(val["web.logon_ms_telnet_median"]) " / " ms(val["web.logon_ms_telnet_p90"]),
+            times(val["web.logon_ms_web_median"] / val["web.logon_ms_telnet_median"]), "-", "-")
+    if (has("web.status_ms_idle_p99")) {
+        failed = val["web.status_failed"]
+        split("both alone", phase, " ")
+        split(val["web.web_callers"] " web and " val["web.web_callers"] " telnet callers buy|" \
+              val["web.web_callers"] " web callers buy alone", during, "|")
+        for (i = 1; i <= 2; i++) {
+            p = "web.status_ms_" phase[i]
+            if (!has(p "_p99")) continue
+            row("GET /status on the web port, one every 5 ms, while " during[i] ": p50 / p99 (" \
+                    val[p "_count"] " answers" (failed > 0 ? ", " failed " failed in the run" : "") ")",
+                ms(val[p "_p50"]) " / " ms(val[p "_p99"]),
+                "idle board " ms(val["web.status_ms_idle_p50"]) " / " ms(val["web.status_ms_idle_p99"]),
+                times(val[p "_p99"] / val["web.status_ms_idle_p99"]) " (p99)", "p99 under 5 ms",
+                verdict(val[p "_p99"] < 5 && failed == 0))
+        }
+    }
     if (has("idle_rss_1024") && has("idle_rss_1"))
         row("Idle board with 1,024 lines: VmRSS", mib(val["idle_rss_1024"]),
             "1 line " mib(val["idle_rss_1"]), times(val["idle_rss_1024"] / val["idle_rss_1"]),

@@ -1,5 +1,7 @@
 #include "line.h"
 
+#include "ws_client.h"
+
 #include <libssh/libssh.h>
 
 #include <arpa/inet.h>
@@ -10,27 +12,49 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace ssh_load {
+namespace line_load {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-bool Line::expect(std::string_view token, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (auto at = text_.find(token); at != std::string::npos) {
-            text_.erase(0, at + token.size());
-            return true;
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || !read_some(left)) return false;
+const char* kind_name(Kind kind) {
+    switch (kind) {
+    case Kind::telnet:
+        return "telnet";
+    case Kind::ssh:
+        return "ssh";
+    case Kind::web:
+        return "web";
     }
+    return "?";
 }
 
 namespace {
 
-class TelnetLine : public Line {
+// A line that reads raw bytes: telnet and SSH.
+class ByteLine : public Line {
+  public:
+    bool expect(std::string_view token, std::chrono::milliseconds timeout) override {
+        const auto deadline = Clock::now() + timeout;
+        for (;;) {
+            if (auto at = text_.find(token); at != std::string::npos) {
+                text_.erase(0, at + token.size());
+                return true;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0 || !read_some(left)) return false;
+        }
+    }
+    std::string excerpt() const override { return text_.substr(0, 600); }
+
+  protected:
+    // Appends what arrives within `wait` to text_; false when the line ended.
+    virtual bool read_some(std::chrono::milliseconds wait) = 0;
+    std::string text_;
+};
+
+class TelnetLine : public ByteLine {
   public:
     explicit TelnetLine(int port) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -63,7 +87,7 @@ class TelnetLine : public Line {
     bool ok_ = false;
 };
 
-class SshLine : public Line {
+class SshLine : public ByteLine {
   public:
     SshLine() : session_(ssh_new()) {}
     ~SshLine() override {
@@ -116,24 +140,64 @@ class SshLine : public Line {
     ssh_channel channel_ = nullptr;
 };
 
-}  // namespace
+// The terminal page's side of a call: keys as text messages, the window size
+// once at the start, the board's output as text messages.
+class WebLine : public Line {
+  public:
+    WebLine() : client_(60s) {}
+    bool open(int port, const std::string& source) {
+        if (!client_.connect(port, std::nullopt, source.empty() ? "127.0.0.1" : source)) {
+            std::fprintf(stderr, "web call refused (HTTP %d)\n", client_.refused_status());
+            return false;
+        }
+        return client_.send_size(80, 24);
+    }
+    bool send(std::string_view keys) override { return client_.send_keys(keys); }
+    bool expect(std::string_view token, std::chrono::milliseconds timeout) override {
+        return client_.expect(token, timeout);
+    }
+    std::string excerpt() const override { return client_.excerpt(); }
 
-std::unique_ptr<Line> telnet_logon(int port, const std::string& user, const std::string& password,
-                                   const std::string&) {
-    auto line = std::make_unique<TelnetLine>(port);
-    if (!line->ok() || !line->expect("User-ID: ", 30s) || !line->send(user + "\r\n") ||
-        !line->expect("Password: ", 30s) || !line->send(password + "\r\n") ||
-        !line->expect("Select: ", 60s))
-        return nullptr;
-    return line;
+  private:
+    testing_support::WsClient client_;
+};
+
+// The prompts of the board's own logon, for the kinds that do not bring a
+// user and password of their own; `enter` ends a line as that kind's
+// terminal does (telnet CR LF, the page's terminal CR).
+bool answer_prompts(Line& line, const std::string& user, const std::string& password,
+                    const std::string& enter) {
+    return line.expect("User-ID: ", 30s) && line.send(user + enter) &&
+           line.expect("Password: ", 30s) && line.send(password + enter);
 }
 
-std::unique_ptr<Line> ssh_logon(int port, const std::string& user, const std::string& password,
-                                const std::string& source) {
-    auto line = std::make_unique<SshLine>();
-    if (!line->open(port, user, password, source)) return nullptr;
+}  // namespace
+
+std::unique_ptr<Line> log_on(Kind kind, int port, const std::string& user,
+                             const std::string& password, const std::string& source) {
+    std::unique_ptr<Line> line;
+    switch (kind) {
+    case Kind::telnet: {
+        auto telnet = std::make_unique<TelnetLine>(port);
+        if (!telnet->ok() || !answer_prompts(*telnet, user, password, "\r\n")) return nullptr;
+        line = std::move(telnet);
+        break;
+    }
+    case Kind::ssh: {
+        auto ssh = std::make_unique<SshLine>();
+        if (!ssh->open(port, user, password, source)) return nullptr;
+        line = std::move(ssh);
+        break;
+    }
+    case Kind::web: {
+        auto web = std::make_unique<WebLine>();
+        if (!web->open(port, source) || !answer_prompts(*web, user, password, "\r")) return nullptr;
+        line = std::move(web);
+        break;
+    }
+    }
     if (!line->expect("Select: ", 60s)) return nullptr;
     return line;
 }
 
-}  // namespace ssh_load
+}  // namespace line_load
