@@ -77,6 +77,15 @@ def wait_serving(log_path):
     raise AssertionError("the board did not start:\n" + open(log_path).read())
 
 
+def tear_down(driver, board, data):
+    if driver:
+        driver.quit()
+    if board:
+        board.terminate()
+        board.wait(10)
+    shutil.rmtree(data, ignore_errors=True)
+
+
 def https_check(program, output):
     """With a certificate and key the pages come over HTTPS and the terminal
     over WSS; plain HTTP on that port gets no page."""
@@ -122,12 +131,7 @@ def https_check(program, output):
         driver.get("https://127.0.0.1:%d/" % web_port)
         Page(driver).wait_for("User-ID:")
     finally:
-        if driver:
-            driver.quit()
-        if board:
-            board.terminate()
-            board.wait(10)
-        shutil.rmtree(data, ignore_errors=True)
+        tear_down(driver, board, data)
 
 
 def main():
@@ -227,12 +231,7 @@ def main():
         print("browser test: passed; screenshots in", output)
         return 0
     finally:
-        if driver:
-            driver.quit()
-        if board:
-            board.terminate()
-            board.wait(10)
-        shutil.rmtree(data, ignore_errors=True)
+        tear_down(driver, board, data)
 
 
 if __name__ == "__main__":
