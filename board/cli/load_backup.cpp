@@ -2,6 +2,7 @@
 
 #include "cli/control_client.h"
 #include "cli/direct.h"
+#include "core/local_time.h"
 
 #include <cstdio>
 #include <ctime>
@@ -19,15 +20,6 @@ bool served(const fs::path& data_dir) {
     control::CommandResult ignored;
     return send_to_server(
         data_dir, {"who"}, [](std::string_view) {}, ignored);
-}
-
-std::string stamp_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
-    return text;
 }
 
 // Writes a dump of `name` to `path`; the records written, or the reason it
@@ -89,7 +81,7 @@ Refusal guard_records_load(const fs::path& data_dir, const Installation& inst, c
         if (made_dir) fs::remove(dir, ec);
     };
     // Two loads within a second keep both files.
-    const std::string stem = name + "-" + stamp_now();
+    const std::string stem = name + "-" + file_stamp_now();
     fs::path path = dir / (stem + ".dump");
     for (int n = 2; fs::exists(path, ec) && n < 100; ++n)
         path = dir / (stem + "-" + std::to_string(n) + ".dump");

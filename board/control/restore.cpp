@@ -3,6 +3,7 @@
 #include "audit/audit.h"
 #include "config/board_config.h"
 #include "control/backup_files.h"
+#include "core/local_time.h"
 #include "records/store.h"
 
 #include <sqlite3.h>
@@ -104,18 +105,9 @@ void check_database(const fs::path& file, std::vector<std::string>& problems) {
     sqlite3_close(db);
 }
 
-std::string stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
-    return text;
-}
-
 // A new folder in `dir` named `prefix`STAMP (with -2, -3... when taken).
 Result<fs::path> new_folder(const fs::path& dir, const std::string& prefix) {
-    const std::string base = prefix + stamp();
+    const std::string base = prefix + file_stamp_now();
     for (int n = 1; n < 100; ++n) {
         const fs::path p = dir / (n == 1 ? base : base + "-" + std::to_string(n));
         if (fs::exists(p)) continue;

@@ -2,6 +2,7 @@
 
 #include "control/backup.h"
 #include "control/backup_files.h"
+#include "core/local_time.h"
 #include "core/log_line.h"
 #include "host/board.h"
 
@@ -13,11 +14,7 @@ namespace board::server {
 namespace fs = std::filesystem;
 
 std::string daily_backup_name(std::time_t now) {
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char text[40];
-    std::strftime(text, sizeof text, "board-%Y%m%d-%H%M%S", &tm);
-    return text;
+    return local_time_text(now, "board-%Y%m%d-%H%M%S");
 }
 
 std::vector<fs::path> backups_beyond(const fs::path& folder, int keep) {

@@ -20,4 +20,10 @@ Status listen_on(boost::asio::ip::tcp::acceptor& acceptor, const boost::asio::ip
     return {};
 }
 
+unsigned short bound_port(const boost::asio::ip::tcp::acceptor& acceptor) {
+    boost::system::error_code ec;
+    const auto endpoint = acceptor.local_endpoint(ec);
+    return ec ? 0 : endpoint.port();
+}
+
 }  // namespace board::server

@@ -19,4 +19,7 @@ std::string host_text(const boost::asio::ip::address& address);
 Status listen_on(boost::asio::ip::tcp::acceptor& acceptor, const boost::asio::ip::address& address,
                  int port, const std::string& for_what);
 
+// The port the acceptor is bound to; 0 when it is not.
+unsigned short bound_port(const boost::asio::ip::tcp::acceptor& acceptor);
+
 }  // namespace board::server

@@ -328,9 +328,7 @@ void Server::wake() {
 }
 
 unsigned short Server::port() const {
-    boost::system::error_code ec;
-    const auto endpoint = acceptor_.local_endpoint(ec);
-    return ec ? 0 : endpoint.port();
+    return bound_port(acceptor_);
 }
 
 unsigned short Server::web_port() const {

@@ -54,9 +54,7 @@ Status FrontEnd::listen(const boost::asio::ip::address& address, int port,
 }
 
 unsigned short FrontEnd::port() const {
-    boost::system::error_code ec;
-    const auto endpoint = acceptor_.local_endpoint(ec);
-    return ec ? 0 : endpoint.port();
+    return server::bound_port(acceptor_);
 }
 
 void FrontEnd::stop() {

@@ -75,6 +75,15 @@ class HostileSshTest : public HostileTest {
         return {};
     }
 
+    // Once the board has seen them, connections of one address that never get
+    // past the handshake hold no more lines than it lets handshake at once,
+    // and callers from elsewhere are served.
+    void expect_few_lines_held() {
+        std::this_thread::sleep_for(300ms);
+        const std::string lines = who();
+        EXPECT_LE(std::count(lines.begin(), lines.end(), '\n'), kHandshakesPerAddress) << lines;
+        expect_callers_served();
+    }
     // Both front ends serve a caller from elsewhere at once.
     void expect_callers_served() {
         const auto started = std::chrono::steady_clock::now();
@@ -91,12 +100,9 @@ TEST_F(HostileSshTest, TwoHundredHalfOpenConnectionsTakeAFewLinesAtMost) {
         silent.push_back(std::make_unique<RawConnection>(board_.ssh_port()));
         ASSERT_TRUE(silent.back()->connected()) << i;
     }
-    std::this_thread::sleep_for(300ms);
     // Handshakes from one address are let in a few at a time; the rest are
     // closed before anything is read.
-    const std::string lines = who();
-    EXPECT_LE(std::count(lines.begin(), lines.end(), '\n'), kHandshakesPerAddress) << lines;
-    expect_callers_served();
+    expect_few_lines_held();
     silent.clear();
     expect_board_unharmed(kLogonChanges);
 }
@@ -130,10 +136,7 @@ TEST_F(HostileSshTest, ClientsStoppedInTheKeyExchangeHoldNobodyUp) {
         stopped.push_back(std::make_unique<RawConnection>(board_.ssh_port()));
         stopped.back()->send("SSH-2.0-OpenSSH_9.2\r\n");
     }
-    std::this_thread::sleep_for(300ms);
-    const std::string lines = who();
-    EXPECT_LE(std::count(lines.begin(), lines.end(), '\n'), kHandshakesPerAddress) << lines;
-    expect_callers_served();
+    expect_few_lines_held();
     stopped.clear();
     expect_board_unharmed(kLogonChanges);
 }
