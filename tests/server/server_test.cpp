@@ -7,6 +7,7 @@
 #include "accounts/passwords.h"
 #include "events/clock.h"
 #include "host/board.h"
+#include "ws_client.h"
 
 #include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
@@ -110,7 +111,8 @@ class ServerOnVirtualClock : public ::testing::Test {
         settings_.port = 0;            // any free port
         settings_.ssh_enabled = ssh_;  // alone, telnet: the SSH port is the machine's
         settings_.ssh_port = 0;
-        settings_.web_enabled = false;  // nor the web's
+        settings_.web_enabled = web_;  // nor the web's, unless asked
+        settings_.web_port = 0;
         settings_.idle_minutes = idle_minutes_;
         settings_.logon_minutes = 5;
         // One member, with a hash that is quick to check.
@@ -166,6 +168,7 @@ class ServerOnVirtualClock : public ::testing::Test {
     std::thread thread_;
     unsigned short port_ = 0;
     bool ssh_ = false;  // SSH too, on a port of the system's choosing
+    bool web_ = false;  // the web front end too, likewise
     int idle_minutes_ = 2;
 };
 
@@ -268,6 +271,31 @@ TEST_F(SshOnVirtualClock, AClientThatDoesNotAuthenticateInTimeIsLetGo) {
     advance_ms(kLogonMs);  // the limit itself is not beyond it
     EXPECT_NE(on_loop([this] { return server_->who(); }), "");
     advance_ms(1);
+    EXPECT_TRUE(caller.closed_by_board());
+    EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
+}
+
+class WebOnVirtualClock : public ServerOnVirtualClock {
+  protected:
+    void SetUp() override {
+        web_ = true;
+        idle_minutes_ = 10;  // beyond the logon limit, which is what counts here
+        ServerOnVirtualClock::SetUp();
+    }
+};
+
+// A browser caller that opens the WebSocket and never logs on holds its line
+// no longer than a telnet caller who does the same.
+TEST_F(WebOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGo) {
+    const auto web_port = on_loop([this] { return server_->web_port(); });
+    ASSERT_NE(web_port, 0);
+    testing_support::WsClient caller;
+    ASSERT_TRUE(caller.connect(web_port)) << caller.refused_status();
+    ASSERT_TRUE(caller.expect("User-ID: ")) << caller.excerpt();
+    advance_ms(kLogonMs);  // the limit itself is not beyond it
+    EXPECT_NE(on_loop([this] { return server_->who(); }), "");
+    advance_ms(1);
+    EXPECT_TRUE(caller.expect("You did not log on in time.")) << caller.excerpt();
     EXPECT_TRUE(caller.closed_by_board());
     EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
 }
