@@ -1,5 +1,5 @@
 // Commands carried out on the files of a data directory that no server
-// serves, and the `serve` command itself.
+// serves.
 #pragma once
 
 #include "cli/installation.h"
@@ -13,8 +13,6 @@
 
 namespace board::cli {
 
-int serve(const std::filesystem::path& data_dir, const Installation& inst,
-          const std::vector<std::string>& args);
 // Standard output goes to `write_out` as it comes; the result keeps the
 // status and standard error. `input` is the dump a `records load` reads,
 // read by the caller before the directory is taken, so that a dump of the

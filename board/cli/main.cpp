@@ -12,6 +12,7 @@
 #include "cli/installation.h"
 #include "cli/load_backup.h"
 #include "cli/route.h"
+#include "cli/serve.h"
 #include "cli/ssh_key_file.h"
 #include "cli/terminal.h"
 #include "core/version.h"
@@ -86,8 +87,8 @@ int run(const std::string& data_dir, const Parsed& p) {
         std::filesystem::create_directories(data_dir, ec);
         if (ec) return refuse(data_dir + ": " + ec.message(), 1);
     }
+    if (name == "serve") return cli::serve(data_dir, inst, p);
     std::vector<std::string> args = command_words(p);
-    if (name == "serve") return cli::serve(data_dir, inst, args);
     if (name == "audit" && p.has("--follow")) return cli::follow_audit(data_dir, args);
 
     std::string input;

@@ -1,14 +1,17 @@
-// The telnet front end: one Asio event loop on one thread for the callers'
-// sockets, the control socket, signals and the board's timers.
+// The board's server: one Asio event loop on one thread for the front ends'
+// callers, the control socket, signals and the board's timers. It holds the
+// lines, whichever front end a caller came by, and the board's daily timing;
+// the program gives it the front ends.
 #pragma once
 
 #include "config/board_config.h"
-#include "server/line.h"
+#include "control/commands.h"
+#include "lines/front_end.h"
+#include "lines/line.h"
+#include "lines/password_pool.h"
 #include "sessions/guards.h"
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 
@@ -23,24 +26,24 @@ namespace board {
 class Board;
 }
 namespace board::control {
-struct CommandResult;
-}
-namespace board::ssh {
-class FrontEnd;
-}
-namespace board::web {
-class FrontEnd;
+class ControlSocket;
 }
 
 namespace board::server {
 
-class PasswordPool;
-
-class Server {
+class Server : public control::LiveBoard {
   public:
     // `settings` change in place at a reload.
     Server(Board& board, config::Settings& settings, std::filesystem::path data_dir);
-    ~Server();
+    ~Server() override;
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // What a front end is built with.
+    lines::FrontEndParts& front_end_parts() { return parts_; }
+    // A front end to serve; the first added is the one the log and the audit
+    // trail name the board's port by.
+    lines::FrontEnd& add(std::unique_ptr<lines::FrontEnd> front_end);
     // Listens and serves until SIGINT or SIGTERM; fails when it cannot listen.
     Status run();
     // Ends serving as SIGINT does: callers are told and logged off. Called on
@@ -48,24 +51,18 @@ class Server {
     void stop();
     // SIGHUP and `reload`: board.toml's settings that can change while
     // serving, and the message files; names what must wait for the next start.
-    control::CommandResult reload();
+    control::CommandResult reload() override;
     // Committed board output for a line.
     void deliver(int channel, std::string_view bytes);
     // Text from the board itself to every caller on line.
-    void broadcast(const std::string& text);
+    void broadcast(const std::string& text) override;
     // One line per occupied line, for `who`.
-    std::string who() const;
+    std::string who() const override;
     boost::asio::io_context& loop() { return loop_; }
-    // The port callers reach, once listening (the one chosen for port 0).
-    unsigned short port() const;
-    unsigned short ssh_port() const;  // 0 when SSH is off
-    unsigned short web_port() const;  // 0 when the web front end is off
     // How often the wake-up timer has gone off: never while nothing is due.
     uint64_t wakes() const { return wakes_; }
 
   private:
-    void accept();
-    void accept_control();
     // Runs what is due: module timers, the daily cleanup, the lines' waits.
     void wake();
     // Arms the one wake-up timer for the earliest of those, after every turn
@@ -74,26 +71,23 @@ class Server {
     void daily();
     void await_hangup();
     int free_line() const;
-    // What the SSH and web front ends take their lines by.
-    LineSlots line_slots();
 
     Board& board_;
     config::Settings& settings_;
     std::filesystem::path data_dir_;
     boost::asio::io_context loop_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    boost::asio::local::stream_protocol::acceptor control_;
     boost::asio::signal_set signals_;
     boost::asio::signal_set hangup_;
     boost::asio::steady_timer wake_timer_;
     std::optional<boost::asio::steady_timer::time_point> wake_armed_;  // while a wait is pending
     uint64_t wakes_ = 0;
-    boost::asio::steady_timer accept_pause_;
-    std::unique_ptr<PasswordPool> passwords_;
-    std::unique_ptr<ssh::FrontEnd> ssh_;  // none when SSH is off; outlives the lines
-    std::unique_ptr<web::FrontEnd> web_;  // none when the web is off; outlives the lines
-    sessions::Guards guards_;             // before the lines, which hold on to it
-    std::vector<std::shared_ptr<Line>> lines_;
+    sessions::Guards guards_;
+    lines::PasswordPool passwords_;
+    lines::FrontEndParts parts_;
+    std::unique_ptr<control::ControlSocket> control_;
+    // The front ends outlive the lines, which may hold on to what they share.
+    std::vector<std::unique_ptr<lines::FrontEnd>> front_ends_;
+    std::vector<std::shared_ptr<lines::Line>> lines_;
     bool stopping_ = false;
     int64_t warned_day_ = -1;
     int64_t daily_due_ms_ = 0;                 // next look at the cleanup hour (board's clock)

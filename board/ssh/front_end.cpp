@@ -2,7 +2,7 @@
 
 #include "core/log_line.h"
 #include "host/board.h"
-#include "server/listen.h"
+#include "lines/listen.h"
 #include "ssh/host_key.h"
 #include "ssh/key_table.h"
 #include "ssh/ssh_line.h"
@@ -27,34 +27,33 @@ std::optional<PublicKey> table_form(ssh_key key) {
 
 }  // namespace
 
-FrontEnd::FrontEnd(boost::asio::io_context& loop, Board& board, const config::Settings& settings,
-                   sessions::Guards& guards, server::PasswordPool& passwords, LineSlots slots)
-    : loop_(loop), board_(board), settings_(settings), guards_(guards), passwords_(passwords),
-      slots_(std::move(slots)), acceptor_(loop) {}
+FrontEnd::FrontEnd(lines::FrontEndParts& parts) : parts_(parts), acceptor_(parts.loop) {}
 
 FrontEnd::~FrontEnd() {
     stop();
     if (bind_) ssh_bind_free(bind_);
 }
 
-Status FrontEnd::listen(const boost::asio::ip::address& address, int port,
-                        const std::filesystem::path& data_dir) {
-    auto key = load_or_make_host_key(data_dir);
+Status FrontEnd::listen(const boost::asio::ip::address& address) {
+    auto key = load_or_make_host_key(parts_.data_dir);
     if (!key) return failure(key.error());
     bind_ = ssh_bind_new();
     if (!bind_) return failure("cannot start SSH");
     const std::string key_path = key->path.string();
     if (ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_HOSTKEY, key_path.c_str()) != SSH_OK)
         return failure(key_path + ": " + ssh_get_error(bind_));
-    if (Status listening = server::listen_on(acceptor_, address, port, " for SSH"); !listening)
+    if (Status listening =
+            lines::listen_on(acceptor_, address, parts_.settings.ssh_port, " for SSH");
+        !listening)
         return listening;
     log_event("SSH host key %s", key->fingerprint.c_str());
+    log_event("SSH on %s:%u", lines::host_text(address).c_str(), static_cast<unsigned>(port()));
     accept();
     return {};
 }
 
 unsigned short FrontEnd::port() const {
-    return server::bound_port(acceptor_);
+    return lines::bound_port(acceptor_);
 }
 
 void FrontEnd::stop() {
@@ -77,7 +76,7 @@ void FrontEnd::take(boost::asio::ip::tcp::socket socket) {
     const auto remote = socket.remote_endpoint(ec);
     if (ec) return;
     const std::string address = remote.address().to_string();
-    const int line = slots_.free_line();
+    const int line = parts_.slots.free_line();
     // A full board, or too many handshakes from one place: closed at once,
     // before anything is read or kept.
     if (line < 0 || (*handshakes_)[address] >= HANDSHAKES_PER_ADDRESS) {
@@ -95,24 +94,19 @@ void FrontEnd::take(boost::asio::ip::tcp::socket socket) {
         return;
     }
     ++(*handshakes_)[address];
-    SshLine::Parts parts{
-        board_,
-        settings_,
-        guards_,
-        passwords_,
-        [this](const std::string& user, ssh_key key) {
+    SshLine::Parts ssh_parts{
+        [&board = parts_.board](const std::string& user, ssh_key key) {
             const auto wanted = table_form(key);
             bool held = false;
             if (wanted)
-                board_.call(-1, -1, [&] { held = KeyTable(board_.store()).holds(user, *wanted); });
+                board.call(-1, -1, [&] { held = KeyTable(board.store()).holds(user, *wanted); });
             return held;
         },
-        [this](int ch) { slots_.release(ch); },
         [counts = handshakes_, address] {
             if (--(*counts)[address] <= 0) counts->erase(address);
         }};
-    auto c = std::make_shared<SshLine>(loop_, session, fd, address, line, std::move(parts));
-    slots_.occupy(line, c);
+    auto c = std::make_shared<SshLine>(parts_, session, fd, address, line, std::move(ssh_parts));
+    parts_.slots.occupy(line, c);
     c->start();
 }
 

@@ -3,61 +3,38 @@
 // handshakes per address at once, and hands each caller to an SshLine.
 #pragma once
 
-#include "config/board_config.h"
-#include "core/result.h"
-#include "server/line.h"
-#include "sessions/guards.h"
+#include "lines/front_end.h"
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 struct ssh_bind_struct;
 
-namespace board {
-class Board;
-}
-namespace board::server {
-class Line;
-class PasswordPool;
-}  // namespace board::server
-
 namespace board::ssh {
 
-using server::LineSlots;
-
-class FrontEnd {
+class FrontEnd : public lines::FrontEnd {
   public:
     static constexpr int HANDSHAKES_PER_ADDRESS = 4;
 
-    FrontEnd(boost::asio::io_context& loop, Board& board, const config::Settings& settings,
-             sessions::Guards& guards, server::PasswordPool& passwords, LineSlots slots);
-    ~FrontEnd();
+    explicit FrontEnd(lines::FrontEndParts& parts);
+    ~FrontEnd() override;
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
-    // Loads (or makes) the host key in `data_dir` and listens; the host key's
-    // fingerprint goes to the log.
-    Status listen(const boost::asio::ip::address& address, int port,
-                  const std::filesystem::path& data_dir);
-    unsigned short port() const;
-    void stop();
+    // Loads (or makes) the host key in the data directory and listens; the
+    // host key's fingerprint goes to the log.
+    Status listen(const boost::asio::ip::address& address) override;
+    unsigned short port() const override;
+    void stop() override;
 
   private:
     void accept();
     void take(boost::asio::ip::tcp::socket socket);
 
-    boost::asio::io_context& loop_;
-    Board& board_;
-    const config::Settings& settings_;
-    sessions::Guards& guards_;
-    server::PasswordPool& passwords_;
-    LineSlots slots_;
+    lines::FrontEndParts& parts_;
     boost::asio::ip::tcp::acceptor acceptor_;
     ssh_bind_struct* bind_ = nullptr;
     // Handshakes under way, by address; shared with the lines, which may end

@@ -3,8 +3,7 @@
 #include "core/log_line.h"
 #include "forms/keys.h"
 #include "host/board.h"
-#include "server/cp437.h"
-#include "server/password_pool.h"
+#include "lines/front_end.h"
 
 #include <boost/asio/post.hpp>
 
@@ -28,11 +27,10 @@ bool readable(int fd) {
 }
 }  // namespace
 
-SshLine::SshLine(boost::asio::io_context& loop, ssh_session session, int fd, std::string address,
+SshLine::SshLine(lines::FrontEndParts& line_parts, ssh_session session, int fd, std::string address,
                  int channel, Parts parts)
-    : CallerLine(parts.board, channel, parts.settings, parts.guards, parts.passwords,
-                 std::move(address)),
-      loop_(loop), watched_(loop, ::dup(fd)), goodbye_wait_(loop), ssh_(session),
+    : CallerLine(line_parts, channel, std::move(address)), loop_(line_parts.loop),
+      watched_(line_parts.loop, ::dup(fd)), goodbye_wait_(line_parts.loop), ssh_(session),
       parts_(std::move(parts)) {
     callbacks_.userdata = this;
     callbacks_.channel_data_function = &SshLine::on_data;
@@ -69,6 +67,7 @@ void SshLine::pump() {
             (ssh_channel_is_eof(ssh_channel_) || ssh_channel_is_closed(ssh_channel_)))
             return finish(HUNG_UP);
         flush();
+        pump_output();
         if (closed_) return;
         // libssh reads a piece at a time: what is left is read before waiting.
         if (!readable(ssh_get_fd(ssh_))) return watch();
@@ -149,14 +148,12 @@ void SshLine::channel_request(ssh_message m) {
         if (state_ == State::live) break;
         ssh_message_channel_request_reply_success(m);
         if (pty_) return go_live();
-        {
-            static const char need[] = "This board needs an interactive terminal.\r\n";
-            ssh_channel_write(ssh_channel_, need, sizeof need - 1);
-            ssh_channel_send_eof(ssh_channel_);
-            session_.hang_up("no interactive terminal");
-            early_.clear();  // the board's texts are for a terminal
-            closing_ = true;
-        }
+        // The board's texts are for a terminal: only this goes out, and the
+        // connection ends once it has.
+        drop_unsent();
+        session_.hang_up("no interactive terminal");
+        closing_ = true;
+        queue_raw("This board needs an interactive terminal.\r\n");
         return;
     default:
         break;  // exec, subsystem, x11, agent, environment: refused
@@ -168,10 +165,8 @@ void SshLine::go_live() {
     state_ = State::live;
     // The pty has told the terminal's type: what the board had for the caller
     // before is written in the character set it gave.
-    outbox_ += utf8() ? server::cp437_to_utf8(early_) : early_;
-    early_.clear();
+    pump_output();
     session_.terminal_ready();
-    flush();
 }
 
 int SshLine::on_data(ssh_session, ssh_channel, void* data, uint32_t len, int, void* self) {
@@ -182,47 +177,45 @@ int SshLine::on_data(ssh_session, ssh_channel, void* data, uint32_t len, int, vo
     return static_cast<int>(len);
 }
 
-void SshLine::deliver(std::string_view text) {
-    if (closed_ || text.empty()) return;
-    if (state_ != State::live && !closing_)
-        early_ += text;
-    else
-        outbox_ += utf8() ? server::cp437_to_utf8(text) : std::string(text);
-    if (outbox_.size() + early_.size() > settings_.output_limit) {
-        log_event("line %d dropped: output not read", channel_);
-        outbox_.clear();
-        return finish(HUNG_UP);
-    }
+bool SshLine::transport_open() const {
+    return ssh_channel_ && (state_ == State::live || closing_);
+}
+
+bool SshLine::transport_idle() const {
+    return (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) == 0;
+}
+
+void SshLine::transport_write(std::string_view bytes) {
+    piece_ = bytes;
+    piece_given_ = true;
     flush();
     watch();
 }
 
 void SshLine::flush() {
-    if (closed_) return;
-    if (closing_ && !early_.empty()) {  // a goodbye before the shell
-        outbox_ += utf8() ? server::cp437_to_utf8(early_) : early_;
-        early_.clear();
-    }
-    if (ssh_channel_ && (state_ == State::live || closing_)) {
-        while (!outbox_.empty() && (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) == 0) {
+    // The line hands over its next piece from inside written(): one loop
+    // here instead of a call within a call.
+    if (flushing_ || closed_) return;
+    flushing_ = true;
+    while (piece_given_ && ssh_channel_ && !closed_) {
+        while (!piece_.empty() && transport_idle()) {
             const std::size_t window = ssh_channel_window_size(ssh_channel_);
-            const std::size_t n = std::min({outbox_.size(), window, WRITE_PIECE});
+            const std::size_t n = std::min({piece_.size(), window, WRITE_PIECE});
             if (n == 0) break;
             const int written =
-                ssh_channel_write(ssh_channel_, outbox_.data(), static_cast<uint32_t>(n));
-            if (written == SSH_ERROR) return finish(HUNG_UP);
+                ssh_channel_write(ssh_channel_, piece_.data(), static_cast<uint32_t>(n));
+            if (written == SSH_ERROR) {
+                flushing_ = false;
+                return finish(HUNG_UP);
+            }
             if (written <= 0) break;
-            outbox_.erase(0, static_cast<std::size_t>(written));
+            piece_.remove_prefix(static_cast<std::size_t>(written));
         }
+        if (!piece_.empty()) break;
+        piece_given_ = false;
+        written();
     }
-    if (closing_ && all_sent()) finish(HUNG_UP);
-}
-
-bool SshLine::all_sent() const {
-    // Before a channel there is nobody to write to: what waits for one is
-    // dropped with the connection.
-    return ((outbox_.empty() && early_.empty()) || !ssh_channel_) &&
-           (ssh_get_poll_flags(ssh_) & SSH_WRITE_PENDING) == 0 && !output_pending();
+    flushing_ = false;
 }
 
 void SshLine::disconnect() {
@@ -235,20 +228,10 @@ void SshLine::disconnect() {
     CallerLine::disconnect();
 }
 
-void SshLine::close() {
-    session_.hang_up("the board shut down");
-    finish("the board shut down");
-}
-
-void SshLine::finish(const std::string& how) {
-    if (closed_) return;
-    closed_ = true;
-    session_.hang_up(how);
-    board_.caller_gone(channel_);
+void SshLine::close_transport() {
     if (auto over = std::exchange(parts_.handshake_over, nullptr)) over();
     // This may run inside libssh (a callback): the goodbye comes after.
     boost::asio::post(loop_, [self = shared_from_this()] { self->say_goodbye(); });
-    if (parts_.on_closed) parts_.on_closed(channel_);
 }
 
 void SshLine::say_goodbye() {

@@ -4,7 +4,7 @@
 // caller's SSH user name and password are the logon; user name "new" signs up.
 #pragma once
 
-#include "server/caller_line.h"
+#include "lines/caller_line.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
@@ -19,33 +19,24 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-namespace board::server {
-class PasswordPool;
-}
+#include <string_view>
 
 namespace board::ssh {
 
-class SshLine : public std::enable_shared_from_this<SshLine>, public server::CallerLine {
+class SshLine : public std::enable_shared_from_this<SshLine>, public lines::CallerLine {
   public:
+    // What the SSH front end adds for its lines.
     struct Parts {
-        Board& board;
-        const config::Settings& settings;
-        sessions::Guards& guards;
-        server::PasswordPool& passwords;
         std::function<bool(const std::string& user_id, ssh_key key)> key_allowed;
-        std::function<void(int channel)> on_closed;
         std::function<void()> handshake_over;  // authenticated, or gone before
     };
     // Takes `session` (accepted on `fd`, which it watches through a copy).
-    SshLine(boost::asio::io_context& loop, ssh_session session, int fd, std::string address,
+    SshLine(lines::FrontEndParts& line_parts, ssh_session session, int fd, std::string address,
             int channel, Parts parts);
     ~SshLine() override;
 
-    // server::Line
+    // lines::Line
     void start() override;
-    void deliver(std::string_view text) override;
-    void close() override;
 
     // sessions::SessionIo
     void logon_answered(bool ok) override;
@@ -69,8 +60,12 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public server::Cal
     void go_live();
     // The board echoes what an SSH caller types: the client's pty does not.
     bool board_echoes() const override { return true; }
-    bool all_sent() const override;
-    void finish(const std::string& how) override;
+    bool transport_open() const override;
+    void transport_write(std::string_view bytes) override;
+    bool transport_idle() const override;
+    bool nobody_to_write_to() const override { return ssh_channel_ == nullptr; }
+    void close_transport() override;
+    // Writes what the channel's window takes of the piece being written.
     void flush();
     void say_goodbye();
     void drain();  // reads until the client closes, after the goodbye
@@ -90,8 +85,9 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public server::Cal
     std::string interactive_user_;  // keyboard-interactive: asked, not yet answered
     bool pty_ = false;
     std::string terminal_;
-    std::string outbox_;  // bytes for the caller, waiting for the channel's window
-    std::string early_;   // board text (CP437) before the shell, its character set not yet known
+    std::string_view piece_;    // what is left to write of the line's piece
+    bool piece_given_ = false;  // a piece is being written
+    bool flushing_ = false;
     bool reading_ = false, writing_ = false;
     bool released_ = false;
 };

@@ -1,7 +1,7 @@
 #include "web/front_end.h"
 
 #include "core/log_line.h"
-#include "server/listen.h"
+#include "lines/listen.h"
 #include "web/http_session.h"
 #include "web/shared.h"
 #include "web/xterm_bundle.h"
@@ -18,17 +18,15 @@ std::filesystem::path in_data_dir(const std::filesystem::path& data_dir, const s
 }
 }  // namespace
 
-FrontEnd::FrontEnd(boost::asio::io_context& loop, Board& board, const config::Settings& settings,
-                   sessions::Guards& guards, server::PasswordPool& passwords, LineSlots slots)
-    : acceptor_(loop),
-      shared_(std::make_shared<Shared>(board, settings, guards, passwords, std::move(slots))) {}
+FrontEnd::FrontEnd(lines::FrontEndParts& parts)
+    : acceptor_(parts.loop), shared_(std::make_shared<Shared>(parts)) {}
 
 FrontEnd::~FrontEnd() {
     stop();
 }
 
-Status FrontEnd::listen(const boost::asio::ip::address& address, int port,
-                        const std::filesystem::path& data_dir) {
+Status FrontEnd::listen(const boost::asio::ip::address& address) {
+    const std::filesystem::path& data_dir = shared_->parts.data_dir;
     const config::Settings& s = shared_->settings;
     auto script = bundle_xterm(s.xterm_modules,
                                std::filesystem::path(s.xterm_files) / "addons" / "fit" / "fit.js");
@@ -59,14 +57,17 @@ Status FrontEnd::listen(const boost::asio::ip::address& address, int port,
         tls.use_private_key_file(key.string(), ssl::context::pem, ec);
         if (ec) return failure("web: " + key.string() + ": " + ec.message());
     }
-    if (Status listening = server::listen_on(acceptor_, address, port, " for the web"); !listening)
+    if (Status listening = lines::listen_on(acceptor_, address, s.web_port, " for the web");
+        !listening)
         return listening;
+    log_event("web on %s://%s:%u/", tls() ? "https" : "http", lines::host_text(address).c_str(),
+              static_cast<unsigned>(port()));
     accept();
     return {};
 }
 
 unsigned short FrontEnd::port() const {
-    return server::bound_port(acceptor_);
+    return lines::bound_port(acceptor_);
 }
 
 bool FrontEnd::tls() const {

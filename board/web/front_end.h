@@ -5,49 +5,31 @@
 // certificate and key.
 #pragma once
 
-#include "config/board_config.h"
-#include "core/result.h"
-#include "server/line.h"
-#include "sessions/guards.h"
+#include "lines/front_end.h"
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include <filesystem>
-#include <functional>
 #include <memory>
-
-namespace board {
-class Board;
-}
-namespace board::server {
-class Line;
-class PasswordPool;
-}  // namespace board::server
 
 namespace board::web {
 
-using server::LineSlots;
-
 struct Shared;
 
-class FrontEnd {
+class FrontEnd : public lines::FrontEnd {
   public:
-    FrontEnd(boost::asio::io_context& loop, Board& board, const config::Settings& settings,
-             sessions::Guards& guards, server::PasswordPool& passwords, LineSlots slots);
-    ~FrontEnd();
+    explicit FrontEnd(lines::FrontEndParts& parts);
+    ~FrontEnd() override;
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
-    // Reads the terminal's files and the TLS files (relative to `data_dir`),
-    // then listens.
-    Status listen(const boost::asio::ip::address& address, int port,
-                  const std::filesystem::path& data_dir);
-    unsigned short port() const;
+    // Reads the terminal's files and the TLS files (relative to the data
+    // directory), then listens.
+    Status listen(const boost::asio::ip::address& address) override;
+    unsigned short port() const override;
     bool tls() const;
     // Stops accepting and ends the requests under way; the callers' lines
     // are the server's to close.
-    void stop();
+    void stop() override;
 
   private:
     void accept();

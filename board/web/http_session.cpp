@@ -109,7 +109,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
             return page_response(v, keep, r.head, "text/css; charset=utf-8", s.xterm_style, false);
         case Page::status:
         case Page::status_json: {
-            const StatusFigures f = status_figures(s.board, s.settings, s.slots.in_use());
+            const StatusFigures f =
+                status_figures(s.parts.board, s.settings, s.parts.slots.in_use());
             if (r.page == Page::status)
                 return page_response(v, keep, r.head, "text/html; charset=utf-8", status_html(f),
                                      true);
@@ -134,18 +135,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
                       std::string(view(req[http::field::origin]).substr(0, 100)).c_str());
             return send(error_response(req.version(), 403, "This page may not call the board"));
         }
-        const int line = s.slots.free_line();
+        const int line = s.parts.slots.free_line();
         if (line < 0)
             return send(
                 error_response(req.version(), 503, "All lines are busy. Please call again later."));
         boost::system::error_code ignored;
         beast::get_lowest_layer(stream_).socket().set_option(boost::asio::ip::tcp::no_delay(true),
                                                              ignored);
-        auto slots = shared_;
-        auto caller = std::make_shared<WebLine<Stream>>(
-            std::move(stream_), std::move(req), s.board, line, s.settings, s.guards, s.passwords,
-            address_, [slots](int ch) { slots->slots.release(ch); });
-        s.slots.occupy(line, caller);
+        auto caller = std::make_shared<WebLine<Stream>>(std::move(stream_), std::move(req), s.parts,
+                                                        line, address_);
+        s.parts.slots.occupy(line, caller);
         caller->start();
     }
 

@@ -4,6 +4,8 @@
 
 #include "web/shared.h"
 
+#include <boost/asio/ip/tcp.hpp>
+
 #include <memory>
 #include <string>
 

@@ -1,8 +1,8 @@
-// What the web front end's connections share: the board, the settings, the
+// What the web front end's connections share: what every front end has, the
 // pages' files as read at the start, and the bounds on connections.
 #pragma once
 
-#include "web/front_end.h"
+#include "lines/front_end.h"
 
 #include <boost/asio/ssl/context.hpp>
 
@@ -16,15 +16,10 @@ struct Shared {
     static constexpr int OPEN_PER_ADDRESS = 16;  // requests under way from one address
     static constexpr int OPEN_AT_ALL = 512;      // and from everywhere
 
-    Shared(Board& b, const config::Settings& s, sessions::Guards& g, server::PasswordPool& p,
-           LineSlots l)
-        : board(b), settings(s), guards(g), passwords(p), slots(std::move(l)) {}
+    explicit Shared(lines::FrontEndParts& p) : parts(p), settings(p.settings) {}
 
-    Board& board;
+    lines::FrontEndParts& parts;
     const config::Settings& settings;
-    sessions::Guards& guards;
-    server::PasswordPool& passwords;
-    LineSlots slots;
     std::string xterm_script;
     std::string xterm_style;
     std::optional<boost::asio::ssl::context> tls;

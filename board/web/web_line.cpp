@@ -1,8 +1,7 @@
 #include "web/web_line.h"
 
-#include "core/log_line.h"
 #include "host/board.h"
-#include "server/cp437.h"
+#include "lines/cp437.h"
 #include "web/window_size.h"
 
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -19,11 +18,9 @@ namespace websocket = beast::websocket;
 
 template <class Stream>
 WebLine<Stream>::WebLine(Stream stream, beast::http::request<beast::http::string_body> upgrade,
-                         Board& board, int channel, const config::Settings& settings,
-                         sessions::Guards& guards, server::PasswordPool& passwords,
-                         std::string address, std::function<void(int)> on_closed)
-    : CallerLine(board, channel, settings, guards, passwords, std::move(address)),
-      ws_(std::move(stream)), upgrade_(std::move(upgrade)), on_closed_(std::move(on_closed)) {
+                         lines::FrontEndParts& parts, int channel, std::string address)
+    : CallerLine(parts, channel, std::move(address)), ws_(std::move(stream)),
+      upgrade_(std::move(upgrade)) {
     CallerLine::set_utf8(true);
 }
 
@@ -51,7 +48,7 @@ template <class Stream> void WebLine<Stream>::start() {
         self->accepted_ = true;
         self->session_.start();
         self->read();
-        self->write_next();
+        self->pump_output();
     });
 }
 
@@ -78,57 +75,20 @@ template <class Stream> void WebLine<Stream>::received() {
     typed(message);
 }
 
-template <class Stream> void WebLine<Stream>::deliver(std::string_view text) {
-    if (closed_ || text.empty()) return;
-    queue_text(server::cp437_to_utf8(text));
-}
-
-template <class Stream> void WebLine<Stream>::queue_text(std::string text) {
-    if (closed_ || text.empty()) return;
-    queued_ += text;
-    // A caller who does not read is dropped before the queue grows without end.
-    if (queued_.size() + writing_.size() > settings_.output_limit) {
-        log_event("line %d dropped: output not read", channel_);
-        queued_.clear();
-        return finish("the caller hung up");
-    }
-    if (writing_.empty()) write_next();
-}
-
-template <class Stream> void WebLine<Stream>::write_next() {
-    if (closed_ || !accepted_) return;
-    if (queued_.empty()) {
-        if (closing_ && all_sent()) finish("the caller hung up");
-        return;
-    }
-    writing_.swap(queued_);
-    queued_.clear();
+template <class Stream> void WebLine<Stream>::transport_write(std::string_view bytes) {
     ws_.text(true);
     auto self = this->shared_from_this();
-    ws_.async_write(boost::asio::buffer(writing_), [self](beast::error_code ec, std::size_t) {
-        if (self->closed_) return;
-        self->writing_.clear();
-        if (ec) return self->finish("the caller hung up");
-        self->write_next();
-    });
+    ws_.async_write(boost::asio::buffer(bytes.data(), bytes.size()),
+                    [self](beast::error_code ec, std::size_t) {
+                        if (self->closed_) return;
+                        if (ec) return self->finish("the caller hung up");
+                        self->written();
+                    });
 }
 
-template <class Stream> bool WebLine<Stream>::all_sent() const {
-    return writing_.empty() && queued_.empty() && !output_pending();
-}
-
-template <class Stream> void WebLine<Stream>::close() {
-    session_.hang_up("the board shut down");
-    finish("the board shut down");
-}
-
-template <class Stream> void WebLine<Stream>::finish(const std::string& how) {
-    if (closed_) return;
-    closed_ = true;
-    session_.hang_up(how);
-    board_.caller_gone(channel_);
+template <class Stream> void WebLine<Stream>::close_transport() {
     auto self = this->shared_from_this();
-    if (accepted_ && writing_.empty()) {
+    if (accepted_ && !writing()) {
         // A closing handshake, so that the page knows the board hung up; the
         // stream's handshake time limit bounds the wait for the answer.
         ws_.async_close(websocket::close_code::normal, [self](beast::error_code) {
@@ -139,7 +99,6 @@ template <class Stream> void WebLine<Stream>::finish(const std::string& how) {
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().close(ignored);
     }
-    if (on_closed_) on_closed_(channel_);
 }
 
 template class WebLine<beast::tcp_stream>;

@@ -4,8 +4,8 @@
 // The first 4 bytes seed the chunking and the assembler's modes; the rest is
 // the stream. The same stream is also fed in one read: the data, the reported
 // state and the lines must not depend on the chunking.
+#include "lines/line_assembler.h"
 #include "telnet/codes.h"
-#include "telnet/line_assembler.h"
 #include "telnet/protocol.h"
 
 #include <cstddef>

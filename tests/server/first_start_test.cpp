@@ -6,6 +6,7 @@
 #include "events/clock.h"
 #include "host/board.h"
 #include "server/daily_cleanup.h"
+#include "telnet/front_end.h"
 
 #include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
@@ -68,6 +69,7 @@ class FirstStart : public ::testing::Test {
         settings_.web_enabled = false;  // nor the web's
         settings_.cleanup_hour = 5;
         server_ = std::make_unique<board::server::Server>(*board_, settings_, dir_);
+        server_->add(std::make_unique<board::telnet::FrontEnd>(server_->front_end_parts()));
         thread_ = std::thread([this] {
             if (board::Status served = server_->run(); !served) ADD_FAILURE() << served.error();
         });

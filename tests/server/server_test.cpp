@@ -7,6 +7,9 @@
 #include "accounts/passwords.h"
 #include "events/clock.h"
 #include "host/board.h"
+#include "ssh/front_end.h"
+#include "telnet/front_end.h"
+#include "web/front_end.h"
 #include "ws_client.h"
 
 #include <boost/asio/post.hpp>
@@ -122,10 +125,15 @@ class ServerOnVirtualClock : public ::testing::Test {
             board::accounts::hash_password(kPassword, board::accounts::PasswordPolicy::fastest()));
         board_->call(-1, -1, [&] { ASSERT_TRUE(board_->accounts().insert(member)); });
         server_ = std::make_unique<board::server::Server>(*board_, settings_, dir_);
+        // As serve puts them together: telnet, then what board.toml turns on.
+        auto& parts = server_->front_end_parts();
+        telnet_ = &server_->add(std::make_unique<board::telnet::FrontEnd>(parts));
+        if (ssh_) ssh_front_ = &server_->add(std::make_unique<board::ssh::FrontEnd>(parts));
+        if (web_) web_front_ = &server_->add(std::make_unique<board::web::FrontEnd>(parts));
         thread_ = std::thread([this] {
             if (board::Status served = server_->run(); !served) ADD_FAILURE() << served.error();
         });
-        port_ = on_loop([this] { return server_->port(); });
+        port_ = on_loop([this] { return telnet_->port(); });
         ASSERT_NE(port_, 0);
     }
     void TearDown() override {
@@ -165,6 +173,9 @@ class ServerOnVirtualClock : public ::testing::Test {
     std::unique_ptr<board::Board> board_;
     board::config::Settings settings_;
     std::unique_ptr<board::server::Server> server_;
+    board::lines::FrontEnd* telnet_ = nullptr;
+    board::lines::FrontEnd* ssh_front_ = nullptr;
+    board::lines::FrontEnd* web_front_ = nullptr;
     std::thread thread_;
     unsigned short port_ = 0;
     bool ssh_ = false;  // SSH too, on a port of the system's choosing
@@ -263,7 +274,7 @@ class SshOnVirtualClock : public ServerOnVirtualClock {
 // A client that starts the key exchange and never authenticates holds its
 // line no longer than a telnet caller who never logs on.
 TEST_F(SshOnVirtualClock, AClientThatDoesNotAuthenticateInTimeIsLetGo) {
-    const auto ssh_port = on_loop([this] { return server_->ssh_port(); });
+    const auto ssh_port = on_loop([this] { return ssh_front_->port(); });
     ASSERT_NE(ssh_port, 0);
     Caller caller(ssh_port);
     caller.send("SSH-2.0-OpenSSH_9.2\r\n");
@@ -287,7 +298,7 @@ class WebOnVirtualClock : public ServerOnVirtualClock {
 // A browser caller that opens the WebSocket and never logs on holds its line
 // no longer than a telnet caller who does the same.
 TEST_F(WebOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGo) {
-    const auto web_port = on_loop([this] { return server_->web_port(); });
+    const auto web_port = on_loop([this] { return web_front_->port(); });
     ASSERT_NE(web_port, 0);
     testing_support::WsClient caller;
     ASSERT_TRUE(caller.connect(web_port)) << caller.refused_status();

@@ -1,13 +1,14 @@
 // A telnet caller at a prompt gets text from elsewhere (an advert sent by
 // another line's call): the text takes a line of its own, then the prompt and
 // what the caller had typed come back, and the caller types on as if nothing
-// had come between. The caller's keys go through a real Connection over a
+// had come between. The caller's keys go through a real telnet line over a
 // loopback socket; what the board commits for the line is what its screen shows.
 #include "accounts/account_layout.h"
 #include "accounts/passwords.h"
+#include "lines/front_end.h"
+#include "lines/password_pool.h"
 #include "plain_messages.h"
-#include "server/connection.h"
-#include "server/password_pool.h"
+#include "telnet/telnet_line.h"
 #include "test_board.h"
 #include "virtual_screen.h"
 
@@ -46,8 +47,7 @@ struct TelnetCaller {
         // As the server runs: calls and texts of one loop turn share a commit.
         t.board().set_group_commit(true);
         client.connect(acceptor.local_endpoint());
-        line = std::make_shared<board::server::Connection>(acceptor.accept(), t.board(), 0,
-                                                           settings, guards, pool, [](int) {});
+        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0);
         line->start();
         type("\xff\xfd\x01\xff\xfd\x03");  // DO ECHO, DO SUPPRESS-GO-AHEAD: the board echoes
     }
@@ -90,10 +90,11 @@ struct TelnetCaller {
     boost::asio::io_context loop;
     tcp::acceptor acceptor;
     tcp::socket client;
-    board::server::PasswordPool pool;
+    board::lines::PasswordPool pool;
     board::config::Settings settings;
     board::sessions::Guards guards{settings};
-    std::shared_ptr<board::server::Connection> line;
+    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool, {}, {}};
+    std::shared_ptr<board::telnet::TelnetLine> line;
     VirtualScreen screen;
     std::string seen;  // everything the line was sent
 };

@@ -1,6 +1,6 @@
 // The caller's character set: the default a terminal type gets, and what a
 // UTF-8 terminal types turned into the board's CP437.
-#include "server/utf8_input.h"
+#include "lines/utf8_input.h"
 #include "sessions/terminal_types.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ struct Typed {
 class Utf8Typing : public ::testing::TestWithParam<Typed> {};
 
 TEST_P(Utf8Typing, ReachesTheBoardAsCp437) {
-    board::server::Utf8Input input;
+    board::lines::Utf8Input input;
     std::string out;
     for (const std::string& read : GetParam().reads)
         out += input.to_cp437(read);

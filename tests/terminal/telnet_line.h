@@ -1,4 +1,4 @@
-// A telnet caller on a real Connection over a loopback socket, on the test
+// A telnet caller on a real telnet line over a loopback socket, on the test
 // board's virtual clock. `seen` is what the board committed for the line (its
 // CP437 text), `screen` shows it, and `wire` holds the bytes that reached the
 // caller's socket (UTF-8 when the terminal wants it).
@@ -6,9 +6,10 @@
 
 #include "accounts/account_layout.h"
 #include "accounts/passwords.h"
+#include "lines/front_end.h"
+#include "lines/password_pool.h"
 #include "plain_messages.h"
-#include "server/connection.h"
-#include "server/password_pool.h"
+#include "telnet/telnet_line.h"
 #include "test_board.h"
 #include "virtual_screen.h"
 
@@ -67,8 +68,7 @@ struct TelnetLine {
         tcp::acceptor acceptor(loop, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
         client = std::make_unique<tcp::socket>(loop);
         client->connect(acceptor.local_endpoint());
-        line = std::make_shared<board::server::Connection>(acceptor.accept(), t.board(), 0,
-                                                           settings, guards, pool, [](int) {});
+        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0);
         line->start();
         seen.clear();
         wire.clear();
@@ -115,11 +115,12 @@ struct TelnetLine {
 
     testing_support::TestBoard t;
     boost::asio::io_context loop;
-    board::server::PasswordPool pool;
+    board::lines::PasswordPool pool;
     board::config::Settings settings;
     board::sessions::Guards guards{settings};
+    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool, {}, {}};
     std::unique_ptr<tcp::socket> client;
-    std::shared_ptr<board::server::Connection> line;
+    std::shared_ptr<board::telnet::TelnetLine> line;
     testing_forms::VirtualScreen screen;
     std::string seen;
     std::string wire;

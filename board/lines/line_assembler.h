@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-namespace board::telnet {
+namespace board::lines {
 
 enum class Echo : std::uint8_t { off, on, password };
 
@@ -76,4 +76,4 @@ class LineAssembler {
     std::string echo_;
 };
 
-}  // namespace board::telnet
+}  // namespace board::lines

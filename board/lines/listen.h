@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace board::server {
+namespace board::lines {
 
 // "127.0.0.1" or "[::1]": an IPv6 address is bracketed, so that a port after
 // it does not read as part of it.
@@ -22,4 +22,4 @@ Status listen_on(boost::asio::ip::tcp::acceptor& acceptor, const boost::asio::ip
 // The port the acceptor is bound to; 0 when it is not.
 unsigned short bound_port(const boost::asio::ip::tcp::acceptor& acceptor);
 
-}  // namespace board::server
+}  // namespace board::lines

@@ -1,11 +1,11 @@
-#include "server/password_pool.h"
+#include "lines/password_pool.h"
 
 #include "accounts/passwords.h"
 
 #include <boost/asio/post.hpp>
 #include <sodium.h>
 
-namespace board::server {
+namespace board::lines {
 
 PasswordPool::PasswordPool(boost::asio::io_context& loop, int threads, int max_in_progress)
     : loop_(loop), max_in_progress_(static_cast<std::size_t>(max_in_progress)) {
@@ -14,6 +14,10 @@ PasswordPool::PasswordPool(boost::asio::io_context& loop, int threads, int max_i
 }
 
 PasswordPool::~PasswordPool() {
+    stop();
+}
+
+void PasswordPool::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -21,6 +25,7 @@ PasswordPool::~PasswordPool() {
     ready_.notify_all();
     for (auto& t : threads_)
         t.join();
+    threads_.clear();
 }
 
 bool PasswordPool::submit(std::function<std::function<void()>()> job) {
@@ -72,4 +77,4 @@ bool PasswordPool::verify(std::string hash, std::string password, std::function<
     });
 }
 
-}  // namespace board::server
+}  // namespace board::lines

@@ -1,16 +1,19 @@
-#include "server/caller_line.h"
+#include "lines/caller_line.h"
 
 #include "core/log_line.h"
 #include "forms/keys.h"
 #include "host/board.h"
-#include "server/password_pool.h"
+#include "lines/cp437.h"
+#include "lines/front_end.h"
+#include "lines/password_pool.h"
 #include "sessions/idle_warning.h"
 #include "sessions/terminal_types.h"
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
-namespace board::server {
+namespace board::lines {
 
 namespace {
 // How a call ends when the connection goes after the board's goodbye; the
@@ -18,12 +21,80 @@ namespace {
 constexpr const char* HUNG_UP = "the caller hung up";
 }  // namespace
 
-CallerLine::CallerLine(Board& board, int channel, const config::Settings& settings,
-                       sessions::Guards& guards, PasswordPool& passwords, std::string address)
-    : board_(board), channel_(channel), settings_(settings),
-      session_(board, channel, settings, guards, *this), passwords_(passwords),
-      address_(std::move(address)), connected_ms_(board.clock().now_ms()),
-      last_input_ms_(connected_ms_) {}
+CallerLine::CallerLine(FrontEndParts& parts, int channel, std::string address)
+    : board_(parts.board), channel_(channel), settings_(parts.settings),
+      session_(parts.board, channel, parts.settings, parts.guards, *this),
+      passwords_(parts.passwords), release_(parts.slots.release), address_(std::move(address)),
+      connected_ms_(parts.board.clock().now_ms()), last_input_ms_(connected_ms_) {}
+
+void CallerLine::deliver(std::string_view text) {
+    if (closed_ || text.empty()) return;
+    if (!transport_open()) {
+        unsent_ += text;
+        return queue({});  // counts against the limit all the same
+    }
+    queue(wire_form(utf8() ? cp437_to_utf8(text) : std::string(text)));
+}
+
+void CallerLine::queue_raw(std::string bytes) {
+    if (closed_ || bytes.empty()) return;
+    queue(std::move(bytes));
+}
+
+void CallerLine::queue(std::string bytes) {
+    queued_ += bytes;
+    // A caller who does not read is dropped before the queue grows without end.
+    if (unsent_.size() + queued_.size() + writing_.size() > settings_.output_limit) {
+        log_event("line %d dropped: output not read", channel_);
+        unsent_.clear();
+        queued_.clear();
+        return finish(HUNG_UP);
+    }
+    pump_output();
+}
+
+void CallerLine::pump_output() {
+    if (closed_ || !transport_open()) return;
+    if (!unsent_.empty()) {
+        // The transport is open: the character set is known by now.
+        const std::string text = std::exchange(unsent_, {});
+        queued_ += wire_form(utf8() ? cp437_to_utf8(text) : text);
+    }
+    if (!writing_.empty()) return;
+    if (queued_.empty()) return finish_when_sent();
+    writing_.swap(queued_);
+    queued_.clear();
+    transport_write(writing_);
+}
+
+void CallerLine::written() {
+    writing_.clear();
+    pump_output();
+}
+
+bool CallerLine::all_sent() const {
+    // Output of this loop turn's calls reaches the queue only at their commit.
+    const bool nothing_left = unsent_.empty() && queued_.empty() && writing_.empty();
+    return (nothing_left || nobody_to_write_to()) && transport_idle() && !output_pending();
+}
+
+void CallerLine::finish_when_sent() {
+    if (closing_ && all_sent()) finish(HUNG_UP);
+}
+
+void CallerLine::close() {
+    session_.hang_up("the board shut down");
+    finish("the board shut down");
+}
+
+void CallerLine::finish(const std::string& how) {
+    if (closed_) return;
+    closed_ = true;
+    session_.hang_up(how);
+    board_.caller_gone(channel_);
+    close_transport();
+    if (release_) release_(channel_);
+}
 
 void CallerLine::typed(std::string_view bytes) {
     // Once the board has said goodbye, what the caller types is not wanted:
@@ -102,11 +173,11 @@ void CallerLine::note_typed() {
     const std::string& typed = lines_.partial();
     auto& output = board_.channels().at(channel_).output;
     switch (lines_.echo()) {
-    case telnet::Echo::on:
+    case Echo::on:
         return output.set_typed(typed);
-    case telnet::Echo::password:
+    case Echo::password:
         return output.set_typed(std::string(typed.size(), '*'));
-    case telnet::Echo::off:
+    case Echo::off:
         return output.set_typed({});
     }
 }
@@ -122,7 +193,7 @@ bool CallerLine::output_pending() const {
 
 void CallerLine::set_password_mode(bool on) {
     // A password is not echoed at all, not even as stars.
-    lines_.set_echo(on ? telnet::Echo::off : telnet::Echo::on);
+    lines_.set_echo(on ? Echo::off : Echo::on);
     note_typed();
 }
 
@@ -134,7 +205,8 @@ void CallerLine::set_raw_mode(bool on) {
 void CallerLine::disconnect() {
     if (!closing_) last_input_ms_ = board_.clock().now_ms();  // the wait for the last output
     closing_ = true;
-    if (all_sent()) finish(HUNG_UP);
+    pump_output();
+    if (!closed_ && all_sent()) finish(HUNG_UP);
 }
 
 void CallerLine::tick() {
@@ -210,4 +282,4 @@ bool CallerLine::verify_password(const std::string& hash, const std::string& pas
     return passwords_.verify(hash, password, std::move(done));
 }
 
-}  // namespace board::server
+}  // namespace board::lines

@@ -1,5 +1,5 @@
 // What the server holds for an occupied line, whichever front end the
-// caller came in by (telnet or SSH).
+// caller came in by (telnet, SSH or the web).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace board::server {
+namespace board::lines {
 
 class Line {
   public:
@@ -34,4 +34,4 @@ struct LineSlots {
     std::function<int()> in_use;  // lines held, by any front end
 };
 
-}  // namespace board::server
+}  // namespace board::lines

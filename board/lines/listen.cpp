@@ -1,6 +1,6 @@
-#include "server/listen.h"
+#include "lines/listen.h"
 
-namespace board::server {
+namespace board::lines {
 
 std::string host_text(const boost::asio::ip::address& address) {
     return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
@@ -26,4 +26,4 @@ unsigned short bound_port(const boost::asio::ip::tcp::acceptor& acceptor) {
     return ec ? 0 : endpoint.port();
 }
 
-}  // namespace board::server
+}  // namespace board::lines

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace board::server {
+namespace board::lines {
 
 // Every byte above 0x7F becomes its UTF-8 character; ANSI escapes and ASCII
 // pass unchanged.
@@ -16,4 +16,4 @@ std::string cp437_to_utf8(std::string_view text);
 // CP437 has no place for.
 char cp437_of(uint32_t code_point);
 
-}  // namespace board::server
+}  // namespace board::lines

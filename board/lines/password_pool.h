@@ -12,12 +12,14 @@
 #include <thread>
 #include <vector>
 
-namespace board::server {
+namespace board::lines {
 
 class PasswordPool {
   public:
     PasswordPool(boost::asio::io_context& loop, int threads, int max_in_progress);
-    ~PasswordPool();
+    ~PasswordPool();  // stops
+    // Takes no more work: the workers end once the jobs they hold are done.
+    void stop();
     PasswordPool(const PasswordPool&) = delete;
     PasswordPool& operator=(const PasswordPool&) = delete;
 
@@ -43,4 +45,4 @@ class PasswordPool {
     std::vector<std::thread> threads_;
 };
 
-}  // namespace board::server
+}  // namespace board::lines

@@ -1,8 +1,8 @@
-#include "server/utf8_input.h"
+#include "lines/utf8_input.h"
 
-#include "server/cp437.h"
+#include "lines/cp437.h"
 
-namespace board::server {
+namespace board::lines {
 
 std::string Utf8Input::to_cp437(std::string_view bytes) {
     std::string out;
@@ -49,4 +49,4 @@ void Utf8Input::lead(unsigned char c, std::string& out) {
     }
 }
 
-}  // namespace board::server
+}  // namespace board::lines

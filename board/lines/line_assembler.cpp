@@ -1,8 +1,8 @@
-#include "telnet/line_assembler.h"
+#include "lines/line_assembler.h"
 
 #include <utility>
 
-namespace board::telnet {
+namespace board::lines {
 
 namespace {
 constexpr char NUL = '\0';
@@ -84,4 +84,4 @@ std::string LineAssembler::take_echo() {
     return std::exchange(echo_, {});
 }
 
-}  // namespace board::telnet
+}  // namespace board::lines

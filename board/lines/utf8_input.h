@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace board::server {
+namespace board::lines {
 
 class Utf8Input {
   public:
@@ -21,4 +21,4 @@ class Utf8Input {
     uint32_t lowest_ = 0;  // the least code point this length may carry
 };
 
-}  // namespace board::server
+}  // namespace board::lines

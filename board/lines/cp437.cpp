@@ -1,9 +1,9 @@
-#include "server/cp437.h"
+#include "lines/cp437.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace board::server {
+namespace board::lines {
 
 namespace {
 // Unicode code points of CP437 bytes 0x80 to 0xFF.
@@ -54,4 +54,4 @@ char cp437_of(uint32_t code_point) {
     return '?';
 }
 
-}  // namespace board::server
+}  // namespace board::lines

@@ -1,14 +1,22 @@
-#include "telnet/line_assembler.h"
-#include "telnet_bytes.h"
+#include "lines/line_assembler.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
-namespace board::telnet {
+namespace board::lines {
 namespace {
 
-using test::bytes;
+// Bytes from numbers: bytes({'a', 0, 0xFF}).
+std::string bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values)
+        s.push_back(static_cast<char>(static_cast<std::uint8_t>(v)));
+    return s;
+}
 
 std::vector<std::string> lines_of(LineAssembler& a) {
     std::vector<std::string> lines;
@@ -161,4 +169,4 @@ TEST(LineAssembler, ModeSwitchDropsThePartLine) {
 }
 
 }  // namespace
-}  // namespace board::telnet
+}  // namespace board::lines

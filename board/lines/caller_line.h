@@ -1,0 +1,140 @@
+// What every front end's line does the same way, whatever carries the bytes
+// (telnet, SSH, the web): the caller's typing to the session (lines, keys in a
+// form and at the menu), the character set, the echo, the one queue of what
+// the caller is sent with its limit, and the rules of the board's clock (the
+// idle warning and time-out, the logon time limit, the ESC wait). A front end
+// feeds in what the caller typed, moves the queue's bytes to its transport
+// and closes the transport; the rest is here.
+#pragma once
+
+#include "lines/line.h"
+#include "lines/line_assembler.h"
+#include "lines/utf8_input.h"
+#include "sessions/session.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace board::lines {
+
+struct FrontEndParts;
+class PasswordPool;
+
+class CallerLine : public Line, public sessions::SessionIo {
+  public:
+    // Line
+    // Committed board output: the one way to the caller for what it sees.
+    void deliver(std::string_view text) final;
+    void send(const std::string& text) override;
+    // Ends the connection at once (board shutdown).
+    void close() final;
+    void tick() override;
+    std::optional<int64_t> next_due_ms() const override;
+
+    // sessions::SessionIo
+    void set_password_mode(bool on) override;
+    void set_raw_mode(bool on) override;
+    void disconnect() override;
+    bool hash_password(const std::string& password, std::function<void(std::string)> done) override;
+    bool verify_password(const std::string& hash, const std::string& password,
+                         std::function<void(bool)> done) override;
+    void toggle_utf8() override {
+        utf8_ = !utf8_;
+        charset_chosen_ = true;
+    }
+    bool utf8() const override { return utf8_; }
+    // A choice remembered from an earlier call; a terminal type reported
+    // later (SSH's pty comes after the logon) does not undo it.
+    void set_utf8(bool on) override {
+        utf8_ = on;
+        charset_chosen_ = true;
+    }
+    const std::string& address() const override { return address_; }
+    void echo(const std::string& text) override;
+
+    int channel() const { return channel_; }
+
+  protected:
+    CallerLine(FrontEndParts& parts, int channel, std::string address);
+
+    // The front end's own part.
+    // Whether the board echoes what the caller types (not the caller's terminal).
+    virtual bool board_echoes() const = 0;
+    // Whether the transport takes bytes now. Until it does, the board's text
+    // waits as it came (CP437): the character set may not be known yet.
+    virtual bool transport_open() const = 0;
+    // Starts writing `bytes`, which stay where they are until the front end
+    // calls written(); one write at a time.
+    virtual void transport_write(std::string_view bytes) = 0;
+    // Whether the transport itself still holds bytes it took.
+    virtual bool transport_idle() const { return true; }
+    // Whether there is nobody to write to (SSH before its channel): what
+    // waits is then dropped with the connection.
+    virtual bool nobody_to_write_to() const { return false; }
+    // Bytes as the transport carries them (telnet doubles its IAC).
+    virtual std::string wire_form(std::string text) { return text; }
+    // Closes the transport; the line is over.
+    virtual void close_transport() = 0;
+
+    // Ends the connection at once; `how` goes to the audit trail.
+    void finish(const std::string& how);
+    // What the caller typed, as the bytes came (UTF-8 when the caller's
+    // terminal is): to the session, and the typed text shown after the prompt.
+    void typed(std::string_view bytes);
+    // The terminal reported its type; it decides the character set unless
+    // the user chose one.
+    void terminal_type(const std::string& type);
+    bool output_pending() const;  // held by the board for this turn's commit
+    // Bytes of the front end's own protocol (telnet's negotiation), queued as
+    // they are, in order with the caller's text.
+    void queue_raw(std::string bytes);
+    // The bytes of the last transport_write are on their way.
+    void written();
+    // The transport may have opened, or found room: what waits goes on.
+    void pump_output();
+    // What waits for the transport to open is not for this caller after all
+    // (a client without a terminal).
+    void drop_unsent() { unsent_.clear(); }
+    // Nothing queued, being written, or held by the board for its commit.
+    bool all_sent() const;
+    bool writing() const { return !writing_.empty(); }
+
+    Board& board_;
+    const int channel_;
+    const config::Settings& settings_;
+    sessions::Session session_;
+    bool closing_ = false;  // close once the last output is written
+    bool closed_ = false;
+
+  private:
+    void take_input(std::string_view data);
+    void hold_echo();
+    void note_typed();
+    int64_t idle_limit_ms() const;
+    int64_t logon_limit_ms() const;
+    bool logon_overdue(int64_t now) const;  // the caller has had its time to log on
+
+    void queue(std::string bytes);
+    // The transport may close once the caller has had the last output.
+    void finish_when_sent();
+
+    PasswordPool& passwords_;
+    std::function<void(int channel)> release_;  // gives the line back to the server
+    const std::string address_;                 // the caller's, as the connection was accepted
+    LineAssembler lines_;
+    Utf8Input utf8_input_;
+    bool utf8_ = false;
+    bool charset_chosen_ = false;           // by the session, not by the terminal's type
+    bool idle_warned_ = false;              // since the caller last typed
+    int64_t connected_ms_;                  // on the board's clock
+    int64_t last_input_ms_;                 // the caller last typed, on the board's clock
+    std::optional<int64_t> key_wait_from_;  // input that may hold a lone ESC
+    std::string unsent_;                    // board text (CP437) before the transport opened
+    std::string queued_;                    // bytes for the caller, waiting to be written
+    std::string writing_;                   // bytes being written now
+};
+
+}  // namespace board::lines

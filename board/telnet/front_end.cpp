@@ -1,0 +1,74 @@
+#include "telnet/front_end.h"
+
+#include "core/log_line.h"
+#include "lines/listen.h"
+#include "telnet/telnet_line.h"
+
+#include <boost/asio/write.hpp>
+
+#include <chrono>
+
+namespace board::telnet {
+
+FrontEnd::FrontEnd(lines::FrontEndParts& parts)
+    : parts_(parts), acceptor_(parts.loop), accept_pause_(parts.loop) {}
+
+FrontEnd::~FrontEnd() {
+    stop();
+}
+
+Status FrontEnd::listen(const boost::asio::ip::address& address) {
+    if (Status listening = lines::listen_on(acceptor_, address, parts_.settings.port, "");
+        !listening)
+        return listening;
+    accept();
+    return {};
+}
+
+unsigned short FrontEnd::port() const {
+    return lines::bound_port(acceptor_);
+}
+
+void FrontEnd::stop() {
+    stopped_ = true;
+    boost::system::error_code ec;
+    acceptor_.close(ec);
+    accept_pause_.cancel();
+}
+
+void FrontEnd::accept() {
+    acceptor_.async_accept(
+        [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
+            if (stopped_) return;
+            if (ec) {
+                // Out of descriptors or a passing fault: wait a little, never spin.
+                log_event("accept: %s", ec.message().c_str());
+                accept_pause_.expires_after(std::chrono::milliseconds(200));
+                accept_pause_.async_wait([this](boost::system::error_code) {
+                    if (!stopped_) accept();
+                });
+                return;
+            }
+            take(std::move(socket));
+            accept();
+        });
+}
+
+void FrontEnd::take(boost::asio::ip::tcp::socket socket) {
+    const int line = parts_.slots.free_line();
+    if (line < 0) {
+        static const char busy[] = "\r\nAll lines are busy. Please call again later.\r\n";
+        boost::system::error_code ec;
+        socket.non_blocking(true, ec);
+        boost::asio::write(socket, boost::asio::buffer(busy, sizeof busy - 1), ec);
+        socket.close(ec);
+        return;
+    }
+    boost::system::error_code ec;
+    socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
+    auto caller = std::make_shared<TelnetLine>(std::move(socket), parts_, line);
+    parts_.slots.occupy(line, caller);
+    caller->start();
+}
+
+}  // namespace board::telnet
