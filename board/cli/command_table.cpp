@@ -37,11 +37,11 @@ std::vector<CommandSpec> make_table() {
           {"--no-ssh", Kind::Flag, "", "telnet only (board.toml: ssh.enabled)"},
           {"--web-port", Kind::Number, "N", "web port (board.toml: web.port)", MIN_PORT, MAX_PORT},
           {"--no-web", Kind::Flag, "", "no web front end (board.toml: web.enabled)"}},
-         "run the board (telnet and SSH)",
-         "Serves the board on telnet and SSH until stopped (Ctrl-C or SIGTERM). The\n"
-         "settings come from board.toml; the options override them for this run.\n"
-         "--time-scale rehearses days in minutes: at 1440 a day of raffles takes a\n"
-         "minute. Makes the data directory when it is missing.\n\n"
+         "run the board (telnet, SSH and the web)",
+         "Serves the board on telnet, SSH and the web until stopped (Ctrl-C or\n"
+         "SIGTERM). The settings come from board.toml; the options override them for\n"
+         "this run. --time-scale rehearses days in minutes: at 1440 a day of raffles\n"
+         "takes a minute. Makes the data directory when it is missing.\n\n"
          "Example: quendril-board --data /srv/board serve --port 2424",
          true},
         {{"init"},

@@ -1,4 +1,4 @@
-// quendril-board: the board's program. `serve` runs the telnet board; the
+// quendril-board: the board's program. `serve` runs the board (telnet, SSH, the web); the
 // other commands manage users, run the daily cleanup and read the audit trail,
 // through the running server's control socket or, with no server, directly.
 // Every command line is checked against the command table first.

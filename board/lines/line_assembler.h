@@ -1,5 +1,5 @@
 // Builds the caller's input lines for the board's prompts from the data bytes
-// the telnet protocol yields.
+// a front end yields (telnet's once its protocol is taken out).
 //
 // Line mode: CR LF, CR NUL, a lone CR and a bare LF each end one line, also
 // when the CR and what follows arrive in separate reads. BS and DEL erase the
