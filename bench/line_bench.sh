@@ -7,6 +7,8 @@
 #   bench/line_bench.sh ssh|web BUILD_DIR OUT_FILE
 #
 # Writes "name value" lines to OUT_FILE (see bench/line_load/main.cpp).
+# LUMBOLA_LINE_LOAD names another load program (the same callers for two
+# builds of the board).
 set -euo pipefail
 kind=$1
 build=$(cd "$2" && pwd)
@@ -40,4 +42,4 @@ seq -f 'Caller%03g' 1 $((2 * callers)) |
     xargs -P "$(nproc)" -I{} sh -c "printf 'secret\n' | '$board' --data '$data' user add {} \
         --password-stdin --credits 1000000000 --keys USER"
 start_server $((2 * callers + 8)) line_bench "$port_flag"
-"$build/bin/line_load" "$kind" "$port" $((port + 1)) Caller secret "$callers" "$seconds" "$logons" >"$out"
+"${LUMBOLA_LINE_LOAD:-$build/bin/line_load}" "$kind" "$port" $((port + 1)) Caller secret "$callers" "$seconds" "$logons" >"$out"
