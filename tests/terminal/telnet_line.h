@@ -72,7 +72,7 @@ struct TelnetLine {
         line->start();
         seen.clear();
         wire.clear();
-        screen = testing_forms::VirtualScreen();
+        screen = testing_support::VirtualScreen();
         type("\xff\xfd\x01\xff\xfd\x03" + first);  // DO ECHO, DO SUPPRESS-GO-AHEAD
     }
     void hang_up() {
@@ -120,7 +120,7 @@ struct TelnetLine {
     board::sessions::Guards guards{settings};
     std::unique_ptr<tcp::socket> client;
     std::shared_ptr<board::server::Connection> line;
-    testing_forms::VirtualScreen screen;
+    testing_support::VirtualScreen screen;
     std::string seen;
     std::string wire;
 
