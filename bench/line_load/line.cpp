@@ -1,5 +1,6 @@
 #include "line.h"
 
+#include "text_wait.h"
 #include "ws_client.h"
 
 #include <libssh/libssh.h>
@@ -14,7 +15,6 @@
 
 namespace line_load {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 const char* kind_name(Kind kind) {
@@ -35,23 +35,15 @@ namespace {
 class ByteLine : public Line {
   public:
     bool expect(std::string_view token, std::chrono::milliseconds timeout) override {
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            if (auto at = text_.find(token); at != std::string::npos) {
-                text_.erase(0, at + token.size());
-                return true;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0 || !read_some(left)) return false;
-        }
+        return text_.wait_for(token, timeout,
+                              [this](std::chrono::milliseconds left) { return read_some(left); });
     }
-    std::string excerpt() const override { return text_.substr(0, 600); }
+    std::string excerpt() const override { return text_.pending().substr(0, 600); }
 
   protected:
     // Appends what arrives within `wait` to text_; false when the line ended.
     virtual bool read_some(std::chrono::milliseconds wait) = 0;
-    std::string text_;
+    testing_support::TextWait text_;
 };
 
 class TelnetLine : public ByteLine {
@@ -80,7 +72,7 @@ class TelnetLine : public ByteLine {
         char buf[8192];
         const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
         if (n <= 0) return false;
-        text_.append(buf, static_cast<std::size_t>(n));
+        text_.add(std::string_view(buf, static_cast<std::size_t>(n)));
         return true;
     }
     int fd_ = -1;
@@ -133,7 +125,7 @@ class SshLine : public ByteLine {
         const int n =
             ssh_channel_read_timeout(channel_, buf, sizeof buf, 0, static_cast<int>(wait.count()));
         if (n < 0 || (n == 0 && ssh_channel_is_eof(channel_))) return false;
-        text_.append(buf, static_cast<std::size_t>(n));
+        text_.add(std::string_view(buf, static_cast<std::size_t>(n)));
         return true;
     }
     ssh_session session_;

@@ -139,8 +139,28 @@ TEST(CountdownRestart, LargeSpreadsStayWithinTheirBounds) {
     EXPECT_LT(low, 200000000);  // spread over the whole range
     EXPECT_GT(high, 1800000000);
     EXPECT_EQ(restart_countdown(COUNTDOWN_MAX, 1000), COUNTDOWN_MAX);
-    seed_random(3);
-    int32_t v = restart_countdown(5, 100);
-    seed_random(3);
-    EXPECT_EQ(v, 5 + next_random() * 100 / 32768);
+}
+
+TEST(CountdownRestart, GivesTheKnownValuesOfAFixedSeed) {
+    testing_support::StandaloneHost host;
+    // Seed 3 draws 17747 first: base + 17747 * spread / 32768 up to a spread
+    // of 32768, the 60-bit wide draw modulo the spread beyond, and never more
+    // than COUNTDOWN_MAX.
+    struct Case {
+        int32_t base, spread, value;
+    };
+    const Case cases[] = {
+        {5, 100, 59},
+        {1000, 0, 1000},
+        {1000, 1, 1000},
+        {0, 32768, 17747},
+        {7, 32767, 17753},
+        {1000, 2000000000, 883294304},
+        {1999999990, 1000, COUNTDOWN_MAX},
+    };
+    for (const Case& c : cases) {
+        seed_random(3);
+        EXPECT_EQ(restart_countdown(c.base, c.spread), c.value)
+            << "base " << c.base << ", spread " << c.spread;
+    }
 }

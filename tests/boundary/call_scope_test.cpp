@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace faults;
+using namespace testing_support;
 using testing_support::TempDir;
 
 struct Thrown {
@@ -65,7 +65,7 @@ TEST_P(ThrownCall, IsUndoneAndStopsTheBoard) {
     const crash::BoardFiles found = crash::read_board_files(data, true);
     EXPECT_TRUE(found.problems.empty());
     EXPECT_EQ(found.dump, TempDir::read(before));
-    EXPECT_EQ(found.credits.at("Alice"), START_CREDITS);
+    EXPECT_EQ(found.credits.at("Alice"), CHILD_START_CREDITS);
     EXPECT_NE(TempDir::read(data / "AUDIT.LOG").find(GetParam().reason), std::string::npos);
 }
 

@@ -1,9 +1,7 @@
 // The real server with a module whose input routine throws after it stored a
 // record and sent a line: the server stops with status 70 and the reason, the
 // caller never sees the line, and the record file is as before the call.
-#include "board_server.h"
-#include "telnet_client.h"
-#include "temp_dir.h"
+#include "served_board.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +17,18 @@ constexpr auto LINE_TIMEOUT = 30s;
 constexpr auto LINE_TIMEOUT = 10s;
 #endif
 
-TEST(ThrownServer, StopsWithTheReasonAndLeavesNoTrace) {
-    TempDir folder("quendril-thrower");
-    const fs::path data = folder.path() / "data";
-    ASSERT_EQ(run_board(data, {"init"}).status, 0);
-    auto added =
-        run_board(data, {"user", "add", "Alice", "--password-stdin", "--keys", "USER"}, "secret\n");
-    ASSERT_EQ(added.status, 0) << added.err;
-    std::ofstream(data / "THROWER.MDF") << "Module: Thrower\nLibrary: THROWER\n"
-                                           "Init: _INIT__THROWER\n";
-    BoardServer server(data, free_port());
-    std::string error;
-    ASSERT_TRUE(server.start(error)) << error;
+class ThrownServer : public ServedBoardTest {
+  protected:
+    ThrownServer() : ServedBoardTest({{"Alice", "secret", {"--keys", "USER"}}}) {}
+    void prepare() override {
+        std::ofstream(data_dir() / "THROWER.MDF") << "Module: Thrower\nLibrary: THROWER\n"
+                                                     "Init: _INIT__THROWER\n";
+    }
+};
 
+TEST_F(ThrownServer, StopsWithTheReasonAndLeavesNoTrace) {
     TelnetClient line(LINE_TIMEOUT);
-    ASSERT_TRUE(line.connect(server.port()));
-    ASSERT_TRUE(line.expect("User-ID: ")) << line.excerpt();
-    line.send_line("Alice");
-    ASSERT_TRUE(line.expect("Password: ")) << line.excerpt();
-    line.send_line("secret");
-    ASSERT_TRUE(line.expect("Select: ")) << line.excerpt();
+    ASSERT_NO_FATAL_FAILURE(log_on(line, "Alice"));
     // The menu's key for the module, the digit before its name.
     const std::string menu = line.transcript();
     const std::size_t named = menu.find("  Thrower\r\n");
@@ -47,15 +37,15 @@ TEST(ThrownServer, StopsWithTheReasonAndLeavesNoTrace) {
     ASSERT_NE(key, std::string::npos) << line.excerpt();
     line.send(menu.substr(key, 1));  // entering runs its input routine with this key
     line.closed_by_board();
-    EXPECT_EQ(server.wait(), 70);
+    EXPECT_EQ(board_.server().wait(), 70);
     EXPECT_EQ(line.transcript().find("THROWER-SENT-THIS"), std::string::npos);
-    EXPECT_NE(server.log().find("quendril-board: a call of module Thrower (input) failed, "
-                                "stopping: thrown on purpose"),
+    EXPECT_NE(board_.server_log().find("quendril-board: a call of module Thrower (input) failed, "
+                                       "stopping: thrown on purpose"),
               std::string::npos)
-        << server.log();
+        << board_.server_log();
 
     // The module's file was made at its start; the call's record is gone.
-    const auto dumped = run_board(data, {"records", "dump", "THROWER.DAT"});
+    const auto dumped = board_.command({"records", "dump", "THROWER.DAT"});
     ASSERT_EQ(dumped.status, 0) << dumped.err;
     EXPECT_EQ(dumped.out, "") << "a record of the call was kept";
 }

@@ -8,7 +8,7 @@
 using editor_tests::Ending;
 using editor_tests::stored_settings;
 using editor_tests::SysopAtMenu;
-using testing_forms::VirtualScreen;
+using testing_support::VirtualScreen;
 
 TEST(EditorOnTheBoard, TheSysopChangesThePriceAndTheNextStatusShowsIt) {
     SysopAtMenu s;

@@ -12,7 +12,7 @@
 
 using editor_tests::Ending;
 using editor_tests::SysopAtMenu;
-using testing_forms::VirtualScreen;
+using testing_support::VirtualScreen;
 
 namespace {
 

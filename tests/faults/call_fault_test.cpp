@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace faults;
+using namespace testing_support;
 using testing_support::TempDir;
 namespace fault_vfs = board::records::fault_vfs;
 using fault_vfs::Effect;

@@ -7,7 +7,7 @@
 
 using board::forms::Answers;
 using board::forms::FormSession;
-using testing_forms::VirtualScreen;
+using testing_support::VirtualScreen;
 
 namespace {
 

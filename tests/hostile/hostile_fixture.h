@@ -4,8 +4,8 @@
 // caller is served at once.
 #pragma once
 
-#include "board_process.h"
 #include "caller.h"
+#include "hostile_board.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ class HostileTest : public ::testing::Test {
     // How much the board's resident memory grew since the start of the case.
     long memory_growth_kib() const { return board_.rss_kib() - memory_before_; }
 
-    BoardProcess board_;
+    HostileBoard board_;
 
   private:
     std::map<std::string, std::string> dump_records();

@@ -1,6 +1,6 @@
 // A careless sysop's start: settings out of bounds on the command line or in
 // board.toml are refused alike, naming the bounds, before anything is served.
-#include "board_process.h"
+#include "hostile_board.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ const BadSetting bad_settings[] = {
 class ServeRefuses : public ::testing::TestWithParam<BadSetting> {
   protected:
     void SetUp() override { ASSERT_EQ(board_.command({"audit"}).status, 0); }
-    BoardProcess board_;
+    HostileBoard board_;
 };
 
 TEST_P(ServeRefuses, OnTheCommandLine) {

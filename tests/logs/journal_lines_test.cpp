@@ -1,7 +1,7 @@
 // The real server's standard error, read line by line as the journal does:
 // every line is one whole event of the board's, even when what it names (here
 // a data directory whose name holds a line break) has control characters.
-#include "board_server.h"
+#include "board_process.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -35,27 +35,17 @@ bool contains_line(const std::string& log, const std::string& part) {
     return false;
 }
 
-bool start_on_free_port(BoardServer& server, std::string& error) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        server.set_port(free_port());
-        if (server.start(error)) return true;
-        if (server.log().find("cannot listen") == std::string::npos) return false;
-    }
-    return false;
-}
-
 class JournalLines : public ::testing::Test {
   protected:
-    TempDir tmp{"quendril-logs"};
-    fs::path data = tmp / "board\nwith a break";
+    BoardProcess board{"quendril-logs", {}, "board\nwith a break"};
+    const fs::path& data = board.data_dir();
 };
 
 TEST_F(JournalLines, ServingAndStoppingAreALineEach) {
-    BoardServer server(data, 0);
     std::string error;
-    ASSERT_TRUE(start_on_free_port(server, error)) << error << server.log();
-    ASSERT_EQ(server.stop(), 0) << server.log();
-    const std::string log = server.log();
+    ASSERT_TRUE(board.start({}, error)) << error;
+    ASSERT_TRUE(board.stop(error)) << error;
+    const std::string log = board.server_log();
     expect_one_event_a_line(log);
     EXPECT_TRUE(contains_line(log, "board\\nwith a break on 127.0.0.1:")) << log;
     EXPECT_TRUE(contains_line(log, "shutting down")) << log;
@@ -69,10 +59,9 @@ TEST_F(JournalLines, AFailedStartIsOneLine) {
     std::string msg = TempDir::read(fs::path(QUENDRIL_INSTALL_FILES) / "quendril.msg");
     TempDir::write(data / "quendril.msg", msg + "9999 X {out of range} S no such number\n");
     fs::permissions(data / "quendril.msg", fs::perms::owner_read | fs::perms::owner_write);
-    BoardServer server(data, free_port());
     std::string error;
-    ASSERT_FALSE(server.start(error)) << server.log();
-    const std::string log = server.log();
+    ASSERT_FALSE(board.start({}, error)) << board.server_log();
+    const std::string log = board.server_log();
     expect_one_event_a_line(log);
     EXPECT_TRUE(contains_line(log, "board\\nwith a break/quendril.msg:")) << log;
 }

@@ -2,8 +2,7 @@
 // key acts at once without Enter, a client in line mode may still send the
 // whole line, what is typed after the key goes on to the module, and `W`
 // shows who is on line without anybody's address.
-#include "board_server.h"
-#include "telnet_client.h"
+#include "served_board.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,35 +13,11 @@ namespace {
 
 using namespace testing_support;
 
-const std::string PASSWORD = "sesame-42";
 const std::string LEFT = "Thanks for playing Lumbola!";
 
-class MainMenu : public ::testing::Test {
+class MainMenu : public ServedBoardTest {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(run_board(data_, {"init"}).status, 0);
-        for (const char* id : {"Alice", "Bob"}) {
-            const auto r =
-                run_board(data_, {"user", "add", id, "--password-stdin"}, PASSWORD + "\n");
-            ASSERT_EQ(r.status, 0) << r.err;
-        }
-        std::string error;
-        ASSERT_TRUE(server_.start(error)) << error;
-    }
-    void TearDown() override { server_.stop(); }
-
-    void log_on(TelnetClient& c, const std::string& id) {
-        ASSERT_TRUE(c.connect(server_.port()));
-        ASSERT_TRUE(c.expect("User-ID: ")) << c.excerpt();
-        ASSERT_TRUE(c.send_line(id));
-        ASSERT_TRUE(c.expect("Password: ")) << c.excerpt();
-        ASSERT_TRUE(c.send_line(PASSWORD));
-        ASSERT_TRUE(c.expect("Select: ")) << c.excerpt();
-    }
-
-    TempDir folder_{"quendril-menu"};
-    fs::path data_ = folder_ / "data";
-    BoardServer server_{data_, free_port()};
+    MainMenu() : ServedBoardTest({{"Alice", "sesame-42", {}}, {"Bob", "sesame-42", {}}}) {}
 };
 
 std::size_t count(const std::string& text, const std::string& part) {
@@ -117,7 +92,7 @@ TEST_F(MainMenu, WShowsWhoIsOnLineAndWhereWithoutAddresses) {
     log_on(bob, "Bob");
     ASSERT_TRUE(bob.send("1"));
     ASSERT_TRUE(bob.expect("Command: ")) << bob.excerpt();
-    ASSERT_TRUE(stranger.connect(server_.port()));
+    ASSERT_TRUE(stranger.connect(board_.port()));
     ASSERT_TRUE(stranger.expect("User-ID: ")) << stranger.excerpt();
 
     const std::size_t from = alice.transcript().size();

@@ -2,8 +2,7 @@
 // line, new message texts and settings take effect, a faulty file is refused
 // with its line and the board goes on with what it had. SIGTERM stops the
 // board cleanly, telling the callers.
-#include "board_server.h"
-#include "telnet_client.h"
+#include "served_board.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,95 +22,74 @@ void replace_in(const fs::path& file, const std::string& from, const std::string
     TempDir::write(file, text);
 }
 
-class ReloadTest : public ::testing::Test {
+class ReloadTest : public ServedBoardTest {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(run_board(data_, {"init"}).status, 0);
-        const auto r =
-            run_board(data_, {"user", "add", "Alice", "--password-stdin"}, "sesame-42\n");
-        ASSERT_EQ(r.status, 0) << r.err;
-        std::string error;
-        ASSERT_TRUE(server_.start(error)) << error;
-    }
-    void TearDown() override { server_.stop(); }
-
-    void log_on(TelnetClient& c) {
-        ASSERT_TRUE(c.connect(server_.port()));
-        ASSERT_TRUE(c.expect("User-ID: ")) << c.excerpt();
-        ASSERT_TRUE(c.send_line("Alice"));
-        ASSERT_TRUE(c.expect("Password: ")) << c.excerpt();
-        ASSERT_TRUE(c.send_line("sesame-42"));
-        ASSERT_TRUE(c.expect("Select: ")) << c.excerpt();
-    }
     // Waits for `text` in the server's log.
     bool logged(const std::string& text) {
         for (int i = 0; i < 1000; ++i) {
-            if (server_.log().find(text) != std::string::npos) return true;
+            if (board_.server_log().find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
-
-    TempDir folder_{"quendril-reload"};
-    fs::path data_ = folder_ / "data";
-    BoardServer server_{data_, free_port()};
 };
 
 TEST_F(ReloadTest, ACallerStaysOnLineAcrossSighupAndSeesTheNewText) {
     TelnetClient c;
-    log_on(c);
+    log_on(c, "Alice");
     ASSERT_TRUE(c.send_line("1"));
     ASSERT_TRUE(c.expect("Command: ")) << c.excerpt();
-    replace_in(data_ / "quendril.msg", "\nCommand: }", "\nYour order: }");
-    ASSERT_TRUE(server_.signal(SIGHUP));
-    ASSERT_TRUE(logged("SIGHUP: reloaded")) << server_.log();
+    replace_in(data_dir() / "quendril.msg", "\nCommand: }", "\nYour order: }");
+    ASSERT_TRUE(board_.server().signal(SIGHUP));
+    ASSERT_TRUE(logged("SIGHUP: reloaded")) << board_.server_log();
     ASSERT_TRUE(c.send_line(""));
     EXPECT_TRUE(c.expect("Your order: ")) << c.excerpt();
-    EXPECT_TRUE(server_.running());
-    EXPECT_EQ(server_.log().find("shutting down"), std::string::npos) << server_.log();
+    EXPECT_TRUE(board_.running());
+    EXPECT_EQ(board_.server_log().find("shutting down"), std::string::npos) << board_.server_log();
 }
 
 TEST_F(ReloadTest, AFaultyMessageFileIsRefusedWithItsLineAndTheOldTextStays) {
     TelnetClient c;
-    log_on(c);
+    log_on(c, "Alice");
     ASSERT_TRUE(c.send_line("1"));
     ASSERT_TRUE(c.expect("Command: ")) << c.excerpt();
-    replace_in(data_ / "quendril.msg", "\nCommand: }", "\nYour order: }\nnot an entry at all {");
-    const auto r = run_board(data_, {"reload"});
+    replace_in(data_dir() / "quendril.msg", "\nCommand: }",
+               "\nYour order: }\nnot an entry at all {");
+    const auto r = board_.command({"reload"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("quendril.msg:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("nothing was reloaded"), std::string::npos) << r.err;
     ASSERT_TRUE(c.send_line(""));
     EXPECT_TRUE(c.expect("Command: ")) << c.excerpt();
     // The same through SIGHUP: logged, and the board goes on.
-    ASSERT_TRUE(server_.signal(SIGHUP));
-    EXPECT_TRUE(logged("SIGHUP: quendril.msg:")) << server_.log();
-    EXPECT_TRUE(server_.running());
+    ASSERT_TRUE(board_.server().signal(SIGHUP));
+    EXPECT_TRUE(logged("SIGHUP: quendril.msg:")) << board_.server_log();
+    EXPECT_TRUE(board_.running());
 }
 
 TEST_F(ReloadTest, SettingsTakeEffectAndThoseOfTheNextStartAreNamed) {
     // At the default of 3, one wrong password lets the caller try again.
     TelnetClient first;
-    ASSERT_TRUE(first.connect(server_.port()));
+    ASSERT_TRUE(first.connect(board_.port()));
     ASSERT_TRUE(first.expect("User-ID: "));
     ASSERT_TRUE(first.send_line("Alice"));
     ASSERT_TRUE(first.expect("Password: "));
     ASSERT_TRUE(first.send_line("wrong-one"));
     ASSERT_TRUE(first.expect("User-ID: ")) << first.excerpt();
 
-    const fs::path toml = data_ / "board.toml";
+    const fs::path toml = data_dir() / "board.toml";
     replace_in(toml, "failed_logons = 3", "failed_logons = 1");
     replace_in(toml, "port = 2323", "port = 2424");
-    const auto r = run_board(data_, {"reload"});
+    const auto r = board_.command({"reload"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("failed_logons changed"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("port: 2424 in board.toml, " + std::to_string(server_.port()) +
+    EXPECT_NE(r.out.find("port: 2424 in board.toml, " + std::to_string(board_.port()) +
                          " while serving: takes effect at the next start"),
               std::string::npos)
         << r.out;
 
     TelnetClient second;
-    ASSERT_TRUE(second.connect(server_.port()));
+    ASSERT_TRUE(second.connect(board_.port()));
     ASSERT_TRUE(second.expect("User-ID: "));
     ASSERT_TRUE(second.send_line("Alice"));
     ASSERT_TRUE(second.expect("Password: "));
@@ -121,22 +99,22 @@ TEST_F(ReloadTest, SettingsTakeEffectAndThoseOfTheNextStartAreNamed) {
 }
 
 TEST_F(ReloadTest, AFaultyBoardTomlIsRefusedWithItsLine) {
-    replace_in(data_ / "board.toml", "idle_minutes = 10", "idle_minutes = 0");
-    const auto r = run_board(data_, {"reload"});
+    replace_in(data_dir() / "board.toml", "idle_minutes = 10", "idle_minutes = 0");
+    const auto r = board_.command({"reload"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("board.toml:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("idle_minutes"), std::string::npos) << r.err;
-    EXPECT_TRUE(server_.running());
+    EXPECT_TRUE(board_.running());
 }
 
 TEST_F(ReloadTest, SigtermTellsTheCallersAndStopsCleanly) {
     TelnetClient c;
-    log_on(c);
-    EXPECT_EQ(server_.stop(), 0) << server_.log();
+    log_on(c, "Alice");
+    EXPECT_EQ(board_.server().stop(), 0) << board_.server_log();
     EXPECT_TRUE(c.closed_by_board());
     EXPECT_NE(c.transcript().find("The board is shutting down"), std::string::npos) << c.excerpt();
     // A stopped board says so to `reload`.
-    const auto r = run_board(data_, {"reload"});
+    const auto r = board_.command({"reload"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no server is running"), std::string::npos) << r.err;
 }

@@ -210,6 +210,27 @@ std::vector<int> draw_counts(TestBoard& t, const std::vector<std::string>& ids, 
     return out;
 }
 
+TEST_F(Draw, AFixedSeedDrawsAKnownWinner) {
+    // The draw's index is random_below_wide(entries), whose values for these
+    // seeds are checked below: seed 5 picks 5 of 10, 569 of 1000 and 23493
+    // of 40000; seed 99 picks 8 of 10.
+    struct Case {
+        unsigned seed;
+        int entries;
+        int winner;  // its index among the entries
+    };
+    for (const Case& c : {Case{5, 10, 5}, Case{5, 1000, 569}, Case{5, 40000, 23493},
+                          Case{99, 10, 8}}) {
+        std::vector<std::string> ids(static_cast<std::size_t>(c.entries), "Alice");
+        ids[static_cast<std::size_t>(c.winner)] = "Bob";
+        change_settings(t, [](SettingsRecord& s) { s.DBDAY = 1; });
+        set_entries(t, ids);
+        seed_random(c.seed);
+        t.board().daily_cleanup();
+        EXPECT_STREQ(stored_settings(t).DBWIN, "Bob") << "seed " << c.seed << ", " << c.entries;
+    }
+}
+
 TEST_F(Draw, EveryEntryOfTenWinsAboutATenthOfTheTime) {
     std::vector<std::string> ids;
     for (int i = 0; i < 10; ++i) {
@@ -275,12 +296,36 @@ TEST(WideRandom, ReachesEveryIndexOfALargeRange) {
         EXPECT_GT(h, 0);
 }
 
-TEST(WideRandom, SmallRangesKeepTheClassicFormula) {
+TEST(WideRandom, DrawsTheKnownValuesOfFixedSeeds) {
     testing_support::StandaloneHost host;
-    for (int64_t n : {1, 2, 10, 32768}) {
-        seed_random(5);
-        int64_t wide = random_below_wide(n);
-        seed_random(5);
-        EXPECT_EQ(wide, int64_t{next_random()} * n / 32768) << n;
+    // The generator itself: seed 5 starts 18655, 8457, 10616, 31877.
+    seed_random(5);
+    for (int first : {18655, 8457, 10616, 31877})
+        ASSERT_EQ(next_random(), first);
+    // Up to 32768 the value is 18655 * n / 32768 (569 of 1000, where
+    // 18655 % 1000 would be 655); beyond, the four draws of 15 bits make one
+    // 60-bit number, taken modulo n.
+    struct Case {
+        unsigned seed;
+        int64_t n;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {5, 1, 0},
+        {5, 2, 1},
+        {5, 10, 5},
+        {5, 1000, 569},
+        {5, 32768, 18655},
+        {5, 40000, 23493},
+        {5, 1000000000, 299663493},
+        {99, 10, 8},
+        {99, 1000, 872},
+        {99, 32768, 28592},
+        {99, 40000, 24104},
+        {99, 1000000000, 506064104},
+    };
+    for (const Case& c : cases) {
+        seed_random(c.seed);
+        EXPECT_EQ(random_below_wide(c.n), c.value) << "seed " << c.seed << ", n " << c.n;
     }
 }

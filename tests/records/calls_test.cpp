@@ -1,12 +1,15 @@
 // One transaction per host call: commit, rollback, a crash, a failed call.
 #include "fixture.h"
+#include "forked.h"
 
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace records_test {
 namespace {
+
+using testing_support::run_forked;
+using testing_support::TempDir;
 
 void exec(records::Store& store, const char* sql) {
     ASSERT_EQ(sqlite3_exec(store.connection(), sql, nullptr, nullptr, nullptr), SQLITE_OK)
@@ -95,12 +98,11 @@ TEST_F(CallsTest, ARolledBackCallLeavesNothing) {
 
 TEST_F(CallsTest, ACrashBeforeTheCommitLeavesTheFilesAsBefore) {
     store.close_database();
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        // Enough data to spill the page cache, so uncommitted pages reach the
-        // file itself; then die without committing.
-        try {
+    const TempDir child_log("calls-child");
+    const int status = run_forked(
+        [&] {
+            // Enough data to spill the page cache, so uncommitted pages reach
+            // the file itself; then die without committing.
             store.open_database(dir);
             players = open_file("QUENDPLY.DAT", PLAYER_LENGTH);
             settings = open_file("QUENDDAT.DAT", SETTINGS_LENGTH);
@@ -112,15 +114,10 @@ TEST_F(CallsTest, ACrashBeforeTheCommitLeavesTheFilesAsBefore) {
                 if (insert_record(big.data()) != 1) _exit(2);
             }
             restore_file();
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(testing::Test::HasFailure() ? 4 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+            if (testing::Test::HasFailure()) _exit(4);
+        },
+        child_log / "stderr");
+    ASSERT_EQ(status, 0) << TempDir::read(child_log / "stderr");
     // The crash left a WAL behind: uncommitted pages reached the disk.
     ASSERT_GT(std::filesystem::file_size(dir / "board.db-wal"), 0u);
 

@@ -2,16 +2,16 @@
 // one database afterwards, the old files kept aside, and a crash at any write
 // of the import leaving a directory the next start upgrades in full.
 #include "fixture.h"
+#include "forked.h"
 #include "records/fault_vfs.h"
 
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace records_test {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::run_forked;
 using testing_support::TempDir;
 
 void run(sqlite3* db, const std::string& sql) {
@@ -160,31 +160,25 @@ TEST(Upgrade, AnOldLayoutOpensWithEveryRecordAndKeepsTheOldFilesAside) {
 TEST(Upgrade, ACrashAtAnyWriteOfTheImportLeavesADirectoryTheNextStartUpgrades) {
     bool completed = false;
     std::uint64_t crashes = 0;
+    // The children's standard error, kept out of the folders the test checks.
+    TempDir child_log("upgrade-child");
     for (std::uint64_t n = 1; !completed && n < 400; ++n) {
         TempDir folder("upgrade");
         write_old_layout(folder.path());
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            records::fault_vfs::install();
-            records::fault_vfs::arm(records::fault_vfs::Operation::Write, n,
-                                    records::fault_vfs::Effect::Crash);
-            testing::internal::CaptureStderr();
-            try {
+        const int status = run_forked(
+            [&] {
+                records::fault_vfs::install();
+                records::fault_vfs::arm(records::fault_vfs::Operation::Write, n,
+                                        records::fault_vfs::Effect::Crash);
                 records::Store store;
                 store.open_database(folder.path());
-            } catch (...) {
-                _exit(3);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        completed = WIFEXITED(status);
+            },
+            child_log / "stderr");
+        ASSERT_GE(status, 0) << n;
+        completed = status < 128;
         if (completed) {
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "at write " << n;
+            EXPECT_EQ(status, 0) << "at write " << n << ": " << TempDir::read(child_log / "stderr");
         } else {
-            ASSERT_TRUE(WIFSIGNALED(status)) << n;
             ++crashes;
             // Each old file is in one place; none is moved before the import committed.
             bool moved = false;

@@ -64,7 +64,7 @@ TEST_F(LineHandedOn, TheNextCallerGetsTheStandardWindow) {
     t.board().new_caller(0, true);
 
     sysop_at_menu();  // this caller reports no window size
-    testing_forms::VirtualScreen screen;
+    testing_support::VirtualScreen screen;
     screen.feed(t.type(0, "2") == 1 ? t.take(0) : std::string());
     ASSERT_TRUE(t.board().in_form(0));
     EXPECT_EQ(t.board().channels().at(0).width, 80);

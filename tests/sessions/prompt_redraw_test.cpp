@@ -24,7 +24,7 @@
 #include <vector>
 
 using boost::asio::ip::tcp;
-using testing_forms::VirtualScreen;
+using testing_support::VirtualScreen;
 
 namespace {
 

@@ -2,13 +2,11 @@
 // credits for an entry, and the case's own known_hosts file.
 #pragma once
 
-#include "board_server.h"
+#include "board_process.h"
 #include "ssh_client.h"
-#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace ssh_tests {
@@ -20,21 +18,22 @@ class SshBoardTest : public ::testing::Test {
   protected:
     void SetUp() override;
     // Replaces `key = ...` in board.toml; takes effect at the next start.
-    void set_option(const std::string& key, const std::string& value);
+    void set_option(const std::string& key, const std::string& value) {
+        board_.set_option(key, value);
+    }
     // Serves the board with --ssh-port and `options` (serve's own).
     void start(const std::vector<std::string>& options = {});
     testing_support::CommandResult command(const std::vector<std::string>& args,
-                                           const std::string& input = "");
+                                           const std::string& input = "") {
+        return board_.command(args, input);
+    }
     // A call from the known host as `user`; the first call of a case accepts
     // the board's key.
     testing_support::SshCall call(const std::string& user, const std::string& password = "");
     std::string audit();
 
-    testing_support::TempDir dir_{"ssh", "/tmp"};
-    std::filesystem::path data_ = dir_ / "var";
+    testing_support::BoardProcess board_{"ssh"};
     std::string init_out_;
-    int ssh_port_ = 0;
-    std::unique_ptr<testing_support::BoardServer> server_;
     bool host_known_ = false;
 };
 

@@ -70,7 +70,7 @@ TEST_F(SshLogonTest, NewSignsUpWithoutAPasswordAndIsLoggedOn) {
 // number, even the right one is refused (and the user's key), and the trail
 // says so once.
 TEST_F(SshLogonTest, AWrongPasswordIsThrownBackAndThrottled) {
-    const auto key = dir_ / "id_ed25519";
+    const auto key = board_.folder() / "id_ed25519";
     ASSERT_EQ(std::system(("ssh-keygen -q -t ed25519 -N '' -f " + key.string()).c_str()), 0);
     ASSERT_EQ(command({"user", "set", kAlice, "--ssh-key-file", key.string() + ".pub"}).status, 0);
     set_option("logon_lockout_failures", "2");
@@ -100,13 +100,13 @@ TEST_F(SshLogonTest, AWrongPasswordIsThrownBackAndThrottled) {
 }
 
 TEST_F(SshLogonTest, AKeyLogsOnUntilClearedOrTheAccountGoes) {
-    const auto key = dir_ / "id_ed25519";
+    const auto key = board_.folder() / "id_ed25519";
     const std::string keygen = "ssh-keygen -q -t ed25519 -N '' -f " + key.string();
     ASSERT_EQ(std::system(keygen.c_str()), 0);
     // A file that is no key file is refused, naming its line, and adds nothing.
-    TempDir::write(dir_ / "junk.pub", "# keys\nssh-ed25519 not-base64!\n");
+    TempDir::write(board_.folder() / "junk.pub", "# keys\nssh-ed25519 not-base64!\n");
     const auto junk =
-        command({"user", "set", kAlice, "--ssh-key-file", (dir_ / "junk.pub").string()});
+        command({"user", "set", kAlice, "--ssh-key-file", (board_.folder() / "junk.pub").string()});
     EXPECT_EQ(junk.status, 1);
     EXPECT_NE(junk.err.find("junk.pub: line 2: not a ssh-ed25519 key"), std::string::npos)
         << junk.err;
@@ -148,11 +148,12 @@ TEST_F(SshLogonTest, SshOffLeavesTelnetAlone) {
         SCOPED_TRACE(by_file ? "enabled = false" : "--no-ssh");
         if (by_file) set_option("enabled", "false");
         start(by_file ? std::vector<std::string>{} : std::vector<std::string>{"--no-ssh"});
-        EXPECT_EQ(server_->log().find("SSH host key"), std::string::npos) << server_->log();
+        EXPECT_EQ(board_.server_log().find("SSH host key"), std::string::npos)
+            << board_.server_log();
         SshClient ssh;
         ASSERT_TRUE(ssh.start(call(kAlice, kAlicePassword)));
         EXPECT_EQ(ssh.wait_exit(), 255) << ssh.transcript();  // refused: nobody listens
-        server_.reset();
+        board_.server().kill();
         if (by_file) set_option("enabled", "true");
     }
 }
@@ -200,7 +201,7 @@ TEST_F(SshLogonTest, WhatIsNotAnInteractiveTerminalIsRefused) {
 }
 
 TEST_F(SshLogonTest, TheHostKeyIsMadeOnceAndStaysAcrossRestarts) {
-    const auto key_file = data_ / "ssh_host_ed25519_key";
+    const auto key_file = board_.data_dir() / "ssh_host_ed25519_key";
     ASSERT_TRUE(std::filesystem::exists(key_file));
     EXPECT_EQ(std::filesystem::status(key_file).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -211,12 +212,12 @@ TEST_F(SshLogonTest, TheHostKeyIsMadeOnceAndStaysAcrossRestarts) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         start();
-        EXPECT_NE(server_->log().find(fingerprint), std::string::npos) << server_->log();
+        EXPECT_NE(board_.server_log().find(fingerprint), std::string::npos) << board_.server_log();
         SshClient ssh;  // the second run: the host must be known already
         ASSERT_TRUE(ssh.start(call(kAlice, kAlicePassword)));
         ASSERT_TRUE(at_main_menu(ssh));
         ASSERT_TRUE(ssh.send("X\r") && ssh.expect("Goodbye!"));
-        EXPECT_EQ(server_->stop(), 0) << server_->log();
+        EXPECT_EQ(board_.server().stop(), 0) << board_.server_log();
     }
     EXPECT_EQ(TempDir::read(key_file), key);
 }
@@ -233,7 +234,7 @@ TEST_F(SshLogonTest, TheBoardStopsCleanlyWithSshCallersOnLine) {
     c.options = {"-o", "PreferredAuthentications=keyboard-interactive"};
     ASSERT_TRUE(starting.start(c));
     ASSERT_TRUE(starting.expect("Password: ")) << starting.transcript();
-    EXPECT_EQ(server_->stop(), 0) << server_->log();
+    EXPECT_EQ(board_.server().stop(), 0) << board_.server_log();
     EXPECT_NE(on.wait_exit(), -1);
     // The client waits at its prompt until it is answered, then finds the
     // board gone.
@@ -249,7 +250,7 @@ TEST_F(SshLogonTest, SshAndTelnetCallersShareTheLines) {
     set_option("lines", "1");
     start();
     testing_support::TelnetClient telnet;
-    ASSERT_TRUE(telnet.connect(server_->port()) && telnet.expect("User-ID: "));
+    ASSERT_TRUE(telnet.connect(board_.port()) && telnet.expect("User-ID: "));
     {
         SshClient turned_away;
         ASSERT_TRUE(turned_away.start(call(kAlice, kAlicePassword)));
@@ -266,7 +267,7 @@ TEST_F(SshLogonTest, SshAndTelnetCallersShareTheLines) {
     ASSERT_TRUE(at_main_menu(served));
     // Now the SSH caller holds the line.
     testing_support::TelnetClient busy;
-    ASSERT_TRUE(busy.connect(server_->port()));
+    ASSERT_TRUE(busy.connect(board_.port()));
     EXPECT_TRUE(busy.expect("All lines are busy.")) << busy.excerpt();
 }
 

@@ -17,7 +17,7 @@ TEST_F(SshTerminalTest, ThePrizeEditorAt80x24RedrawsAtAWindowChangeAndSaves) {
         command({"user", "add", "Sysop", "--password-stdin", "--keys", "USER,SYSOP"}, "gong-5150\n")
             .status,
         0);
-    const auto key = dir_ / "id_ed25519";
+    const auto key = board_.folder() / "id_ed25519";
     ASSERT_EQ(std::system(("ssh-keygen -q -t ed25519 -N '' -f " + key.string()).c_str()), 0);
     ASSERT_EQ(command({"user", "set", "Sysop", "--ssh-key-file", key.string() + ".pub"}).status, 0);
     start();

@@ -65,23 +65,17 @@ bool SshClient::read_some(std::chrono::milliseconds wait) {
         eof_ = true;  // the client ended: its terminal is gone
         return false;
     }
-    text_.append(buf, static_cast<std::size_t>(n));
+    text_.add(std::string_view(buf, static_cast<std::size_t>(n)));
     transcript_.append(buf, static_cast<std::size_t>(n));
     return true;
 }
 
 bool SshClient::expect(std::string_view token, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (auto at = text_.find(token); at != std::string::npos) {
-            text_.erase(0, at + token.size());
-            return true;
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || eof_) return false;
+    return text_.wait_for(token, timeout, [this](std::chrono::milliseconds left) {
+        if (eof_) return false;
         read_some(std::min(left, std::chrono::milliseconds(100)));
-    }
+        return !eof_;
+    });
 }
 
 bool SshClient::send(std::string_view bytes) {

@@ -2,6 +2,8 @@
 // is given) on a terminal of its own, read and typed at like a person would.
 #pragma once
 
+#include "text_wait.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -53,7 +55,7 @@ class SshClient {
     int master_ = -1;
     bool eof_ = false;
     int status_ = -1;
-    std::string text_;
+    TextWait text_;
     std::string transcript_;
 };
 

@@ -66,7 +66,7 @@ void TelnetClient::close() {
 void TelnetClient::add(std::string_view bytes) {
     const std::string text = telnet_.receive(bytes);
     telnet_.take_output();  // the replies are never sent
-    text_ += text;
+    text_.add(text);
     if (!record_) return;
     transcript_ += text;
     received_ += bytes;
@@ -121,21 +121,9 @@ bool TelnetClient::send(std::string_view bytes, bool read_meanwhile) {
     return true;
 }
 
-bool TelnetClient::take_through(std::string_view marker) {
-    const std::size_t at = text_.find(marker);
-    if (at == std::string::npos) return false;
-    text_.erase(0, at + marker.size());
-    return true;
-}
-
 bool TelnetClient::expect(std::string_view token, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (take_through(token)) return true;
-        if (Clock::now() >= deadline) return false;
-        // Whatever arrived before the end still counts.
-        if (!read_some(remaining(deadline))) return take_through(token);
-    }
+    return text_.wait_for(token, timeout,
+                          [this](std::chrono::milliseconds left) { return read_some(left); });
 }
 
 bool TelnetClient::closed_by_board(std::chrono::milliseconds timeout) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "telnet/protocol.h"
+#include "text_wait.h"
 
 #include <chrono>
 #include <string>
@@ -45,7 +46,7 @@ class TelnetClient {
     bool expect(std::string_view token) { return expect(token, timeout_); }
     bool expect(std::string_view token, std::chrono::milliseconds timeout);
     // Drops the text through `marker` when it is there, without reading.
-    bool take_through(std::string_view marker);
+    bool take_through(std::string_view marker) { return text_.take_through(marker); }
     // Reads all the socket holds now; false when the board hung up.
     bool receive_available();
     // Reads until the board closes the connection; false on time-out.
@@ -56,9 +57,9 @@ class TelnetClient {
     void reset();              // an abortive close (RST)
     void close();
 
-    const std::string& pending() const { return text_; }           // text not consumed yet
-    const std::string& transcript() const { return transcript_; }  // all text so far
-    const std::string& received() const { return received_; }      // all bytes, telnet included
+    const std::string& pending() const { return text_.pending(); }  // text not consumed yet
+    const std::string& transcript() const { return transcript_; }   // all text so far
+    const std::string& received() const { return received_; }       // all bytes, telnet included
     // The tail of received() with control bytes shown as \xNN, for messages.
     std::string excerpt() const;
 
@@ -74,7 +75,7 @@ class TelnetClient {
     bool eof_ = false;
     std::string source_;
     board::telnet::Protocol telnet_;
-    std::string text_;
+    TextWait text_;
     std::string transcript_;
     std::string received_;
 };

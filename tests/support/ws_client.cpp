@@ -139,7 +139,7 @@ bool WsClient::read_one(std::chrono::milliseconds timeout) {
             }
             const std::string got = beast::buffers_to_string(in_.data());
             in_.consume(in_.size());
-            text_ += got;
+            text_.add(got);
             transcript_ += got;
         });
     }
@@ -149,17 +149,11 @@ bool WsClient::read_one(std::chrono::milliseconds timeout) {
 }
 
 bool WsClient::expect(std::string_view token, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (const auto at = text_.find(token); at != std::string::npos) {
-            text_.erase(0, at + token.size());
-            return true;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (ended_ || left <= 0ms) return false;
+    return text_.wait_for(token, timeout, [this](std::chrono::milliseconds left) {
+        if (ended_) return false;
         read_one(left);
-    }
+        return !ended_;
+    });
 }
 
 bool WsClient::closed_by_board(std::chrono::milliseconds timeout) {

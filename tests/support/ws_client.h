@@ -4,6 +4,8 @@
 // plain HTTP request, for the pages.
 #pragma once
 
+#include "text_wait.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -74,7 +76,7 @@ class WsClient {
     bool ended_ = false;
     int refused_status_ = 0;
     int receive_buffer_ = 0;
-    std::string text_;        // received, not consumed
+    TextWait text_;           // received, not consumed
     std::string transcript_;  // all received
 };
 

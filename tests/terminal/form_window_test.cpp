@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using board::forms::FormSession;
-using testing_forms::VirtualScreen;
+using testing_support::VirtualScreen;
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The real board program: the U choice at the main menu is kept for the user
 // and wins over the terminal type at later calls, also after a restart.
-#include "board_server.h"
-#include "telnet_client.h"
+#include "served_board.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +13,15 @@ std::string terminal_type(const std::string& type) {
     return "\xff\xfb\x18\xff\xfa\x18" + std::string(1, '\0') + type + "\xff\xf0";
 }
 
-class RememberedCharset : public ::testing::Test {
+class RememberedCharset : public ServedBoardTest {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(run_board(data_, {"init"}).status, 0);
-        const auto r =
-            run_board(data_, {"user", "add", "Alice", "--password-stdin"}, "sesame-42\n");
-        ASSERT_EQ(r.status, 0) << r.err;
-        std::string error;
-        ASSERT_TRUE(server_.start(error)) << error;
-    }
-    void TearDown() override { server_.stop(); }
-
     // Logs Alice on from a terminal of this type; what the menu says of UTF-8.
     std::string menu_from(TelnetClient& c, const std::string& type) {
-        if (!c.connect(server_.port())) return "no connection";
+        if (!c.connect(board_.port())) return "no connection";
         if (!c.send(terminal_type(type)) || !c.expect("User-ID: ")) return c.excerpt();
         c.send_line("alice");  // the user-id in any case
         if (!c.expect("Password: ")) return c.excerpt();
-        c.send_line("sesame-42");
+        c.send_line(password_of("Alice"));
         if (!c.expect("UTF-8 terminal: ") || !c.expect("\r\n")) return c.excerpt();
         return last_answer(c);
     }
@@ -48,10 +37,6 @@ class RememberedCharset : public ::testing::Test {
         ASSERT_TRUE(c.send_line("X"));
         ASSERT_TRUE(c.closed_by_board());
     }
-
-    TempDir tmp_{"quendril-charset"};
-    fs::path data_ = tmp_ / "board";
-    BoardServer server_{data_, free_port()};
 };
 
 TEST_F(RememberedCharset, TheChoiceWinsOverTheTypeAtLaterLogons) {
@@ -65,9 +50,9 @@ TEST_F(RememberedCharset, TheChoiceWinsOverTheTypeAtLaterLogons) {
         EXPECT_EQ(menu_from(c, "xterm-256color"), "off");
         toggle(c, "on");
     }
-    ASSERT_EQ(server_.stop(), 0);
     std::string error;
-    ASSERT_TRUE(server_.start(error)) << error;
+    ASSERT_TRUE(board_.stop(error)) << error;
+    ASSERT_TRUE(board_.start({}, error)) << error;
     TelnetClient c;
     EXPECT_EQ(menu_from(c, "ansi"), "on");
 }
@@ -78,10 +63,9 @@ TEST_F(RememberedCharset, GoesWithTheAccount) {
         EXPECT_EQ(menu_from(c, "xterm"), "on");
         toggle(c, "off");
     }
-    const auto deleted = run_board(data_, {"user", "delete", "Alice", "--yes"});
+    const auto deleted = board_.command({"user", "delete", "Alice", "--yes"});
     ASSERT_EQ(deleted.status, 0) << deleted.err;
-    const auto added =
-        run_board(data_, {"user", "add", "Alice", "--password-stdin"}, "sesame-42\n");
+    const auto added = board_.command({"user", "add", "Alice", "--password-stdin"}, "sesame-42\n");
     ASSERT_EQ(added.status, 0) << added.err;
     TelnetClient c;
     EXPECT_EQ(menu_from(c, "xterm"), "on");  // a new Alice: the type's default

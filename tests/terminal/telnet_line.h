@@ -72,7 +72,7 @@ struct TelnetLine {
         line->start();
         seen.clear();
         wire.clear();
-        screen = testing_forms::VirtualScreen();
+        screen = testing_support::VirtualScreen();
         type("\xff\xfd\x01\xff\xfd\x03" + first);  // DO ECHO, DO SUPPRESS-GO-AHEAD
     }
     void hang_up() {
@@ -121,7 +121,7 @@ struct TelnetLine {
     board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool, {}, {}};
     std::unique_ptr<tcp::socket> client;
     std::shared_ptr<board::telnet::TelnetLine> line;
-    testing_forms::VirtualScreen screen;
+    testing_support::VirtualScreen screen;
     std::string seen;
     std::string wire;
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace faults {
+namespace testing_support {
 
 namespace records = board::records;
 
@@ -45,7 +45,8 @@ void prepare_data(const fs::path& dir, const std::function<void(SettingsRecord&)
         players.push_back(player(id));
     std::vector<records::Record> users;
     for (const char* id : {"Alice", "Bob"}) {
-        const AccountRecord a = board::accounts::make_account(id, START_CREDITS, 30, "USER", 0);
+        const AccountRecord a =
+            board::accounts::make_account(id, CHILD_START_CREDITS, 30, "USER", 0);
         users.push_back(bytes_of(&a, sizeof a));
     }
     records::Store store;
@@ -66,7 +67,7 @@ ChildBoard::ChildBoard(const fs::path& dir) {
             throw std::runtime_error("cannot keep the output");
     };
     board_ = std::make_unique<board::Board>(config);
-    generator_ = std::make_unique<testing_support::RepeatableGenerator>(*board_);
+    generator_ = std::make_unique<RepeatableGenerator>(*board_);
     if (board::Status opened = board_->open(); !opened) throw std::runtime_error(opened.error());
     if (board::Status started =
             board_->load_module({quendril_bind_host, _INIT__LUMBOLA}, "Lumbola");
@@ -93,4 +94,4 @@ void ChildBoard::alice_in_lumbola() {
     board_->input(0, "");
 }
 
-}  // namespace faults
+}  // namespace testing_support

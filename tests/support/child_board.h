@@ -1,4 +1,4 @@
-// The board of one child process of a fault test: a data directory made from
+// The board of one child process of a fault or boundary test: a data directory made from
 // scratch, a virtual clock, Lumbola started, and the output of every line
 // written straight to a file, so that what was delivered before the process
 // stopped is known.
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-namespace faults {
+namespace testing_support {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t START_CREDITS = 10000;  // Alice's and Bob's
+constexpr int64_t CHILD_START_CREDITS = 10000;  // Alice's and Bob's
 
 // Writes the installation's message file and the definition file, the user
 // file (Alice and Bob), the settings (entries after entries, no Quick
@@ -45,7 +45,7 @@ class ChildBoard {
     int output_fd_ = -1;
     std::unique_ptr<board::Board> board_;
     // Every child draws the same winner from the same seed.
-    std::unique_ptr<testing_support::RepeatableGenerator> generator_;
+    std::unique_ptr<RepeatableGenerator> generator_;
 };
 
-}  // namespace faults
+}  // namespace testing_support

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace testing_forms {
+namespace testing_support {
 
 class VirtualScreen {
   public:
@@ -96,4 +96,4 @@ class VirtualScreen {
     bool pending_wrap_ = false, wrote_last_cell_ = false, scrolled_ = false;
 };
 
-}  // namespace testing_forms
+}  // namespace testing_support

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace faults {
+namespace testing_support {
 
 int run_forked(const std::function<void()>& body, const fs::path& stderr_file) {
     std::fflush(stdout);
@@ -24,6 +24,9 @@ int run_forked(const std::function<void()>& body, const fs::path& stderr_file) {
         } catch (const std::exception& e) {
             std::fprintf(stderr, "child: %s\n", e.what());
             status = 3;
+        } catch (...) {
+            std::fprintf(stderr, "child: an exception of no standard type\n");
+            status = 3;
         }
         std::fflush(stderr);
         // No destructors or exit handlers of the test process run in the child.
@@ -37,4 +40,4 @@ int run_forked(const std::function<void()>& body, const fs::path& stderr_file) {
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-}  // namespace faults
+}  // namespace testing_support

@@ -1,12 +1,13 @@
 // Running a piece of a test in a child process: a board whose commit fails
-// stops its process, so every faulty call gets a process of its own.
+// stops its process, and a store may be made to crash, so every such call
+// gets a process of its own.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
-namespace faults {
+namespace testing_support {
 
 namespace fs = std::filesystem;
 
@@ -15,4 +16,4 @@ namespace fs = std::filesystem;
 // signal when killed). The child never returns into the test.
 int run_forked(const std::function<void()>& body, const fs::path& stderr_file);
 
-}  // namespace faults
+}  // namespace testing_support
