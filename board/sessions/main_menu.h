@@ -34,9 +34,9 @@ class MainMenu {
     void log_off();
 
     Call& call_;
-    bool after_key_ = false;  // a line end right after a menu key belongs to it
-    bool terminal_known_ = true;
-    bool waits_ = false;  // logged on before the terminal was known
+    bool after_key_ = false;      // a line end right after a menu key belongs to it
+    bool terminal_known_ = true;  // else the first menu waits for terminal_ready()
+    bool waits_ = false;          // logged on before the terminal was known
 };
 
 }  // namespace board::sessions
