@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace board::forms {
-class FormSession;
+namespace board {
+struct OpenForm;
 }
 
 namespace board::channels {
@@ -20,17 +20,17 @@ namespace board::channels {
 struct Channel {
     static constexpr int DEFAULT_WIDTH = 80, DEFAULT_HEIGHT = 24;  // without NAWS
 
-    bool logged_on = false;                    // a caller has logged on
-    AccountRecord account{};                   // live account of the caller
-    AccountRecord account_snapshot{};          // the account as the file holds it
-    bool account_handed_out = false;           // a module saw the live record this call
-    ChannelRecord record{};                    // module state and substate
-    std::vector<uint8_t> areas;                // every module's channel area, side by side
-    HeldOutput output;                         // everything the caller is sent, until the commit
-    std::time_t since = 0;                     // when the caller logged on
-    std::string where = "idle";                // where in the board the caller is
-    int module = -1;                           // module the caller is in, or -1
-    std::shared_ptr<forms::FormSession> form;  // the full-screen form, while one is open
+    bool logged_on = false;            // a caller has logged on
+    AccountRecord account{};           // live account of the caller
+    AccountRecord account_snapshot{};  // the account as the file holds it
+    bool account_handed_out = false;   // a module saw the live record this call
+    ChannelRecord record{};            // module state and substate
+    std::vector<uint8_t> areas;        // every module's channel area, side by side
+    HeldOutput output;                 // everything the caller is sent, until the commit
+    std::time_t since = 0;             // when the caller logged on
+    std::string where = "idle";        // where in the board the caller is
+    int module = -1;                   // module the caller is in, or -1
+    std::shared_ptr<OpenForm> form;    // the full-screen form, while one is open
     int width = DEFAULT_WIDTH, height = DEFAULT_HEIGHT;  // the caller's window
 
     // Forgets the caller who had the line: its module areas (zeroed, kept at

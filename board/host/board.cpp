@@ -1,7 +1,7 @@
 #include "host/board.h"
 
 #include "accounts/account_layout.h"
-#include "forms/session.h"
+#include "host/pending_form.h"
 
 #include <cstdio>
 #include <cstring>

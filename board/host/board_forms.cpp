@@ -1,8 +1,8 @@
 // Full-screen forms of the board's callers: key bytes in, screen bytes out,
 // and the module's done routine when a form ends.
-#include "forms/session.h"
 #include "host/board.h"
 #include "host/form_channel.h"
+#include "host/pending_form.h"
 
 namespace board {
 
@@ -18,9 +18,9 @@ void show(Board& b, int channel, const std::string& bytes) {
 // module's area and runs the done routine; then the line is back on line.
 void finish(Board& b, int channel, uint8_t status) {
     channels::Channel& c = b.channels().at(channel);
-    const std::shared_ptr<forms::FormSession> session = c.form;
-    if (session == nullptr) return;
-    const forms::FormLink link = session->link;
+    const std::shared_ptr<OpenForm> form = c.form;
+    if (form == nullptr) return;
+    const FormLink link = form->link;
     // A module shut down meanwhile runs no routine any more.
     const bool module_gone =
         link.module >= 0 && (link.module >= static_cast<int>(b.modules().size()) ||
@@ -28,9 +28,9 @@ void finish(Board& b, int channel, uint8_t status) {
     b.call(channel, link.module, "form done", [&] {
         void* area = link.area_offset >= 0 ? c.areas.data() + link.area_offset : link.area;
         if (link.area_offset < 0 || link.area_offset + link.area_size <= c.areas.size())
-            forms::write_answer_block(area, link.area_size, session->answers());
+            forms::write_answer_block(area, link.area_size, form->answers());
         b.call_state().control->status = status;
-        if (link.done != nullptr && !module_gone) link.done(session->result());
+        if (link.done != nullptr && !module_gone) link.done(form->result());
         c.form.reset();
         // The done routine's output goes out first, then what waited for the form.
         std::string& prepared = b.call_state().prepared;
@@ -54,17 +54,17 @@ bool Board::in_form(int channel) const {
 }
 
 void Board::form_input(int channel, std::string_view bytes) {
-    const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
-    if (session == nullptr || session->ended()) return;
-    show(*this, channel, session->feed(bytes, clock().now_ms()));
+    const std::shared_ptr<OpenForm> form = channels_.at(channel).form;
+    if (form == nullptr || form->ended()) return;
+    show(*this, channel, form->feed(bytes, clock().now_ms()));
     // Left from the notice of a window too small: the form was never used.
-    if (session->ended()) finish(*this, channel, session->left_too_small() ? 0 : 1);
+    if (form->ended()) finish(*this, channel, form->left_too_small() ? 0 : 1);
 }
 
 void Board::form_hangup(int channel) {
-    const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
-    if (session == nullptr) return;
-    session->hang_up();
+    const std::shared_ptr<OpenForm> form = channels_.at(channel).form;
+    if (form == nullptr) return;
+    form->hang_up();
     finish(*this, channel, 0);
 }
 
@@ -76,13 +76,13 @@ void Board::form_resize(int channel, int width, int height) {
 }
 
 void Board::form_notice(int channel, const std::string& text) {
-    const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
-    if (session != nullptr) show(*this, channel, session->notice(text));
+    const std::shared_ptr<OpenForm> form = channels_.at(channel).form;
+    if (form != nullptr) show(*this, channel, form->notice(text));
 }
 
 void Board::form_tick(int channel) {
-    const std::shared_ptr<forms::FormSession> session = channels_.at(channel).form;
-    if (session != nullptr) show(*this, channel, session->tick(clock().now_ms()));
+    const std::shared_ptr<OpenForm> form = channels_.at(channel).form;
+    if (form != nullptr) show(*this, channel, form->tick(clock().now_ms()));
 }
 
 }  // namespace board

@@ -6,10 +6,10 @@
 #include "forms/answer_block.h"
 #include "forms/answer_check.h"
 #include "forms/form_template.h"
-#include "forms/session.h"
 #include "host/board.h"
 #include "host/call_state.h"
 #include "host/form_channel.h"
+#include "host/pending_form.h"
 #include "host/services.h"
 #include "messages/message_table.h"
 
@@ -29,7 +29,7 @@ channels::Channel* current_channel_record(Board& b) {
     return &b.channels().at(channel);
 }
 
-forms::FormSession* current_session(Board& b) {
+OpenForm* current_form(Board& b) {
     channels::Channel* c = current_channel_record(b);
     return c != nullptr ? c->form.get() : nullptr;
 }
@@ -37,7 +37,7 @@ forms::FormSession* current_session(Board& b) {
 // Field `field` of the current channel's form, or of the form being prepared.
 const forms::FieldDef* field_of(Board& b, int field) {
     const PendingForm& pending = b.pending_form();
-    if (forms::FormSession* s = current_session(b))
+    if (OpenForm* s = current_form(b))
         return field >= 0 && field < s->field_count() ? &s->field(field) : nullptr;
     if (pending.list.ok() && field >= 0 && static_cast<std::size_t>(field) < pending.list->size())
         return &(*pending.list)[static_cast<std::size_t>(field)];
@@ -116,23 +116,22 @@ void editor_begin(HostContext* h, FieldCheck check, FormDone done) {
     const std::string problem = forms::template_problem(layout, *pending.list);
     if (!problem.empty()) return refuse(*b, problem, done);
 
-    auto session =
-        std::make_shared<forms::FormSession>(*pending.list, layout, pending.title, pending.look);
-    session->link = pending.link;
-    session->link.module = b->calling_module();
-    session->link.done = done;
+    auto form = std::make_shared<OpenForm>(*pending.list, layout, pending.title, pending.look);
+    form->link = pending.link;
+    form->link.module = b->calling_module();
+    form->link.done = done;
     // A null check is the board's own.
-    session->link.check = check;
+    form->link.check = check;
     const uint8_t* area = pending.link.area_offset >= 0
                               ? c->areas.data() + pending.link.area_offset
                               : static_cast<const uint8_t*>(pending.link.area);
-    session->set_answers(forms::read_answer_block(area, pending.link.area_size));
-    session->set_confirm_abandon((data.control->form->flags & FORM_CONFIRM_ABANDON) != 0);
-    if (session->link.check != nullptr) {
+    form->set_answers(forms::read_answer_block(area, pending.link.area_size));
+    form->set_confirm_abandon((data.control->form->flags & FORM_CONFIRM_ABANDON) != 0);
+    if (form->link.check != nullptr) {
         const int channel = current_channel;
-        const int module = session->link.module;
-        const FieldCheck own = session->link.check;
-        session->set_extra_check([b, channel, module, own](int field, const std::string& text) {
+        const int module = form->link.module;
+        const FieldCheck own = form->link.check;
+        form->set_extra_check([b, channel, module, own](int field, const std::string& text) {
             int ok = 0;
             b->call(channel, module, "field check", [&] { ok = own(field, text.c_str()); });
             return ok != 0;
@@ -142,11 +141,10 @@ void editor_begin(HostContext* h, FieldCheck check, FormDone done) {
     std::string& prepared = data.prepared;
     b->hold_output(current_channel, prepared);
     prepared.clear();
-    c->form = session;
+    c->form = form;
     b->channels().set_class(current_channel, CLASS_IN_FORM);
     c->output.form_begins();
-    b->hold_text(current_channel, board::channels::Text::screen,
-                 session->begin(c->width, c->height));
+    b->hold_text(current_channel, board::channels::Text::screen, form->begin(c->width, c->height));
     pending = PendingForm{};
 }
 
@@ -157,7 +155,7 @@ int default_field_check(HostContext* h, int field, const char* answer) {
 }
 
 const char* editor_answer(HostContext* h, int field) {
-    forms::FormSession* s = current_session(h->board);
+    OpenForm* s = current_form(h->board);
     return s != nullptr ? s->answer(field).c_str() : "";
 }
 

@@ -1,12 +1,20 @@
 // One caller's dialogue with the board, from the User-ID prompt to logoff:
 // sign-up, logon, the main menu, and the lines sent into a module. It knows
 // nothing of sockets: the front end feeds it lines (or raw keys in a form)
-// and carries out what it asks through SessionIo.
+// and carries out what it asks through SessionIo. The session keeps where
+// the call is and hands each line, key and tick to the dialogue there.
 #pragma once
 
 #include "config/board_config.h"
+#include "sessions/call.h"
 #include "sessions/call_audit.h"
 #include "sessions/guards.h"
+#include "sessions/logon_dialogue.h"
+#include "sessions/main_menu.h"
+#include "sessions/outside_logon.h"
+#include "sessions/refused_logons.h"
+#include "sessions/signup_dialogue.h"
+#include "sessions/typed_ahead.h"
 
 #include <cstdint>
 #include <deque>
@@ -89,7 +97,7 @@ class Session {
     // The connection is gone; `how` says why, for the audit trail.
     void hang_up(const std::string& how = "the caller hung up");
     Mode mode() const { return mode_; }
-    int channel() const { return channel_; }
+    int channel() const { return call_.channel; }
     // After an event outside the caller's input (a form ended by itself).
     void refresh();
     // A password waiting for its turn to be answered: when it falls due on
@@ -98,64 +106,28 @@ class Session {
     void tick();
 
   private:
-    void prompt();
-    void user_id_line(const std::string& text);
-    void password_line(const std::string& text);
-    void choose_id_line(const std::string& text);
-    void choose_password_line(const std::string& text);
-    void repeat_password_line(const std::string& text);
-    void account_hashed(const std::string& hash);
+    // The dialogues move the call on through these.
+    friend class LogonDialogue;
+    friend class MainMenu;
+    friend class OutsideLogon;
+    friend class RefusedLogons;
+    friend class SignupDialogue;
+    void go(Mode mode) { mode_ = mode; }
+    void prompt();  // the prompt of the dialogue the call is in
     void logged_on();
-    void main_menu_line(const std::string& text);
-    void show_main_menu();
-    std::size_t menu_keys(const std::string& bytes);
-    void menu_key(char key);
-    void show_who();
-    void enter_module(int module, const std::string& first_line);
     void after_module_line(int16_t result);
-    void check_password();
-    void password_checked(bool right);
-    void failed_logon(const std::string& why);
-    void refuse_locked();
-    void audit_locked(LogonThrottle::Locked locked);
-    bool refuse_signup();
-    void log_off();
-    // The character set the user chose at an earlier call, and choosing anew.
-    void use_remembered_charset();
-    void toggle_charset();
-    // Lines typed while a password is checked, answered once it is.
-    void type_ahead(const std::string& text);
+    void busy();  // no password work can start: the call ends
+    // Lines typed while a password was checked, answered once it is.
     void replay_typed_ahead();
-    void forget_typed_ahead();
-    CallPlace place() const;
-    std::string last_tried() const;
 
-    Board& board_;
-    int channel_;
-    const config::Settings& settings_;
-    Guards& guards_;
-    SessionIo& io_;
+    Call call_;
     Mode mode_ = Mode::user_id;
-    std::string user_id_;
-    std::string new_password_;
-    int failures_ = 0;               // refused logons of this call
-    int locked_refusals_ = 0;        // of them, refused unread during a lockout
-    bool last_known_ = false;        // whether the last user-id tried is somebody's
-    bool refusals_audited_ = false;  // the call's refused logons are in the trail
-    bool after_menu_key_ = false;    // a line end right after a menu key belongs to it
-    bool outside_ = false;           // logons are asked for by the front end
-    bool terminal_known_ = true;     // else the first menu waits for terminal_ready()
-    bool menu_waits_ = false;        // logged on before the terminal was known
-    // The password typed, until its turn to be checked comes.
-    struct Guess {
-        std::string password;
-        std::string hash;  // empty: no such account
-        int64_t due_ms = 0;
-        bool checking = false;
-    };
-    std::optional<Guess> guess_;
-    std::deque<std::string> typed_ahead_;  // lines that came during a password check
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    RefusedLogons refused_{call_};
+    SignupDialogue signup_{call_};
+    LogonDialogue logon_{call_, refused_, signup_};
+    OutsideLogon outside_{call_, logon_, refused_};
+    MainMenu menu_{call_};
+    TypedAhead typed_ahead_;
 };
 
 }  // namespace board::sessions

@@ -37,6 +37,8 @@ struct FakeIo : board::sessions::SessionIo {
     const std::string& address() const override { return from; }
     std::string from = "192.0.2.1";
     std::vector<std::string> checked_hashes;
+    std::vector<bool> answers;  // to logons the front end asked for
+    void logon_answered(bool ok) override { answers.push_back(ok); }
     std::string take() {
         std::string s;
         s.swap(sent);
@@ -52,6 +54,12 @@ struct Dialogue : ::testing::Test {
     Session& open(int line, FakeIo& io) {
         sessions.push_back(std::make_unique<Session>(t.board(), line, settings, guards, io));
         sessions.back()->start();
+        return *sessions.back();
+    }
+    // A line whose front end asks for the logon itself, as SSH does.
+    Session& open_outside(int line, FakeIo& io) {
+        sessions.push_back(std::make_unique<Session>(t.board(), line, settings, guards, io));
+        sessions.back()->begin_outside();
         return *sessions.back();
     }
     void add_with_password(const std::string& id, const std::string& pw) {
@@ -337,4 +345,56 @@ TEST_F(Dialogue, HowEveryCallEndsIsAudited) {
         sessions.clear();
         t.clock().advance_ms(60'000);  // past the wait the failures earned
     }
+}
+
+TEST_F(Dialogue, RefusedOutsideLogonsAreAnsweredNeverShownAndCountTowardsTheLimit) {
+    add_with_password("Alice", "right");
+    FakeIo io;
+    Session& s = open_outside(0, io);
+    s.outside_password("alice", "wrong");
+    EXPECT_EQ(io.answers, std::vector<bool>{false});
+    EXPECT_FALSE(io.disconnected);
+    EXPECT_EQ(s.mode(), Session::Mode::user_id);
+    t.clock().advance_ms(250);  // the wait the first failure earned
+    s.outside_logon("Ghost");   // a key for nobody's user-id
+    EXPECT_EQ(io.answers, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(io.disconnected);
+    EXPECT_EQ(s.mode(), Session::Mode::closed);
+    EXPECT_EQ(io.sent.find("Logon refused"), std::string::npos) << io.sent;
+    const std::size_t entries = t.audit_entries().size();
+    EXPECT_EQ(t.audit_details().back(),
+              "Line 0 (192.0.2.1): 2 failed logons, last as an unknown user-id; disconnected");
+    s.hang_up();  // the refusals are written down once
+    EXPECT_EQ(t.audit_entries().size(), entries);
+}
+
+TEST_F(Dialogue, AnOutsideLogonWaitsForTheTerminalBeforeTheMenu) {
+    add_with_password("Alice", "right");
+    FakeIo io;
+    Session& s = open_outside(0, io);
+    s.outside_password("alice", "right");
+    EXPECT_EQ(io.answers, std::vector<bool>{true});
+    EXPECT_EQ(s.mode(), Session::Mode::main_menu);
+    EXPECT_EQ(io.take().find("Select: "), std::string::npos);
+    s.terminal_ready();
+    EXPECT_TRUE(ends_with(io.take(), "Select: "));
+    EXPECT_TRUE(io.raw);
+    // Once on, the front end asks for no more logons.
+    s.outside_password("alice", "right");
+    EXPECT_EQ(io.answers, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Dialogue, AKeyLogonIsRefusedDuringALockoutAndNotWrittenDownTwice) {
+    add_with_password("Alice", "right");
+    const int64_t now = t.clock().now_ms();
+    for (int i = 0; i < guards.logons.lockout_failures(); ++i)
+        guards.logons.answered({"Alice", "198.51.100.7"}, false, now);
+    FakeIo io;
+    Session& s = open_outside(0, io);
+    s.outside_logon("Alice");
+    EXPECT_EQ(io.answers, std::vector<bool>{false});
+    EXPECT_FALSE(t.board().channels().at(0).logged_on);
+    const std::size_t entries = t.audit_entries().size();
+    s.hang_up();  // the lockout's own entry holds this refusal
+    EXPECT_EQ(t.audit_entries().size(), entries);
 }

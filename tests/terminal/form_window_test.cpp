@@ -1,12 +1,12 @@
 // A form and the caller's window: a window below the form's 80 x 24 gets a
 // notice of the size needed instead of a form drawn over itself; Q leaves, a
 // window made large enough brings the form.
-#include "forms/session.h"
+#include "forms/form_run.h"
 #include "virtual_screen.h"
 
 #include <gtest/gtest.h>
 
-using board::forms::FormSession;
+using board::forms::FormRun;
 using testing_support::VirtualScreen;
 
 namespace {
@@ -16,14 +16,14 @@ const char* const TEMPLATE = "Name: [NAME    ]\r\n[DONE]";
 
 struct Form {
     explicit Form(int width, int height)
-        : session(board::forms::parse_field_list(FIELDS).value(),
-                  board::forms::read_template(TEMPLATE), "Small"),
+        : form(board::forms::parse_field_list(FIELDS).value(),
+               board::forms::read_template(TEMPLATE), "Small"),
           screen(80, 24) {
-        session.set_answers({{"NAME", "Alice"}});
-        screen.feed(session.begin(width, height));
+        form.set_answers({{"NAME", "Alice"}});
+        screen.feed(form.begin(width, height));
     }
-    void keys(const std::string& bytes) { screen.feed(session.feed(bytes, now += 10)); }
-    FormSession session;
+    void keys(const std::string& bytes) { screen.feed(form.feed(bytes, now += 10)); }
+    FormRun form;
     VirtualScreen screen;
     int64_t now = 0;
 };
@@ -42,7 +42,7 @@ class FormInWindow : public ::testing::TestWithParam<Window> {};
 TEST_P(FormInWindow, IsDrawnOnlyWhenItFits) {
     const Window w = GetParam();
     Form f(w.width, w.height);
-    EXPECT_EQ(f.session.too_small(), !w.fits);
+    EXPECT_EQ(f.form.too_small(), !w.fits);
     const std::string top = f.screen.row(0);
     if (w.fits) {
         EXPECT_EQ(top.rfind("Name: Alice", 0), 0u) << top;
@@ -52,8 +52,8 @@ TEST_P(FormInWindow, IsDrawnOnlyWhenItFits) {
         EXPECT_EQ(f.screen.row(1).rfind("Enlarge it, or press Q to leave.", 0), 0u);
         // Keys other than Q change nothing under the notice.
         f.keys("xyz\t\r");
-        EXPECT_FALSE(f.session.ended());
-        EXPECT_EQ(f.session.answer(0), "Alice");
+        EXPECT_FALSE(f.form.ended());
+        EXPECT_EQ(f.form.answer(0), "Alice");
     }
 }
 
@@ -66,26 +66,26 @@ TEST(FormWindow, QAtTheNoticeEndsTheFormUnused) {
     for (const char* key : {"q", "Q", "\x18"}) {
         Form f(60, 20);
         f.keys(key);
-        EXPECT_TRUE(f.session.ended()) << key;
-        EXPECT_TRUE(f.session.left_too_small());
-        EXPECT_EQ(f.session.result(), 0);
+        EXPECT_TRUE(f.form.ended()) << key;
+        EXPECT_TRUE(f.form.left_too_small());
+        EXPECT_EQ(f.form.result(), 0);
     }
 }
 
 TEST(FormWindow, EnlargingTheWindowBringsTheFormAndShrinkingItTheNotice) {
     Form f(60, 20);
-    f.screen.feed(f.session.resize(80, 24));
-    EXPECT_FALSE(f.session.too_small());
+    f.screen.feed(f.form.resize(80, 24));
+    EXPECT_FALSE(f.form.too_small());
     EXPECT_EQ(f.screen.row(0).rfind("Name: Alice", 0), 0u);
     f.keys("x");
-    EXPECT_EQ(f.session.answer(0), "Alicex");
+    EXPECT_EQ(f.form.answer(0), "Alicex");
 
-    f.screen.feed(f.session.resize(70, 24));
+    f.screen.feed(f.form.resize(70, 24));
     EXPECT_EQ(f.screen.row(0).rfind(NEEDS + "70 x 24.", 0), 0u) << f.screen.row(0);
-    f.screen.feed(f.session.resize(80, 25));
+    f.screen.feed(f.form.resize(80, 25));
     EXPECT_EQ(f.screen.row(0).rfind("Name: Alicex", 0), 0u);
     f.keys("\t\r");  // DONE on SAVE: the form saves as ever
-    EXPECT_TRUE(f.session.ended());
-    EXPECT_FALSE(f.session.left_too_small());
-    EXPECT_NE(f.session.result(), 0);
+    EXPECT_TRUE(f.form.ended());
+    EXPECT_FALSE(f.form.left_too_small());
+    EXPECT_NE(f.form.result(), 0);
 }

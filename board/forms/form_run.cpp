@@ -1,4 +1,4 @@
-#include "forms/session.h"
+#include "forms/form_run.h"
 
 #include "forms/answer_check.h"
 #include "forms/window_check.h"
@@ -18,8 +18,8 @@ const char* const WAITING = "Message waiting  ";
 
 }  // namespace
 
-FormSession::FormSession(std::vector<FieldDef> fields, const FormTemplate& layout,
-                         std::string title, FormLook look)
+FormRun::FormRun(std::vector<FieldDef> fields, const FormTemplate& layout, std::string title,
+                 FormLook look)
     : fields_(std::move(fields)), rows_(layout.rows), markers_(markers_by_field(layout, fields_)),
       edits_(fields_.size()), opening_(fields_.size()), title_(std::move(title)),
       look_(std::move(look)), dirty_(fields_.size(), false) {
@@ -31,7 +31,7 @@ FormSession::FormSession(std::vector<FieldDef> fields, const FormTemplate& layou
     say({}, false);
 }
 
-void FormSession::set_answers(const Answers& answers) {
+void FormRun::set_answers(const Answers& answers) {
     for (const auto& [name, value] : answers) {
         const int f = field_index(fields_, name);
         if (f < 0) continue;
@@ -48,26 +48,26 @@ void FormSession::set_answers(const Answers& answers) {
     }
 }
 
-const std::string& FormSession::answer(int index) const {
+const std::string& FormRun::answer(int index) const {
     static const std::string none;
     if (index < 0 || index >= field_count()) return none;
     return edits_[static_cast<std::size_t>(index)].text;
 }
 
-Answers FormSession::answers() const {
+Answers FormRun::answers() const {
     Answers out;
     for (std::size_t f = 0; f < fields_.size(); ++f)
         out.emplace_back(fields_[f].name, edits_[f].text);
     return out;
 }
 
-bool FormSession::changed() const {
+bool FormRun::changed() const {
     for (std::size_t f = 0; f < fields_.size(); ++f)
         if (!is_done_field(static_cast<int>(f)) && edits_[f].text != opening_[f]) return true;
     return false;
 }
 
-std::string FormSession::begin(int width, int height) {
+std::string FormRun::begin(int width, int height) {
     width_ = width > 1 ? width : TEMPLATE_COLUMNS;
     height_ = height > 1 ? height : TEMPLATE_ROWS;
     current_ = 0;
@@ -78,7 +78,7 @@ std::string FormSession::begin(int width, int height) {
     return too_small_ ? window_notice(width_, height_) : draw_all();
 }
 
-std::string FormSession::feed(std::string_view bytes, int64_t now_ms) {
+std::string FormRun::feed(std::string_view bytes, int64_t now_ms) {
     if (ended_) return {};
     const std::vector<Key> keys = decoder_.feed(bytes, now_ms);
     if (keys.empty()) return {};
@@ -90,12 +90,12 @@ std::string FormSession::feed(std::string_view bytes, int64_t now_ms) {
     return flush();
 }
 
-std::string FormSession::tick(int64_t now_ms) {
+std::string FormRun::tick(int64_t now_ms) {
     decoder_.tick(now_ms);  // a lone ESC is dropped: it means nothing in a form
     return {};
 }
 
-std::string FormSession::resize(int width, int height) {
+std::string FormRun::resize(int width, int height) {
     if (ended_) return {};
     width_ = width > 1 ? width : width_;
     height_ = height > 1 ? height : height_;
@@ -104,7 +104,7 @@ std::string FormSession::resize(int width, int height) {
     return too_small_ ? window_notice(width_, height_) : draw_all();
 }
 
-std::string FormSession::leave_if_asked(const std::vector<Key>& keys) {
+std::string FormRun::leave_if_asked(const std::vector<Key>& keys) {
     for (const Key& k : keys) {
         const bool q =
             k.kind == KeyKind::Char && std::toupper(static_cast<unsigned char>(k.ch)) == 'Q';
@@ -117,12 +117,12 @@ std::string FormSession::leave_if_asked(const std::vector<Key>& keys) {
     return {};
 }
 
-void FormSession::hang_up() {
+void FormRun::hang_up() {
     ended_ = true;
     result_ = 0;
 }
 
-std::string FormSession::note_waiting() {
+std::string FormRun::note_waiting() {
     if (ended_ || message_waiting_) return {};
     message_waiting_ = true;
     // Under the size notice the status line is drawn with the whole form.
@@ -135,7 +135,7 @@ std::string FormSession::note_waiting() {
     return flush();
 }
 
-std::string FormSession::notice(std::string text) {
+std::string FormRun::notice(std::string text) {
     if (ended_) return {};
     say(std::move(text), true);
     // Under the size notice it would be drawn over that.
@@ -146,7 +146,7 @@ std::string FormSession::notice(std::string text) {
     return flush();
 }
 
-void FormSession::say(std::string text, bool problem) {
+void FormRun::say(std::string text, bool problem) {
     if (text.empty())
         text = std::string(message_waiting_ ? WAITING : "") +
                (title_.empty() ? KEY_HELP : title_ + "  " + KEY_HELP);
@@ -155,7 +155,7 @@ void FormSession::say(std::string text, bool problem) {
     status_dirty_ = true;
 }
 
-std::string FormSession::problem_of(int field) const {
+std::string FormRun::problem_of(int field) const {
     const std::string& text = answer(field);
     std::string problem = answer_problem(fields_[static_cast<std::size_t>(field)], text);
     if (problem.empty() && extra_check_ && !extra_check_(field, text))
@@ -163,7 +163,7 @@ std::string FormSession::problem_of(int field) const {
     return problem;
 }
 
-void FormSession::key(const Key& k) {
+void FormRun::key(const Key& k) {
     if (confirming_) {
         confirming_ = false;
         if (k.kind == KeyKind::Char && upper(k.ch) == 'Y')
@@ -201,7 +201,7 @@ void FormSession::key(const Key& k) {
     }
 }
 
-void FormSession::trim_field(int field) {
+void FormRun::trim_field(int field) {
     // What the module and the checks get is the answer without the blanks
     // around it; the field shows it so.
     FieldEdit& e = edits_[static_cast<std::size_t>(field)];
@@ -211,7 +211,7 @@ void FormSession::trim_field(int field) {
     dirty_[static_cast<std::size_t>(field)] = true;
 }
 
-void FormSession::move(int step) {
+void FormRun::move(int step) {
     trim_field(current_);
     const std::string problem = problem_of(current_);
     if (!problem.empty()) {
@@ -229,7 +229,7 @@ void FormSession::move(int step) {
     dirty_[static_cast<std::size_t>(current_)] = true;
 }
 
-void FormSession::edit(const Key& k) {
+void FormRun::edit(const Key& k) {
     const FieldDef& def = fields_[static_cast<std::size_t>(current_)];
     if (def.kind == FieldKind::Choice) {
         choice_key(k);
@@ -266,7 +266,7 @@ void FormSession::edit(const Key& k) {
     dirty_[static_cast<std::size_t>(current_)] = true;
 }
 
-void FormSession::choice_key(const Key& k) {
+void FormRun::choice_key(const Key& k) {
     if (k.kind != KeyKind::Char) return;
     const FieldDef& def = fields_[static_cast<std::size_t>(current_)];
     FieldEdit& e = edits_[static_cast<std::size_t>(current_)];
@@ -300,7 +300,7 @@ void FormSession::choice_key(const Key& k) {
     dirty_[static_cast<std::size_t>(current_)] = true;
 }
 
-void FormSession::enter_on_done() {
+void FormRun::enter_on_done() {
     const std::string& word = answer(current_);
     if (same_letters(word, "SAVE")) {
         save();
@@ -312,7 +312,7 @@ void FormSession::enter_on_done() {
     }
 }
 
-void FormSession::save() {
+void FormRun::save() {
     // Every answer must suit its field, also those the cursor never visited.
     for (int f = 0; f < field_count(); ++f) {
         trim_field(f);
@@ -332,7 +332,7 @@ void FormSession::save() {
     end(1);
 }
 
-void FormSession::abandon() {
+void FormRun::abandon() {
     if (confirm_abandon_ && changed()) {
         confirming_ = true;
         say("Discard your changes? (Y/N)", true);
@@ -341,7 +341,7 @@ void FormSession::abandon() {
     end(0);
 }
 
-void FormSession::end(int16_t result) {
+void FormRun::end(int16_t result) {
     ended_ = true;
     result_ = result;
 }

@@ -1,7 +1,7 @@
 // What a form sends to the caller's screen: the whole form, one field, the
 // status line and the cursor.
 #include "forms/ansi_text.h"
-#include "forms/session.h"
+#include "forms/form_run.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ std::string printable(std::string text) {
 
 }  // namespace
 
-std::string FormSession::draw_all() const {
+std::string FormRun::draw_all() const {
     std::string out = CLEAR;
     for (std::size_t r = 0; r < rows_.size() && static_cast<int>(r) < height_; ++r) {
         // Nothing is ever written into the last cell of the last row: the
@@ -43,7 +43,7 @@ std::string FormSession::draw_all() const {
     return out;
 }
 
-std::string FormSession::draw_field(int field) const {
+std::string FormRun::draw_field(int field) const {
     const Marker& m = markers_[static_cast<std::size_t>(field)];
     if (m.row >= height_) return {};
     const int room = width_ - m.column - (m.row == height_ - 1 ? 1 : 0);
@@ -55,13 +55,13 @@ std::string FormSession::draw_field(int field) const {
     return move_to(m.row, m.column) + look_.field + shown + PLAIN;
 }
 
-std::string FormSession::draw_status() const {
+std::string FormRun::draw_status() const {
     return move_to(height_ - 1, 0) + PLAIN + "\x1b[K" +
            (status_is_problem_ ? look_.problem : look_.status) +
            clip_visible(printable(status_), width_ - 1) + PLAIN;
 }
 
-std::string FormSession::place_cursor() const {
+std::string FormRun::place_cursor() const {
     if (confirming_) {
         const int column = std::min(visible_width(status_) + 1, width_ - 2);
         return move_to(height_ - 1, std::max(column, 0));
@@ -76,7 +76,7 @@ std::string FormSession::place_cursor() const {
     return move_to(row, std::max(column, 0));
 }
 
-std::string FormSession::flush() {
+std::string FormRun::flush() {
     std::string out;
     if (ended_) {
         out = CLEAR;  // the caller is back on a clean screen

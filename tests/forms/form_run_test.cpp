@@ -1,12 +1,12 @@
 // An open form: drawing, moving between fields, editing, bounds and choices,
 // the status line, ending it and the question before edits are thrown away.
-#include "forms/session.h"
+#include "forms/form_run.h"
 #include "virtual_screen.h"
 
 #include <gtest/gtest.h>
 
 using board::forms::Answers;
-using board::forms::FormSession;
+using board::forms::FormRun;
 using testing_support::VirtualScreen;
 
 namespace {
@@ -29,27 +29,27 @@ const Answers OPENING{{"NAME", "Alice"}, {"COUNT", "5"}, {"KIND", "DAYS"}};
 struct Form {
     explicit Form(const Answers& answers = OPENING, bool confirm = false,
                   const std::string& title = "Test Form", int width = 80, int height = 24)
-        : session(board::forms::parse_field_list(FIELDS).value(),
-                  board::forms::read_template(TEMPLATE), title),
+        : form(board::forms::parse_field_list(FIELDS).value(),
+               board::forms::read_template(TEMPLATE), title),
           screen(width, height) {
-        session.set_answers(answers);
-        session.set_confirm_abandon(confirm);
-        screen.feed(session.begin(width, height));
+        form.set_answers(answers);
+        form.set_confirm_abandon(confirm);
+        screen.feed(form.begin(width, height));
     }
     void keys(const std::string& bytes) {
         now += 10;
-        screen.feed(session.feed(bytes, now));
+        screen.feed(form.feed(bytes, now));
     }
     std::string status() const { return screen.row(23); }
 
-    FormSession session;
+    FormRun form;
     VirtualScreen screen;
     int64_t now = 0;
 };
 
 }  // namespace
 
-TEST(FormSession, BeginDrawsTheTemplateTheAnswersAndTheStatusLine) {
+TEST(FormRun, BeginDrawsTheTemplateTheAnswersAndTheStatusLine) {
     Form f;
     EXPECT_EQ(f.screen.row(0).substr(0, 16), "Name: Alice     ");
     EXPECT_EQ(f.screen.text_at(1, 0, 14), "Count: 5      ");
@@ -58,7 +58,7 @@ TEST(FormSession, BeginDrawsTheTemplateTheAnswersAndTheStatusLine) {
     EXPECT_EQ(f.status().rfind("Test Form", 0), 0u) << f.status();
     EXPECT_EQ(f.screen.cursor_row(), 0);
     EXPECT_EQ(f.screen.cursor_column(), 11);  // behind "Alice"
-    EXPECT_FALSE(f.session.changed());
+    EXPECT_FALSE(f.form.changed());
 }
 
 struct MoveCase {
@@ -71,8 +71,8 @@ class Moving : public ::testing::TestWithParam<MoveCase> {};
 TEST_P(Moving, FollowsTheFieldOrderRoundTheEnds) {
     Form f;
     f.keys(GetParam().keys);
-    EXPECT_EQ(f.session.current_field(), GetParam().field);
-    EXPECT_FALSE(f.session.ended());
+    EXPECT_EQ(f.form.current_field(), GetParam().field);
+    EXPECT_FALSE(f.form.ended());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Moving,
@@ -93,7 +93,7 @@ class Editing : public ::testing::TestWithParam<EditCase> {};
 TEST_P(Editing, ChangesTheTextAtTheCursor) {
     Form f;
     f.keys(GetParam().keys);
-    EXPECT_EQ(f.session.answer(0), GetParam().text);
+    EXPECT_EQ(f.form.answer(0), GetParam().text);
     EXPECT_EQ(f.screen.text_at(0, 6, 10), (GetParam().text + std::string(10, ' ')).substr(0, 10));
     EXPECT_EQ(f.screen.cursor_column(), GetParam().cursor_column);
 }
@@ -124,11 +124,11 @@ TEST_P(Bounds, AnAnswerThatDoesNotSuitKeepsTheCursorAndSaysWhy) {
     f.keys(std::string(CLEAR_FIELD) + GetParam().typed + TAB);
     const std::string problem = GetParam().problem;
     if (problem.empty()) {
-        EXPECT_EQ(f.session.current_field(), GetParam().field + 1);
+        EXPECT_EQ(f.form.current_field(), GetParam().field + 1);
         EXPECT_EQ(f.status().find(":"), std::string::npos) << f.status();
         return;
     }
-    EXPECT_EQ(f.session.current_field(), GetParam().field);
+    EXPECT_EQ(f.form.current_field(), GetParam().field);
     EXPECT_NE(f.status().find(problem), std::string::npos) << f.status();
     EXPECT_EQ(f.screen.cursor_row(), GetParam().field);
     // The next key clears the complaint.
@@ -146,16 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundsCase{0, "Al", "NAME: at least 3 characters"},
                       BoundsCase{0, "Bob", ""}));
 
-TEST(FormSession, AnOpeningAnswerThatIsNotAChoiceCannotBeLeftUntilChanged) {
+TEST(FormRun, AnOpeningAnswerThatIsNotAChoiceCannotBeLeftUntilChanged) {
     Form f({{"KIND", "GOLD"}, {"NAME", "Bob"}, {"COUNT", "1"}});
     f.keys("\t\t\t");
-    EXPECT_EQ(f.session.current_field(), 2);
+    EXPECT_EQ(f.form.current_field(), 2);
     EXPECT_NE(f.status().find("KIND: not a choice, pick CREDITS, DAYS or SPECIAL"),
               std::string::npos)
         << f.status();
     f.keys(" \t");
-    EXPECT_EQ(f.session.answer(2), "CREDITS");
-    EXPECT_EQ(f.session.current_field(), 3);
+    EXPECT_EQ(f.form.answer(2), "CREDITS");
+    EXPECT_EQ(f.form.current_field(), 3);
 }
 
 struct ChoiceCase {
@@ -169,7 +169,7 @@ TEST_P(Choosing, SpaceShowsTheNextWordAndLettersPickTheFirstTheyBegin) {
     Form f;
     f.keys("\t\t");
     f.keys(GetParam().keys);
-    EXPECT_EQ(f.session.answer(2), GetParam().word);
+    EXPECT_EQ(f.form.answer(2), GetParam().word);
     EXPECT_EQ(f.screen.text_at(2, 6, 9), (GetParam().word + std::string(9, ' ')).substr(0, 9));
 }
 
@@ -193,11 +193,11 @@ class Ending : public ::testing::TestWithParam<EndCase> {};
 TEST_P(Ending, EnterOnDoneSavesOrQuitsAndCtrlXAbandons) {
     Form f;
     f.keys(GetParam().keys);
-    EXPECT_EQ(f.session.ended(), GetParam().ended);
-    EXPECT_EQ(f.session.result(), GetParam().result);
+    EXPECT_EQ(f.form.ended(), GetParam().ended);
+    EXPECT_EQ(f.form.result(), GetParam().result);
     if (GetParam().ended) {
         EXPECT_EQ(f.screen.row(0), std::string(80, ' '));  // left on a clean screen
-        EXPECT_EQ(f.session.feed("x\t", 1000), "");        // nothing more happens
+        EXPECT_EQ(f.form.feed("x\t", 1000), "");           // nothing more happens
     }
 }
 
@@ -212,15 +212,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, Ending,
                                            EndCase{"EnterElsewhereMovesOn", "\r\r", false, 0}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(FormSession, SavingChecksEveryAnswerAndGoesToTheFirstThatDoesNotSuit) {
+TEST(FormRun, SavingChecksEveryAnswerAndGoesToTheFirstThatDoesNotSuit) {
     Form f({{"NAME", "Al"}, {"COUNT", "500"}, {"KIND", "DAYS"}});
     f.keys("\x1b[Z\r");
-    EXPECT_FALSE(f.session.ended());
-    EXPECT_EQ(f.session.current_field(), 0);
+    EXPECT_FALSE(f.form.ended());
+    EXPECT_EQ(f.form.current_field(), 0);
     EXPECT_NE(f.status().find("NAME: at least 3"), std::string::npos);
     f.keys("ice\x1b[Z\x1b[Z\x1b[Z\r");  // NAME fixed; Shift-Tab leaves it for DONE
-    EXPECT_FALSE(f.session.ended());
-    EXPECT_EQ(f.session.current_field(), 1);
+    EXPECT_FALSE(f.form.ended());
+    EXPECT_EQ(f.form.current_field(), 1);
     EXPECT_NE(f.status().find("COUNT: out of bounds"), std::string::npos);
 }
 
@@ -238,21 +238,21 @@ TEST_P(Discarding, AsksOnceBeforeThrowingEditsAway) {
     Form f(OPENING, c.confirm);
     f.keys(c.keys);
     if (!c.asks) {
-        EXPECT_TRUE(f.session.ended());
-        EXPECT_EQ(f.session.result(), 0);
+        EXPECT_TRUE(f.form.ended());
+        EXPECT_EQ(f.form.result(), 0);
         return;
     }
-    EXPECT_FALSE(f.session.ended());
+    EXPECT_FALSE(f.form.ended());
     EXPECT_EQ(f.status().rfind("Discard your changes? (Y/N)", 0), 0u) << f.status();
     f.keys("n");  // anything but Y goes back to the form
-    EXPECT_FALSE(f.session.ended());
-    EXPECT_FALSE(f.session.asking_to_discard());
+    EXPECT_FALSE(f.form.ended());
+    EXPECT_FALSE(f.form.asking_to_discard());
     EXPECT_EQ(f.status().find("Discard"), std::string::npos);
     f.keys("\x18");
-    EXPECT_TRUE(f.session.asking_to_discard());
+    EXPECT_TRUE(f.form.asking_to_discard());
     f.keys("Y");
-    EXPECT_TRUE(f.session.ended());
-    EXPECT_EQ(f.session.result(), 0);
+    EXPECT_TRUE(f.form.ended());
+    EXPECT_EQ(f.form.result(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Discarding,
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Discarding,
                                            DiscardCase{"NotAskedFor", false, "x\x18", false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(FormSession, TheStatusLineIsTheLastRowAndNeverItsLastCell) {
+TEST(FormRun, TheStatusLineIsTheLastRowAndNeverItsLastCell) {
     const std::string title(120, 'T');
     for (auto [width, height] : {std::pair{80, 24}, std::pair{100, 30}}) {
         Form f(OPENING, false, title, width, height);
@@ -282,10 +282,10 @@ TEST(FormSession, TheStatusLineIsTheLastRowAndNeverItsLastCell) {
     }
 }
 
-TEST(FormSession, ATextLongerThanItsFieldScrollsWithinIt) {
+TEST(FormRun, ATextLongerThanItsFieldScrollsWithinIt) {
     Form f;
     f.keys(std::string(CLEAR_FIELD) + "ABCDEFGHIJKLMNO");
-    EXPECT_EQ(f.session.answer(0), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ(f.form.answer(0), "ABCDEFGHIJKLMNO");
     EXPECT_EQ(f.screen.text_at(0, 6, 10), "GHIJKLMNO ");  // the cursor sits in the last cell
     EXPECT_EQ(f.screen.cursor_column(), 15);
     EXPECT_EQ(f.screen.text_at(0, 16, 4), "    ");  // nothing spills past the field
@@ -295,60 +295,60 @@ TEST(FormSession, ATextLongerThanItsFieldScrollsWithinIt) {
     f.keys("\x1b[F\t");  // a field left shows its start
     EXPECT_EQ(f.screen.text_at(0, 6, 10), "ABCDEFGHIJ");
     f.keys(std::string("\x1b[Z") + std::string(300, 'z'));
-    EXPECT_EQ(f.session.answer(0).size(), FormSession::LONGEST_TEXT);
+    EXPECT_EQ(f.form.answer(0).size(), FormRun::LONGEST_TEXT);
 }
 
-TEST(FormSession, CtrlRAndANewWindowSizeDrawEverythingAgain) {
+TEST(FormRun, CtrlRAndANewWindowSizeDrawEverythingAgain) {
     Form f;
     f.keys("xy");
     VirtualScreen fresh;
-    fresh.feed(f.session.feed("\x12", 100));
+    fresh.feed(f.form.feed("\x12", 100));
     EXPECT_EQ(fresh.text_at(0, 0, 13), "Name: Alicexy");
     EXPECT_EQ(fresh.text_at(3, 0, 6), "SAVE  ");
     EXPECT_EQ(fresh.row(23).rfind("Test Form", 0), 0u);
 
     VirtualScreen wide(100, 30);
-    wide.feed(f.session.resize(100, 30));
+    wide.feed(f.form.resize(100, 30));
     EXPECT_EQ(wide.text_at(1, 0, 8), "Count: 5");
     EXPECT_EQ(wide.row(29).rfind("Test Form", 0), 0u);
     EXPECT_EQ(wide.cursor_row(), 0);
     EXPECT_EQ(wide.cursor_column(), 13);
 }
 
-TEST(FormSession, ALoneEscIsIgnored) {
+TEST(FormRun, ALoneEscIsIgnored) {
     Form f;
-    EXPECT_EQ(f.session.feed("\x1b", 0), "");
-    f.session.tick(board::forms::KeyDecoder::ESCAPE_WAIT_MS);
+    EXPECT_EQ(f.form.feed("\x1b", 0), "");
+    f.form.tick(board::forms::KeyDecoder::ESCAPE_WAIT_MS);
     f.keys("x");
-    EXPECT_EQ(f.session.answer(0), "Alicex");
-    f.session.feed("\x1b", 1000);  // this time the rest follows in time
-    f.screen.feed(f.session.feed("[D", 1100));
+    EXPECT_EQ(f.form.answer(0), "Alicex");
+    f.form.feed("\x1b", 1000);  // this time the rest follows in time
+    f.screen.feed(f.form.feed("[D", 1100));
     EXPECT_EQ(f.screen.cursor_column(), 11);
 }
 
-TEST(FormSession, AnExtraCheckCanRefuseAnAnswer) {
+TEST(FormRun, AnExtraCheckCanRefuseAnAnswer) {
     Form f;
-    f.session.set_extra_check(
+    f.form.set_extra_check(
         [](int field, const std::string& a) { return field != 0 || a != "Bob"; });
     f.keys(std::string(CLEAR_FIELD) + "Bob\t");
-    EXPECT_EQ(f.session.current_field(), 0);
+    EXPECT_EQ(f.form.current_field(), 0);
     EXPECT_NE(f.status().find("NAME: not accepted"), std::string::npos);
     f.keys("by\t");
-    EXPECT_EQ(f.session.current_field(), 1);
+    EXPECT_EQ(f.form.current_field(), 1);
 }
 
-TEST(FormSession, ControlBytesInAnAnswerNeverReachTheScreen) {
+TEST(FormRun, ControlBytesInAnAnswerNeverReachTheScreen) {
     Form f(Answers{{"NAME", "A\x1b[2Jb"}});
     EXPECT_EQ(f.screen.text_at(0, 0, 13), "Name: A.[2Jb ");
-    EXPECT_EQ(f.session.answer(0), "A\x1b[2Jb");  // the answer itself is left alone
+    EXPECT_EQ(f.form.answer(0), "A\x1b[2Jb");  // the answer itself is left alone
 }
 
-TEST(FormSession, TheAnswersCarryEveryFieldByName) {
+TEST(FormRun, TheAnswersCarryEveryFieldByName) {
     Form f;
     f.keys("!\t\t\t");
-    EXPECT_EQ(f.session.answers(),
+    EXPECT_EQ(f.form.answers(),
               (Answers{{"NAME", "Alice!"}, {"COUNT", "5"}, {"KIND", "DAYS"}, {"DONE", "SAVE"}}));
-    EXPECT_TRUE(f.session.changed());
+    EXPECT_TRUE(f.form.changed());
 }
 
 struct TrimCase {
@@ -368,9 +368,8 @@ TEST_P(Trimming, BlanksAroundAnAnswerAreNoPartOfIt) {
     f.keys(CLEAR_FIELD);
     f.keys(GetParam().typed);
     f.keys(TAB);
-    EXPECT_EQ(f.session.answer(GetParam().field), GetParam().kept);
-    EXPECT_EQ(f.session.current_field(),
-              GetParam().accepted ? GetParam().field + 1 : GetParam().field)
+    EXPECT_EQ(f.form.answer(GetParam().field), GetParam().kept);
+    EXPECT_EQ(f.form.current_field(), GetParam().accepted ? GetParam().field + 1 : GetParam().field)
         << f.status();
 }
 

@@ -15,7 +15,6 @@
 #include "forms/field_list.h"
 #include "forms/form_template.h"
 #include "forms/keys.h"
-#include "quendril_api.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,27 +31,15 @@ struct FormLook {
     std::string problem = "\x1b[0;1;37;41m";  // a status saying what is wrong
 };
 
-// What the board keeps with an open form for the module that began it.
-struct FormLink {
-    int form = 0;                     // number of the form in the message file
-    int mode = 0;                     // as the module gave it to editor_prepare
-    int module = -1;                  // index of the module that began the form
-    FormDone done = nullptr;          // called when the form ends
-    FieldCheck check = nullptr;       // the module's own check, if not the default
-    void* area = nullptr;             // the module's answer area, when not in a channel area
-    std::ptrdiff_t area_offset = -1;  // its place in the channel's areas, or -1
-    std::size_t area_size = 0;
-};
-
-class FormSession {
+class FormRun {
   public:
     using ExtraCheck = std::function<bool(int field, const std::string& answer)>;
     static constexpr std::size_t LONGEST_TEXT = 255;
     static constexpr std::size_t LONGEST_NUMBER = 20;
 
     // The template has no problem with these fields (template_problem).
-    FormSession(std::vector<FieldDef> fields, const FormTemplate& layout, std::string title,
-                FormLook look = {});
+    FormRun(std::vector<FieldDef> fields, const FormTemplate& layout, std::string title,
+            FormLook look = {});
 
     // The answers the form opens with; fields without one start empty, a
     // choice field with the first word.
@@ -90,8 +77,6 @@ class FormSession {
     bool too_small() const { return too_small_; }
     // The caller left from that notice, the form never used.
     bool left_too_small() const { return left_too_small_; }
-
-    FormLink link;
 
   private:
     void key(const Key& k);

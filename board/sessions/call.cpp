@@ -1,0 +1,15 @@
+#include "sessions/call.h"
+
+#include "sessions/session.h"
+
+namespace board::sessions {
+
+CallPlace Call::place() const {
+    return CallPlace{channel, io.address()};
+}
+
+bool Call::locked_out(int64_t now_ms) const {
+    return guards.logons.locked({user_id, io.address()}, now_ms);
+}
+
+}  // namespace board::sessions

@@ -1,0 +1,122 @@
+#include "sessions/logon_dialogue.h"
+
+#include "accounts/account_layout.h"
+#include "accounts/passwords.h"
+#include "host/board.h"
+#include "sessions/call.h"
+#include "sessions/refused_logons.h"
+#include "sessions/session.h"
+#include "sessions/signup_dialogue.h"
+#include "sessions/typed_text.h"
+
+#include <sodium.h>
+#include <strings.h>
+
+namespace board::sessions {
+
+namespace {
+using Mode = Session::Mode;
+// How long a logon refused for too many failures waits for its answer.
+constexpr int64_t LOCKED_ANSWER_MS = 1000;
+}  // namespace
+
+void LogonDialogue::greet() {
+    call_.board.channels().set_class(call_.channel, CLASS_LOGON);
+    call_.io.send("\x1b[0m\r\n\x1b[1;36mWelcome to the board.\x1b[0m Type NEW at the User-ID "
+                  "prompt to sign up.\r\n\r\n");
+}
+
+void LogonDialogue::ask_user_id() {
+    call_.io.set_password_mode(false);
+    call_.io.send("User-ID: ");
+}
+
+void LogonDialogue::ask_password() {
+    call_.io.set_password_mode(true);
+    call_.io.send("Password: ");
+}
+
+void LogonDialogue::user_id_line(const std::string& text) {
+    const std::string id = trim(text);
+    if (id.empty()) return ask_user_id();
+    if (strcasecmp(id.c_str(), "NEW") == 0) return signup_.start();
+    call_.user_id = id;
+    call_.session.go(Mode::password);
+    ask_password();
+}
+
+void LogonDialogue::password_line(const std::string& text) {
+    std::optional<AccountRecord> account;
+    call_.board.call(-1, -1, [&] { account = call_.board.accounts().find(call_.user_id); });
+    refused_.tried(account.has_value());
+    if (account) call_.user_id = accounts::user_id(*account);
+    call_.session.go(Mode::waiting);
+    call_.io.send("\r\n");
+    const int64_t now = call_.board.clock().now_ms();
+    // An unknown user-id is checked like a real one (the pool spends the
+    // same work on it) and waits its turn the same way. While logons are
+    // refused the refusal too takes a while.
+    const int64_t due = call_.locked_out(now)
+                            ? now + LOCKED_ANSWER_MS
+                            : call_.guards.logons.reserve({call_.user_id, call_.io.address()}, now);
+    guess_ = Guess{text, account ? accounts::password_hash(*account) : std::string(), due, false};
+    if (guess_->due_ms <= now) check_password();
+}
+
+std::optional<int64_t> LogonDialogue::next_due_ms() const {
+    if (!guess_ || guess_->checking) return std::nullopt;
+    return guess_->due_ms;
+}
+
+void LogonDialogue::tick() {
+    if (guess_ && !guess_->checking && call_.board.clock().now_ms() >= guess_->due_ms)
+        check_password();
+}
+
+void LogonDialogue::check_password() {
+    if (call_.locked_out(call_.board.clock().now_ms())) {
+        sodium_memzero(guess_->password.data(), guess_->password.size());
+        guess_.reset();
+        return refused_.refuse_locked();
+    }
+    guess_->checking = true;
+    std::weak_ptr<bool> alive = call_.alive;
+    const bool started =
+        call_.io.verify_password(guess_->hash, guess_->password, [this, alive](bool ok) {
+            if (alive.expired()) return;
+            password_checked(ok);
+            call_.session.replay_typed_ahead();
+        });
+    sodium_memzero(guess_->password.data(), guess_->password.size());
+    if (!started) {
+        guess_.reset();
+        call_.session.busy();
+    }
+}
+
+void LogonDialogue::password_checked(bool ok) {
+    const bool right = ok && !guess_->hash.empty();
+    guess_.reset();
+    const int64_t now = call_.board.clock().now_ms();
+    // A lockout that began while this guess was checked holds for it too.
+    if (call_.locked_out(now)) return refused_.refuse_locked();
+    refused_.audit_lockout(
+        call_.guards.logons.answered({call_.user_id, call_.io.address()}, right, now));
+    if (!right) return refused_.refuse("wrong user-id or password");
+    admit();
+}
+
+void LogonDialogue::admit() {
+    if (call_.board.channels().find_user(call_.user_id.c_str()) >= 0)
+        return refused_.refuse(call_.user_id + " is already on line");
+    call_.session.logged_on();
+}
+
+int LogonDialogue::drop() {
+    if (!guess_) return 0;
+    sodium_memzero(guess_->password.data(), guess_->password.size());
+    guess_.reset();
+    return 1;
+}
+
+}  // namespace board::sessions

@@ -1,0 +1,53 @@
+// The logon a caller types: the greeting, "User-ID: " and "Password: ", and
+// the password's check in its turn on the logon throttle. A lockout answers
+// late as well, so that a guesser gains nothing by asking fast.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace board::sessions {
+
+struct Call;
+class RefusedLogons;
+class SignupDialogue;
+
+class LogonDialogue {
+  public:
+    LogonDialogue(Call& call, RefusedLogons& refused, SignupDialogue& signup)
+        : call_(call), refused_(refused), signup_(signup) {}
+
+    void greet();
+    void ask_user_id();
+    void ask_password();
+    void user_id_line(const std::string& text);  // NEW begins a sign-up
+    // The password for the user-id tried: checked once its turn comes.
+    void password_line(const std::string& text);
+    // A password waiting for its turn: when it falls due on the board's clock.
+    std::optional<int64_t> next_due_ms() const;
+    void tick();  // checks a password that has fallen due
+    // The caller has proved who calls: on, unless the user-id is on line.
+    void admit();
+    // The call has ended: a password not yet answered is wiped; how many
+    // tries it leaves unanswered (0 or 1).
+    int drop();
+
+  private:
+    void check_password();
+    void password_checked(bool ok);
+
+    Call& call_;
+    RefusedLogons& refused_;
+    SignupDialogue& signup_;
+    // The password typed, until its turn to be checked comes.
+    struct Guess {
+        std::string password;
+        std::string hash;  // empty: no such account
+        int64_t due_ms = 0;
+        bool checking = false;
+    };
+    std::optional<Guess> guess_;
+};
+
+}  // namespace board::sessions

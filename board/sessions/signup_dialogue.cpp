@@ -1,0 +1,131 @@
+#include "sessions/signup_dialogue.h"
+
+#include "accounts/account_layout.h"
+#include "accounts/passwords.h"
+#include "accounts/user_ids.h"
+#include "host/board.h"
+#include "sessions/call.h"
+#include "sessions/session.h"
+#include "sessions/typed_text.h"
+
+#include <cctype>
+
+namespace board::sessions {
+
+namespace {
+using Mode = Session::Mode;
+}  // namespace
+
+void SignupDialogue::start() {
+    if (refuse()) return call_.session.prompt();
+    call_.board.channels().set_class(call_.channel, CLASS_SIGNUP);
+    call_.session.go(Mode::choose_id);
+    ask_user_id();
+}
+
+void SignupDialogue::ask_user_id() {
+    call_.io.set_password_mode(false);
+    call_.io.send("Choose a User-ID: ");
+}
+
+void SignupDialogue::ask_password() {
+    call_.io.set_password_mode(true);
+    call_.io.send("Choose a password: ");
+}
+
+void SignupDialogue::ask_repeat() {
+    call_.io.set_password_mode(true);
+    call_.io.send("Repeat the password: ");
+}
+
+bool SignupDialogue::refuse() {
+    Guards& guards = call_.guards;
+    const std::string& address = call_.io.address();
+    if (guards.signups.allowed(address, call_.board.clock().now_ms())) return false;
+    if (guards.signups.refused(address)) {
+        call_.board.call(-1, -1, [&] {
+            call_.board.audit().record_text("Sign-up refused",
+                                            "address " + address + ": " +
+                                                std::to_string(guards.signups.per_hour()) +
+                                                " sign-ups within the hour");
+        });
+    }
+    call_.io.send(
+        "Sorry, no more sign-ups from where you call for now. Please call again later.\r\n");
+    call_.board.channels().set_class(call_.channel, CLASS_LOGON);
+    call_.session.go(Mode::user_id);
+    return true;
+}
+
+void SignupDialogue::user_id_line(const std::string& text) {
+    const std::string id = trim(text);
+    std::string why = accounts::check_user_id(id);
+    if (why.empty()) {
+        std::optional<AccountRecord> existing;
+        call_.board.call(-1, -1, [&] { existing = call_.board.accounts().find(id); });
+        if (existing) why = "that user-id is taken";
+    }
+    if (!why.empty()) {
+        call_.io.send("Sorry, " + why + ".\r\n");
+        return ask_user_id();
+    }
+    call_.user_id = id;
+    call_.session.go(Mode::choose_password);
+    ask_password();
+}
+
+void SignupDialogue::password_line(const std::string& text) {
+    call_.io.send("\r\n");
+    if (std::string why = accounts::check_new_password(text); !why.empty()) {
+        why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+        call_.io.send(why + ".\r\n");
+        return ask_password();
+    }
+    new_password_ = text;
+    call_.session.go(Mode::repeat_password);
+    ask_repeat();
+}
+
+void SignupDialogue::repeat_line(const std::string& text) {
+    call_.io.send("\r\n");
+    if (text != new_password_) {
+        new_password_.clear();
+        call_.io.send("The passwords differ. Choose again.\r\n");
+        call_.session.go(Mode::choose_password);
+        return ask_password();
+    }
+    new_password_.clear();
+    call_.session.go(Mode::waiting);
+    std::weak_ptr<bool> alive = call_.alive;
+    const bool started = call_.io.hash_password(text, [this, alive](std::string hash) {
+        if (alive.expired()) return;
+        hashed(hash);
+        call_.session.replay_typed_ahead();
+    });
+    if (!started) call_.session.busy();
+}
+
+void SignupDialogue::hashed(const std::string& hash) {
+    // Checked again: sign-ups from one place may have raced each other.
+    if (refuse()) return call_.session.prompt();
+    const config::Settings& settings = call_.settings;
+    bool created = false;
+    call_.board.call(-1, -1, [&] {
+        AccountRecord a = accounts::make_account(
+            call_.user_id, settings.new_user_credits, static_cast<uint16_t>(settings.new_user_days),
+            settings.new_user_keys, static_cast<uint32_t>(call_.board.clock().wall_now()));
+        accounts::set_password_hash(a, hash);
+        created = !hash.empty() && call_.board.accounts().insert(a);
+        if (created) call_.board.audit().record_text("New user", call_.user_id + " signed up");
+    });
+    if (!created) {
+        call_.io.send("Sorry, that user-id was just taken.\r\n");
+        call_.session.go(Mode::choose_id);
+        return ask_user_id();
+    }
+    call_.guards.signups.signed_up(call_.io.address(), call_.board.clock().now_ms());
+    call_.io.send("Welcome aboard, " + call_.user_id + "!\r\n");
+    call_.session.logged_on();
+}
+
+}  // namespace board::sessions
