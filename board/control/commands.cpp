@@ -4,6 +4,7 @@
 #include "control/backup.h"
 #include "control/record_dump.h"
 #include "control/sysop_audit.h"
+#include "control/user_keys.h"
 #include "control/user_list.h"
 
 #include "accounts/account_layout.h"
@@ -11,7 +12,6 @@
 #include "accounts/user_ids.h"
 #include "host/board.h"
 #include "records/store.h"
-#include "ssh/user_keys.h"
 
 #include <sstream>
 
@@ -157,8 +157,8 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
             Status keys_set;
             board.call(-1, -1, [&] {
                 const auto acc = board.accounts().find(id);
-                keys_set = ssh::set_user_keys(board, acc ? accounts::user_id(*acc) : id,
-                                              o.ssh_keys.value_or(""), o.ssh_keys_clear);
+                keys_set = set_user_keys(board, acc ? accounts::user_id(*acc) : id,
+                                         o.ssh_keys.value_or(""), o.ssh_keys_clear);
             });
             if (!keys_set) return fail(keys_set.error());
         }

@@ -1,9 +1,9 @@
 // Caller and system events, each turned into atomic calls of the modules.
 #include "accounts/account_layout.h"
+#include "accounts/ssh_keys.h"
 #include "host/board.h"
 #include "host/logon_log.h"
 #include "host/user_charset.h"
-#include "ssh/key_table.h"
 
 #include <algorithm>
 
@@ -127,7 +127,7 @@ Status Board::delete_account(const std::string& user_id) {
             // What the board keeps beside the account goes with it: a new
             // account of that user-id is somebody else.
             forget_charset(store_, id);
-            ssh::KeyTable(store_).clear(id);
+            accounts::KeyTable(store_).clear(id);
         }
     });
     if (!removed) return failure("cannot delete " + user_id);

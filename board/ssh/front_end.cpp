@@ -1,10 +1,10 @@
 #include "ssh/front_end.h"
 
+#include "accounts/ssh_keys.h"
 #include "core/log_line.h"
 #include "host/board.h"
 #include "server/listen.h"
 #include "ssh/host_key.h"
-#include "ssh/key_table.h"
 #include "ssh/ssh_line.h"
 
 #include <libssh/server.h>
@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 namespace board::ssh {
+
+using accounts::KeyTable;
+using accounts::PublicKey;
 
 namespace {
 
