@@ -128,6 +128,10 @@ class Board {
     void call(int channel, int module, const std::function<void()>& fn);
     // The same, naming the routine for the report of a call that fails.
     void call(int channel, int module, const char* routine, const std::function<void()>& fn);
+    // The board's own work in board.db (no module, no line) as one host call:
+    // one transaction, or part of the outer call's when inside one.
+    void transaction(const std::function<void()>& fn);
+    void transaction(const char* routine, const std::function<void()>& fn);
     // Out of any call: runs fn as one host call and, when fn answers false,
     // rolls the call back as if it never ran (the board goes on); whether
     // the call was kept.

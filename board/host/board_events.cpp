@@ -116,7 +116,7 @@ Status Board::delete_account(const std::string& user_id) {
     bool removed = false;
     // The account and every module's records of it go in one call; each
     // module's routine runs in it as an inner call of its own.
-    call(-1, -1, "account deletion", [&] {
+    transaction("account deletion", [&] {
         for (std::size_t m = 0; m < modules_.size(); ++m) {
             if (modules_[m].shut_down || modules_[m].record->delete_account == nullptr) continue;
             call(-1, static_cast<int>(m), "account deletion",
