@@ -36,7 +36,7 @@ class Raffle {
   public:
     Raffle() {
         board_.start_lumbola();
-        board_.board().call(-1, -1, [&] {
+        board_.board().transaction([&] {
             for (int i = 0; i < PLAYERS; ++i) {
                 auto a = board::accounts::make_account(player_id(i), 0, 30, "USER", 0);
                 if (!board_.board().accounts().insert(a)) throw std::runtime_error("add player");
@@ -52,7 +52,7 @@ class Raffle {
         if (entries_ > entries) draw();
         const bool first = !filled_before_;
         const int64_t bytes_before = first ? bench::used_bytes(database_path()) : 0;
-        board_.board().call(-1, -1, [&] {
+        board_.board().transaction([&] {
             select_file(player_file);
             PlayerRecord record{};
             for (int64_t i = entries_; i < entries; ++i) {

@@ -1,5 +1,6 @@
 #include "cli/ssh_key_file.h"
 
+#include "accounts/key_lines.h"
 #include "ssh/authorized_keys.h"
 
 #include <fstream>
@@ -20,7 +21,7 @@ Status read_ssh_key_file(std::vector<std::string>& args) {
         auto keys = ssh::parse_authorized_keys(text.str());
         if (!keys) return failure(file + ": " + keys.error());
         args[i] = "--ssh-keys";
-        args[i + 1] = ssh::key_lines(*keys);
+        args[i + 1] = accounts::key_lines(*keys);
     }
     return {};
 }

@@ -186,7 +186,7 @@ CommandResult backup_command(Board& board, const std::vector<std::string>& args)
         return {2, "", "usage: backup DEST (a new folder)\n"};
     auto b = Backup::start(board, fs::path(args[1]));
     if (!b) return {1, "", b.error() + "\n"};
-    board.call(-1, -1, [&] { board.audit().record_text("Backup", "into " + args[1]); });
+    board.transaction([&] { board.audit().record_text("Backup", "into " + args[1]); });
     CommandResult r;
     r.more = std::move(*b);
     return r;

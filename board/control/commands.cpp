@@ -4,6 +4,7 @@
 #include "control/backup.h"
 #include "control/record_dump.h"
 #include "control/sysop_audit.h"
+#include "control/user_keys.h"
 #include "control/user_list.h"
 
 #include "accounts/account_layout.h"
@@ -11,7 +12,6 @@
 #include "accounts/user_ids.h"
 #include "host/board.h"
 #include "records/store.h"
-#include "ssh/user_keys.h"
 
 #include <sstream>
 
@@ -96,7 +96,7 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
     const std::string& id = a[2];
     if (verb == "show") {
         std::optional<AccountRecord> acc;
-        board.call(-1, -1, [&] { acc = board.accounts().find(id); });
+        board.transaction([&] { acc = board.accounts().find(id); });
         if (!acc) return fail("no user " + id);
         return {0,
                 "credits " + std::to_string(accounts::credits(*acc)) + "\ndays " +
@@ -106,10 +106,10 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
     if (verb == "delete") {
         if (a.size() != 3) return fail("usage: user delete USERID", 2);
         std::optional<AccountRecord> gone;
-        board.call(-1, -1, [&] { gone = board.accounts().find(id); });
+        board.transaction([&] { gone = board.accounts().find(id); });
         if (Status deleted = board.delete_account(id); !deleted) return fail(deleted.error());
         if (gone)
-            board.call(-1, -1, [&] {
+            board.transaction([&] {
                 board.audit().record_text("User deleted", accounts::user_id(*gone) + ": had " +
                                                               account_fields(*gone));
             });
@@ -120,7 +120,7 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
     if (verb == "add") {
         if (std::string why = accounts::check_user_id(id); !why.empty()) return fail(why);
         bool added = false;
-        board.call(-1, -1, [&] {
+        board.transaction([&] {
             AccountRecord acc = accounts::make_account(
                 id, 0, 0, "USER", static_cast<uint32_t>(board.clock().wall_now()));
             apply(acc, o);
@@ -134,7 +134,7 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
     }
     if (verb == "set") {
         bool found = false;
-        board.call(-1, -1, [&] {
+        board.transaction([&] {
             // An on-line caller's live record is the one that counts.
             if (channels::Channel* c = board.channel_of_user(id.c_str())) {
                 const AccountRecord before = c->account;
@@ -155,10 +155,10 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
         if (!found) return fail("no user " + id);
         if (o.ssh_keys || o.ssh_keys_clear) {
             Status keys_set;
-            board.call(-1, -1, [&] {
+            board.transaction([&] {
                 const auto acc = board.accounts().find(id);
-                keys_set = ssh::set_user_keys(board, acc ? accounts::user_id(*acc) : id,
-                                              o.ssh_keys.value_or(""), o.ssh_keys_clear);
+                keys_set = set_user_keys(board, acc ? accounts::user_id(*acc) : id,
+                                         o.ssh_keys.value_or(""), o.ssh_keys_clear);
             });
             if (!keys_set) return fail(keys_set.error());
         }
@@ -202,7 +202,7 @@ CommandResult records_command(Board& board, const std::vector<std::string>& a, b
         }
         if (!length) return {1, "", name + ": no records and no such file\n"};
         store.replace_all(name, *length, recs);
-        board.call(-1, -1, [&] {
+        board.transaction([&] {
             board.audit().record_text("Records loaded", name + ": " + std::to_string(recs.size()) +
                                                             " records of " +
                                                             std::to_string(*length) + " bytes");
@@ -223,8 +223,8 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
     if (a[0] == "audit") return audit_command(board, a);
     if (a[0] == "records") return records_command(board, a, live != nullptr, input);
     if (a[0] == "cleanup") {
-        board.call(-1, -1,
-                   [&] { board.audit().record_text("Daily cleanup", "on demand by the sysop"); });
+        board.transaction(
+            [&] { board.audit().record_text("Daily cleanup", "on demand by the sysop"); });
         board.daily_cleanup();
         return {};
     }
@@ -248,7 +248,7 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
         for (std::size_t i = 1; i < a.size(); ++i)
             text += (i > 1 ? " " : "") + a[i];
         live->broadcast(text);
-        board.call(-1, -1, [&] { board.audit().record_text("Broadcast", text); });
+        board.transaction([&] { board.audit().record_text("Broadcast", text); });
         return {};
     }
     return fail("unknown command " + a[0], 2);

@@ -31,7 +31,7 @@ CommandResult user_list(Board& board, const std::vector<std::string>& a) {
         return {2, "", "usage: user list [--keys K1,K2]\n"};
     }
     std::vector<AccountRecord> all;
-    board.call(-1, -1, [&] { all = board.accounts().all(); });
+    board.transaction([&] { all = board.accounts().all(); });
     CommandResult r;
     char line[256];
     std::snprintf(line, sizeof line, "%-30s %12s %6s  %-30s %s\n", "USER-ID", "CREDITS", "DAYS",

@@ -2,6 +2,7 @@
 
 #include "accounts/account_layout.h"
 #include "host/pending_form.h"
+#include "host/services.h"
 
 #include <cstdio>
 #include <cstring>
@@ -92,6 +93,10 @@ void Board::register_record(ModuleRecord* record, int16_t& state_out) {
     if (record != nullptr && record->name[0] != '\0')
         m.name.assign(record->name, strnlen(record->name, sizeof record->name));
     state_out = m.state;
+}
+
+const std::string& Board::module_name(int module) const {
+    return modules_.at(static_cast<std::size_t>(module)).name;
 }
 
 void Board::declare_area(std::size_t size) {

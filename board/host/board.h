@@ -10,6 +10,7 @@
 #include "events/scheduler.h"
 #include "host/board_state.h"
 #include "host/call_state.h"
+#include "host/host_services.h"
 #include "host/message_files.h"
 #include "host/pending_form.h"
 #include "quendril_api.h"
@@ -21,15 +22,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace board {
-class Board;
-}
-
-// The context a table's services get: the board behind the table.
-struct HostContext {
-    board::Board& board;
-};
 
 namespace board {
 
@@ -61,7 +53,7 @@ struct ModuleEntry {
     InitRoutine init = nullptr;
 };
 
-class Board {
+class Board final : public HostServices {
   public:
     explicit Board(BoardConfig config);
     ~Board();
@@ -109,53 +101,47 @@ class Board {
     // Lets a form tell a lone ESC from a key sequence after a short wait.
     void form_tick(int channel);
 
-    channels::ChannelTable& channels() { return channels_; }
-    records::Store& store() { return store_; }
-    accounts::AccountStore& accounts() { return accounts_; }
-    audit::Trail& audit() { return audit_; }
+    // The board's parts; the host services reach those they act on through
+    // HostServices.
+    channels::ChannelTable& channels() override { return channels_; }
+    records::Store& store() override { return store_; }
+    accounts::AccountStore& accounts() override { return accounts_; }
+    audit::Trail& audit() override { return audit_; }
     BoardState& board_state() { return board_state_; }
-    events::Scheduler& scheduler() { return scheduler_; }
-    events::Clock& clock() { return *config_.clock; }
+    events::Scheduler& scheduler() override { return scheduler_; }
+    events::Clock& clock() override { return *config_.clock; }
+    MessageFiles& message_files() override { return message_files_; }
     const BoardConfig& config() const { return config_; }
+    // The caller on line under `user_id` (any letter case), if any.
+    channels::Channel* channel_of_user(const char* user_id);
 
     // The table this board hands to its modules. Tests may replace a slot.
     HostApi& host_api() { return api_; }
 
-    // --- used by the host services ---
     // Runs fn as one host call for `module` on `channel` (-1: none). Inside a
     // call it runs as an inner call: its own host data, the outer call's back
     // afterwards, one transaction for both.
     void call(int channel, int module, const std::function<void()>& fn);
     // The same, naming the routine for the report of a call that fails.
-    void call(int channel, int module, const char* routine, const std::function<void()>& fn);
+    void call(int channel, int module, const char* routine,
+              const std::function<void()>& fn) override;
+    // The board's own work in board.db (no module, no line) as one host call:
+    // one transaction, or part of the outer call's when inside one.
+    void transaction(const std::function<void()>& fn);
+    void transaction(const char* routine, const std::function<void()>& fn);
     // Out of any call: runs fn as one host call and, when fn answers false,
     // rolls the call back as if it never ran (the board goes on); whether
     // the call was kept.
     bool call_or_abandon(int channel, int module, const char* routine,
                          const std::function<bool()>& fn);
-    CallState& call_state() { return call_state_; }
-    MessageFiles& message_files() { return message_files_; }
-    PendingForm& pending_form() { return pending_form_; }
-    // Module memory: lives as long as the board; modules never free it.
-    void* allocate(std::size_t size);
-    // Buffers of the services that hand out texts that stay valid after they return.
-    std::string& module_title_text() { return module_title_; }
-    char* next_number_text();
-    // A word for a generator that replaces the board's in the table (tests
-    // draw a known sequence so); the board's own generator keeps no state.
-    uint32_t& random_state() { return random_state_; }
-    int calling_module() const { return calling_module_; }
-    void register_record(ModuleRecord* record, int16_t& state_out);
-    void declare_area(std::size_t size);
-    channels::Channel* channel_of_user(const char* user_id);
-    AccountRecord* hand_out_account(int channel);
+
     // Output a call sends to a line, held until the call is on disk: the
     // line's own when the call is for that line, else from elsewhere.
-    void hold_output(int channel, std::string_view text);
+    void hold_output(int channel, std::string_view text) override;
     // Text of the board's own for a line (prompts, menus, echo, notices, form
     // drawing), kept in order with the output of calls not on disk yet. Out
     // of a call and without group commit it goes out at once.
-    void hold_text(int channel, channels::Text kind, std::string_view text);
+    void hold_text(int channel, channels::Text kind, std::string_view text) override;
     // A notice of the board's to every caller logged on (a sysop broadcast,
     // the cleanup warning).
     void announce(std::string_view text);
@@ -166,6 +152,20 @@ class Board {
     void commit_group();
 
   private:
+    // What only the host services reach, through HostServices.
+    const std::filesystem::path& data_dir() const override { return config_.data_dir; }
+    CallState& call_state() override { return call_state_; }
+    PendingForm& pending_form() override { return pending_form_; }
+    int calling_module() const override { return calling_module_; }
+    const std::string& module_name(int module) const override;
+    AccountRecord* hand_out_account(int channel) override;
+    void register_record(ModuleRecord* record, int16_t& state_out) override;
+    void declare_area(std::size_t size) override;
+    void* allocate(std::size_t size) override;
+    std::string& module_title_text() override { return module_title_; }
+    char* next_number_text() override;
+    uint32_t& random_state() override { return random_state_; }
+
     Status install_virgin_files();
     // Binds the module to the table; why it cannot be used, or empty.
     std::string binding_problem(ModuleEntry entry);
@@ -177,6 +177,9 @@ class Board {
     [[noreturn]] void fail_stop(const std::string& what, const std::string& why);
     uint8_t* module_area(int channel, int module);
     void deliver(int channel, std::string_view bytes);
+    // The form on `channel` has ended (or its caller has gone): one call of
+    // the module that began it finishes it (board_forms.cpp).
+    void finish_form(int channel, uint8_t status);
 
     BoardConfig config_;
     channels::ChannelTable channels_;
@@ -206,8 +209,5 @@ class Board {
     int next_number_text_ = 0;
     uint32_t random_state_ = 1;
 };
-
-// Fills a table with the board's services (board/host/host_api.cpp).
-void fill_host_api(HostApi& api, HostContext& context, CallState& data);
 
 }  // namespace board

@@ -1,9 +1,9 @@
 // Caller and system events, each turned into atomic calls of the modules.
 #include "accounts/account_layout.h"
+#include "accounts/ssh_keys.h"
 #include "host/board.h"
 #include "host/logon_log.h"
 #include "host/user_charset.h"
-#include "ssh/key_table.h"
 
 #include <algorithm>
 
@@ -114,20 +114,20 @@ Status Board::delete_account(const std::string& user_id) {
     if (!account) return failure("no account " + user_id);
     const std::string id = accounts::user_id(*account);
     bool removed = false;
-    // The account and every module's records of it go in one call.
-    call(-1, -1, "account deletion", [&] {
+    // The account and every module's records of it go in one call; each
+    // module's routine runs in it as an inner call of its own.
+    transaction("account deletion", [&] {
         for (std::size_t m = 0; m < modules_.size(); ++m) {
             if (modules_[m].shut_down || modules_[m].record->delete_account == nullptr) continue;
-            calling_module_ = static_cast<int>(m);
-            modules_[m].record->delete_account(id.c_str());
+            call(-1, static_cast<int>(m), "account deletion",
+                 [&] { modules_[m].record->delete_account(id.c_str()); });
         }
-        calling_module_ = -1;
         removed = accounts_.remove(id);
         if (removed) {
             // What the board keeps beside the account goes with it: a new
             // account of that user-id is somebody else.
             forget_charset(store_, id);
-            ssh::KeyTable(store_).clear(id);
+            accounts::KeyTable(store_).clear(id);
         }
     });
     if (!removed) return failure("cannot delete " + user_id);

@@ -13,39 +13,38 @@ void show(Board& b, int channel, const std::string& bytes) {
     b.hold_text(channel, channels::Text::screen, bytes);
 }
 
+}  // namespace
+
 // The form has ended (or the caller has gone): one host call of the module
 // that began it sets the status flag, writes the answers back into the
 // module's area and runs the done routine; then the line is back on line.
-void finish(Board& b, int channel, uint8_t status) {
-    channels::Channel& c = b.channels().at(channel);
+void Board::finish_form(int channel, uint8_t status) {
+    channels::Channel& c = channels_.at(channel);
     const std::shared_ptr<OpenForm> form = c.form;
     if (form == nullptr) return;
     const FormLink link = form->link;
     // A module shut down meanwhile runs no routine any more.
     const bool module_gone =
-        link.module >= 0 && (link.module >= static_cast<int>(b.modules().size()) ||
-                             b.modules()[static_cast<std::size_t>(link.module)].shut_down);
-    b.call(channel, link.module, "form done", [&] {
+        link.module >= 0 && (link.module >= static_cast<int>(modules_.size()) ||
+                             modules_[static_cast<std::size_t>(link.module)].shut_down);
+    call(channel, link.module, "form done", [&] {
         void* area = link.area_offset >= 0 ? c.areas.data() + link.area_offset : link.area;
         if (link.area_offset < 0 || link.area_offset + link.area_size <= c.areas.size())
             forms::write_answer_block(area, link.area_size, form->answers());
-        b.call_state().control->status = status;
+        call_state_.control->status = status;
         if (link.done != nullptr && !module_gone) link.done(form->result());
         c.form.reset();
         // The done routine's output goes out first, then what waited for the form.
-        std::string& prepared = b.call_state().prepared;
-        b.hold_output(channel, prepared);
+        std::string& prepared = call_state_.prepared;
+        hold_output(channel, prepared);
         prepared.clear();
-        release_form_channel(b, channel);
+        release_form_channel(channels_, channel);
     });
 }
 
-}  // namespace
-
-void release_form_channel(Board& b, int channel) {
-    channels::Channel& c = b.channels().at(channel);
-    if (b.channels().channel_class(channel) == CLASS_IN_FORM)
-        b.channels().set_class(channel, CLASS_ONLINE);
+void release_form_channel(channels::ChannelTable& table, int channel) {
+    channels::Channel& c = table.at(channel);
+    if (table.channel_class(channel) == CLASS_IN_FORM) table.set_class(channel, CLASS_ONLINE);
     c.output.form_ends();
 }
 
@@ -58,14 +57,14 @@ void Board::form_input(int channel, std::string_view bytes) {
     if (form == nullptr || form->ended()) return;
     show(*this, channel, form->feed(bytes, clock().now_ms()));
     // Left from the notice of a window too small: the form was never used.
-    if (form->ended()) finish(*this, channel, form->left_too_small() ? 0 : 1);
+    if (form->ended()) finish_form(channel, form->left_too_small() ? 0 : 1);
 }
 
 void Board::form_hangup(int channel) {
     const std::shared_ptr<OpenForm> form = channels_.at(channel).form;
     if (form == nullptr) return;
     form->hang_up();
-    finish(*this, channel, 0);
+    finish_form(channel, 0);
 }
 
 void Board::form_resize(int channel, int width, int height) {

@@ -95,6 +95,14 @@ void Board::call(int channel, int module, const char* routine, const std::functi
     run_call(channel, module, routine, fn);
 }
 
+void Board::transaction(const std::function<void()>& fn) {
+    run_call(-1, -1, nullptr, fn);
+}
+
+void Board::transaction(const char* routine, const std::function<void()>& fn) {
+    run_call(-1, -1, routine, fn);
+}
+
 namespace {
 // Thrown through a call that is given up on, to its scope.
 struct Abandoned {};

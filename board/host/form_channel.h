@@ -2,13 +2,15 @@
 // Board's form methods.
 #pragma once
 
-namespace board {
+namespace board::channels {
+class ChannelTable;
+}
 
-class Board;
+namespace board {
 
 // Inside a host call on `channel`: the line leaves its form (class back to
 // CLASS_ONLINE) and the output other lines sent it meanwhile follows what the
 // call has sent so far.
-void release_form_channel(Board& board, int channel);
+void release_form_channel(channels::ChannelTable& table, int channel);
 
 }  // namespace board

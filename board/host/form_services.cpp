@@ -2,13 +2,15 @@
 // list, template, answers, title, look) and begins it; from then on
 // the board runs it on the caller's keys (board_forms.cpp) until it ends and
 // the module's done routine is called.
+#include "channels/channel.h"
 #include "core/log_line.h"
 #include "forms/answer_block.h"
 #include "forms/answer_check.h"
 #include "forms/form_template.h"
-#include "host/board.h"
 #include "host/call_state.h"
 #include "host/form_channel.h"
+#include "host/host_services.h"
+#include "host/message_files.h"
 #include "host/pending_form.h"
 #include "host/services.h"
 #include "messages/message_table.h"
@@ -23,19 +25,19 @@ namespace {
 
 const forms::FormLook board_look{};
 
-channels::Channel* current_channel_record(Board& b) {
+channels::Channel* current_channel_record(HostServices& b) {
     const int channel = b.call_state().channel;
     if (channel < 0 || channel >= b.channels().count()) return nullptr;
     return &b.channels().at(channel);
 }
 
-OpenForm* current_form(Board& b) {
+OpenForm* current_form(HostServices& b) {
     channels::Channel* c = current_channel_record(b);
     return c != nullptr ? c->form.get() : nullptr;
 }
 
 // Field `field` of the current channel's form, or of the form being prepared.
-const forms::FieldDef* field_of(Board& b, int field) {
+const forms::FieldDef* field_of(HostServices& b, int field) {
     const PendingForm& pending = b.pending_form();
     if (OpenForm* s = current_form(b))
         return field >= 0 && field < s->field_count() ? &s->field(field) : nullptr;
@@ -46,7 +48,7 @@ const forms::FieldDef* field_of(Board& b, int field) {
 
 // The form cannot start: the module's done routine hears it at once, inside
 // the call that began it, with the status flag zero.
-void refuse(Board& b, const std::string& why, FormDone done) {
+void refuse(HostServices& b, const std::string& why, FormDone done) {
     log_event("form %d cannot start: %s", b.pending_form().link.form, why.c_str());
     b.call_state().control->status = 0;
     if (done != nullptr) done(0);
@@ -55,7 +57,7 @@ void refuse(Board& b, const std::string& why, FormDone done) {
 }  // namespace
 
 void editor_prepare(HostContext* h, int form, const char* field_spec, int mode) {
-    Board& b = h->board;
+    HostServices& b = h->host;
     PendingForm& pending = b.pending_form();
     EditorControl* editor_control = b.call_state().control;
     pending = PendingForm{};
@@ -68,7 +70,7 @@ void editor_prepare(HostContext* h, int form, const char* field_spec, int mode) 
 }
 
 void editor_apply_answers(HostContext* h, void* area, std::size_t size, const char* answers) {
-    Board& b = h->board;
+    HostServices& b = h->host;
     PendingForm& pending = b.pending_form();
     const char* scratch_text = b.call_state().scratch;
     // The answers are copied into the area now; the form reads them from
@@ -92,7 +94,7 @@ void editor_apply_answers(HostContext* h, void* area, std::size_t size, const ch
 }
 
 void editor_title(HostContext* h, const char* title) {
-    h->board.pending_form().title = title != nullptr ? title : "";
+    h->host.pending_form().title = title != nullptr ? title : "";
 }
 
 FormDefaults editor_defaults(HostContext*) {
@@ -100,11 +102,11 @@ FormDefaults editor_defaults(HostContext*) {
 }
 
 void editor_apply_defaults(HostContext* h, FormDefaults defaults) {
-    if (defaults == &board_look) h->board.pending_form().look = board_look;
+    if (defaults == &board_look) h->host.pending_form().look = board_look;
 }
 
 void editor_begin(HostContext* h, FieldCheck check, FormDone done) {
-    Board* b = &h->board;
+    HostServices* b = &h->host;
     PendingForm& pending = b->pending_form();
     CallState& data = b->call_state();
     const int16_t current_channel = data.channel;
@@ -149,13 +151,13 @@ void editor_begin(HostContext* h, FieldCheck check, FormDone done) {
 }
 
 int default_field_check(HostContext* h, int field, const char* answer) {
-    const forms::FieldDef* def = field_of(h->board, field);
+    const forms::FieldDef* def = field_of(h->host, field);
     if (def == nullptr) return 0;
     return forms::answer_problem(*def, answer != nullptr ? answer : "").empty() ? 1 : 0;
 }
 
 const char* editor_answer(HostContext* h, int field) {
-    OpenForm* s = current_form(h->board);
+    OpenForm* s = current_form(h->host);
     return s != nullptr ? s->answer(field).c_str() : "";
 }
 
@@ -163,12 +165,12 @@ void editor_end(HostContext* h) {
     // In the done routine this releases the form; the board holds it until the
     // routine returns. A form still open is closed unused, without its done
     // routine.
-    Board& b = h->board;
+    HostServices& b = h->host;
     channels::Channel* c = current_channel_record(b);
     if (c == nullptr || c->form == nullptr) return;
     if (!c->form->ended()) {
         c->form->hang_up();
-        release_form_channel(b, b.call_state().channel);
+        release_form_channel(b.channels(), b.call_state().channel);
     }
     c->form.reset();
 }

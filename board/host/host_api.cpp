@@ -1,6 +1,6 @@
 // The one place the board's table is filled: every slot of HostApi, in
 // the order the table declares them.
-#include "host/board.h"
+#include "host/call_state.h"
 #include "host/services.h"
 
 namespace board {

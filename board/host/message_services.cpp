@@ -2,7 +2,8 @@
 // opens NAME.mcv; the board compiles it from the sysop's NAME.msg first when
 // the compiled file is missing, older or damaged.
 #include "core/log_line.h"
-#include "host/board.h"
+#include "host/host_services.h"
+#include "host/message_files.h"
 #include "host/services.h"
 #include "messages/format_text.h"
 #include "messages/loader.h"
@@ -81,7 +82,7 @@ using messages::EntryType;
 // table's lookup still gives its own diagnostic line.
 MessageFile option_file(HostContext* h, int option, std::initializer_list<EntryType> wanted,
                         const char* what) {
-    MessageFiles& files = h->board.message_files();
+    MessageFiles& files = h->host.message_files();
     MessageFile f = files.current();
     auto number = [option] { return "option " + std::to_string(option); };
     if (f == nullptr) {
@@ -101,19 +102,19 @@ MessageFile option_file(HostContext* h, int option, std::initializer_list<EntryT
 
 MessageFile open_messages(HostContext* h, const char* name) {
     if (name == nullptr) return nullptr;
-    return h->board.message_files().open(h->board.config().data_dir / name);
+    return h->host.message_files().open(h->host.data_dir() / name);
 }
 
 void close_messages(HostContext* h, MessageFile file) {
-    h->board.message_files().close(file);
+    h->host.message_files().close(file);
 }
 
 void select_messages(HostContext* h, MessageFile file) {
-    h->board.message_files().select(file);
+    h->host.message_files().select(file);
 }
 
 void restore_messages(HostContext* h) {
-    h->board.message_files().restore();
+    h->host.message_files().restore();
 }
 
 int yes_no_option(HostContext* h, int option) {

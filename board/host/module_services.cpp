@@ -1,7 +1,10 @@
 // Services of the module frame: registration, memory, timers, texts.
+#include "audit/audit.h"
+#include "events/clock.h"
+#include "events/scheduler.h"
 #include "forms/number.h"
-#include "host/board.h"
 #include "host/definition_file.h"
+#include "host/host_services.h"
 #include "host/services.h"
 
 #include <cstdio>
@@ -15,39 +18,38 @@ namespace board::services {
 
 int16_t register_module(HostContext* h, ModuleRecord* record) {
     int16_t state = 0;
-    h->board.register_record(record, state);
+    h->host.register_record(record, state);
     return state;
 }
 
 const char* module_title(HostContext* h, const char* definition_file) {
-    Board& b = h->board;
+    HostServices& b = h->host;
     std::string& title = b.module_title_text();
     title.clear();
     if (definition_file != nullptr) {
-        auto def = read_definition_file(b.config().data_dir / definition_file);
+        auto def = read_definition_file(b.data_dir() / definition_file);
         if (def) title = def->module;
     }
-    if (title.empty() && b.calling_module() >= 0)
-        title = b.modules().at(static_cast<std::size_t>(b.calling_module())).name;
+    if (title.empty() && b.calling_module() >= 0) title = b.module_name(b.calling_module());
     return title.c_str();
 }
 
 void declare_channel_area(HostContext* h, std::size_t size) {
-    h->board.declare_area(size);
+    h->host.declare_area(size);
 }
 
 void* allocate(HostContext* h, std::size_t size) {
-    return h->board.allocate(size);
+    return h->host.allocate(size);
 }
 
 void schedule(HostContext* h, int seconds, TimerRoutine routine) {
-    Board& b = h->board;
+    HostServices& b = h->host;
     b.scheduler().schedule(b.clock().now_ms(), seconds, b.calling_module(), routine);
 }
 
 const char* long_to_text(HostContext* h, int32_t value) {
     // Two buffers used in turn: the last two results stay valid together.
-    char* out = h->board.next_number_text();
+    char* out = h->host.next_number_text();
     std::snprintf(out, 16, "%ld", static_cast<long>(value));
     return out;
 }
@@ -74,7 +76,7 @@ long text_to_long(HostContext*, const char* text) {
 
 void audit_args(HostContext* h, const char* summary, const char* detail_format, const HostArg* args,
                 std::size_t count) {
-    h->board.audit().record(summary, detail_format, args, count);
+    h->host.audit().record(summary, detail_format, args, count);
 }
 
 // The generator's values come from the operating system's cryptographic

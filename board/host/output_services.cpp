@@ -1,31 +1,33 @@
 // Output services: the prepared output of a call and where it goes.
-#include "host/board.h"
+#include "host/call_state.h"
+#include "host/host_services.h"
+#include "host/message_files.h"
 #include "host/services.h"
 
 namespace board::services {
 
 void append_text(HostContext* h, const char* text) {
-    if (text != nullptr) h->board.call_state().prepared += text;
+    if (text != nullptr) h->host.call_state().prepared += text;
 }
 
 void send_output(HostContext* h, int16_t channel) {
-    std::string& out = h->board.call_state().prepared;
-    h->board.hold_output(channel, out);
+    std::string& out = h->host.call_state().prepared;
+    h->host.hold_output(channel, out);
     out.clear();
 }
 
 void format_message_args(HostContext* h, int message, const HostArg* args, std::size_t count) {
-    h->board.call_state().prepared += h->board.message_files().format(message, args, count);
+    h->host.call_state().prepared += h->host.message_files().format(message, args, count);
 }
 
 void format_message_other_args(HostContext* h, int message, const HostArg* args,
                                std::size_t count) {
-    h->board.call_state().prepared_other += h->board.message_files().format(message, args, count);
+    h->host.call_state().prepared_other += h->host.message_files().format(message, args, count);
 }
 
 void inject_other(HostContext* h) {
-    CallState& data = h->board.call_state();
-    h->board.hold_output(data.other, data.prepared_other);
+    CallState& data = h->host.call_state();
+    h->host.hold_output(data.other, data.prepared_other);
     data.prepared_other.clear();
 }
 

@@ -1,7 +1,7 @@
 // The record-file services, on the board's record store. They act on the
 // selected file, never throw, and report a failure as one diagnostic line and
 // a zero (or null) result.
-#include "host/board.h"
+#include "host/host_services.h"
 #include "host/services.h"
 #include "records/diagnostics.h"
 #include "records/store.h"
@@ -26,7 +26,7 @@ template <class Work> int guarded(const char* routine, Work&& work) {
 }
 
 records::Store& store_of(HostContext* h) {
-    return h->board.store();
+    return h->host.store();
 }
 
 RecordFile selected(records::Store& store) {

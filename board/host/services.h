@@ -5,6 +5,16 @@
 
 #include "quendril_api.h"
 
+namespace board {
+
+class CallState;
+
+// Fills a table with the board's services, its context and its data slots
+// (host_api.cpp).
+void fill_host_api(HostApi& api, HostContext& context, CallState& data);
+
+}  // namespace board
+
 namespace board::services {
 
 // Output (output_services.cpp).

@@ -1,8 +1,11 @@
 // Keys and credits of callers.
 #include "accounts/account_layout.h"
+#include "accounts/account_store.h"
 #include "accounts/keys.h"
+#include "channels/channel.h"
 #include "forms/number.h"
-#include "host/board.h"
+#include "host/call_state.h"
+#include "host/host_services.h"
 #include "host/services.h"
 
 #include <charconv>
@@ -25,11 +28,11 @@ int64_t saturating_add(int64_t a, int64_t b) {
 namespace board::services {
 
 int has_key(HostContext* h, const char* key) {
-    return account_holds(h->board.call_state().account, key) ? 1 : 0;
+    return account_holds(h->host.call_state().account, key) ? 1 : 0;
 }
 
 int other_has_key(HostContext* h, const char* key) {
-    Board* b = &h->board;
+    HostServices* b = &h->host;
     const int other = b->call_state().other;
     if (other < 0 || other >= b->channels().count()) return 0;
     const auto& c = b->channels().at(other);
@@ -37,7 +40,7 @@ int other_has_key(HostContext* h, const char* key) {
 }
 
 AccountRecord* account_of_channel(HostContext* h, int channel) {
-    return h->board.hand_out_account(channel);
+    return h->host.hand_out_account(channel);
 }
 
 int account_has_key(HostContext*, const AccountRecord* account, const char* key) {
@@ -45,7 +48,7 @@ int account_has_key(HostContext*, const AccountRecord* account, const char* key)
 }
 
 int add_credits(HostContext* h, const char* user_id, const char* amount, int /*flag*/) {
-    Board* b = &h->board;
+    HostServices* b = &h->host;
     if (user_id == nullptr || amount == nullptr) return 0;
     const int64_t n = forms::scan_number(amount).value;
     // An on-line caller's live record is credited (and written back after
@@ -63,7 +66,7 @@ int add_credits(HostContext* h, const char* user_id, const char* amount, int /*f
 }
 
 int deduct_credits(HostContext* h, int32_t amount, int /*flag*/) {
-    AccountRecord* account = h->board.call_state().account;
+    AccountRecord* account = h->host.call_state().account;
     if (account == nullptr || account->user_id[0] == '\0') return 0;
     const int64_t have = accounts::credits(*account);
     if (amount < 0 || have < amount) return 0;

@@ -50,7 +50,7 @@ void until_restart(std::string& out, const char* name, const std::string& in_fil
 control::CommandResult Server::reload() {
     auto loaded = config::load(data_dir_);
     const auto refused = [this](const std::string& why) {
-        board_.call(-1, -1, [&] { board_.audit().record_text("Reload refused", why); });
+        board_.transaction([&] { board_.audit().record_text("Reload refused", why); });
         return control::CommandResult{1, "", why + "; nothing was reloaded\n"};
     };
     if (!loaded) return refused(loaded.error());
@@ -98,7 +98,7 @@ control::CommandResult Server::reload() {
     settings_ = next;
     guards_.set_limits(settings_);
     if (new_cleanup_time) daily_due_ms_ = board_.clock().now_ms();  // the next look, afresh
-    board_.call(-1, -1, [&] {
+    board_.transaction([&] {
         board_.audit().record_text("Reload", changed.empty() ? "nothing changed" : changed);
     });
     return {0, out, ""};

@@ -81,7 +81,7 @@ Status Server::run() {
     log_event("serving %s on %s:%u with %d lines", data_dir_.c_str(),
               lines::host_text(address).c_str(), static_cast<unsigned>(port),
               board_.channels().count());
-    board_.call(-1, -1, [&] { audit_server_started(board_, settings_.address, port); });
+    board_.transaction([&] { audit_server_started(board_, settings_.address, port); });
     signals_.async_wait([this](boost::system::error_code, int) { stop(); });
     await_hangup();
     // One turn of the loop runs every handler that is ready; the calls they
@@ -186,7 +186,7 @@ void Server::daily() {
     // The day of the last scheduled run is read once; afterwards this server
     // is the only one that writes it.
     if (!last_cleanup_day_)
-        board_.call(-1, -1, [&] {
+        board_.transaction([&] {
             const auto stored = board_.board_state().read("cleanup_day");
             if (!stored) throw records::Error(stored.error());
             last_cleanup_day_ = stored->value_or(local_day(now));
@@ -196,7 +196,7 @@ void Server::daily() {
     if (!cleanup_due(now, *last_cleanup_day_, settings_.cleanup_hour, settings_.cleanup_minute))
         return;
     last_cleanup_day_ = local_day(now);
-    board_.call(-1, -1, [&] {
+    board_.transaction([&] {
         write_cleanup_day(board_, *last_cleanup_day_);
         board_.audit().record_text("Daily cleanup", "at its hour");
     });
@@ -216,7 +216,7 @@ void Server::stop() {
         keep->send("\r\n\x1b[1;33mThe board is shutting down. Goodbye!\x1b[0m\r\n");
         keep->close();  // logs the caller off: every module's logoff runs
     }
-    board_.call(-1, -1, [&] { audit_server_stopped(board_); });
+    board_.transaction([&] { audit_server_stopped(board_); });
     board_.shutdown();
     for (auto& front_end : front_ends_)
         front_end->stop();

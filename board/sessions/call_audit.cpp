@@ -13,19 +13,18 @@ std::string where(const CallPlace& place) {
 }  // namespace
 
 void audit_logon(Board& board, const CallPlace& place, const std::string& user_id) {
-    board.call(-1, -1, [&] { board.audit().record_text("Logon", where(place) + ": " + user_id); });
+    board.transaction([&] { board.audit().record_text("Logon", where(place) + ": " + user_id); });
 }
 
 void audit_logoff(Board& board, const CallPlace& place, const std::string& user_id,
                   const std::string& how) {
-    board.call(-1, -1, [&] {
-        board.audit().record_text("Logoff", where(place) + ": " + user_id + ", " + how);
-    });
+    board.transaction(
+        [&] { board.audit().record_text("Logoff", where(place) + ": " + user_id + ", " + how); });
 }
 
 void audit_refused_call(Board& board, const CallPlace& place, int tries, const std::string& last,
                         const std::string& how) {
-    board.call(-1, -1, [&] {
+    board.transaction([&] {
         board.audit().record_text("Logon failed",
                                   where(place) + ": " + std::to_string(tries) +
                                       (tries == 1 ? " failed logon" : " failed logons") +

@@ -47,7 +47,7 @@ void LogonDialogue::user_id_line(const std::string& text) {
 
 void LogonDialogue::password_line(const std::string& text) {
     std::optional<AccountRecord> account;
-    call_.board.call(-1, -1, [&] { account = call_.board.accounts().find(call_.user_id); });
+    call_.board.transaction([&] { account = call_.board.accounts().find(call_.user_id); });
     refused_.tried(account.has_value());
     if (account) call_.user_id = accounts::user_id(*account);
     call_.session.go(Mode::waiting);

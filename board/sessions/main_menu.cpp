@@ -126,8 +126,8 @@ void MainMenu::show_who() {
 
 void MainMenu::toggle_charset() {
     call_.io.toggle_utf8();
-    call_.board.call(-1, -1,
-                     [&] { remember_utf8(call_.board.store(), call_.user_id, call_.io.utf8()); });
+    call_.board.transaction(
+        [&] { remember_utf8(call_.board.store(), call_.user_id, call_.io.utf8()); });
 }
 
 void MainMenu::enter_module(int module, const std::string& first_line) {

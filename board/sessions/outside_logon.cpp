@@ -29,7 +29,7 @@ void OutsideLogon::password(const std::string& user_id, const std::string& passw
 void OutsideLogon::key_logon(const std::string& user_id) {
     if (!asking()) return call_.io.logon_answered(false);
     std::optional<AccountRecord> account;
-    call_.board.call(-1, -1, [&] { account = call_.board.accounts().find(user_id); });
+    call_.board.transaction([&] { account = call_.board.accounts().find(user_id); });
     refused_.tried(account.has_value());
     call_.user_id = account ? accounts::user_id(*account) : trim(user_id);
     if (!account) return refused_.refuse("wrong user-id or key");

@@ -37,7 +37,7 @@ void RefusedLogons::audit_lockout(LogonThrottle::Locked locked) {
     const std::string what =
         " failed logons, refused for " + std::to_string(throttle.lockout_ms() / 1000) + " s";
     const std::string count = std::to_string(throttle.lockout_failures());
-    call_.board.call(-1, -1, [&] {
+    call_.board.transaction([&] {
         if (locked.user_id)
             call_.board.audit().record_text(
                 "Logons refused",

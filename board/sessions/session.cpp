@@ -113,7 +113,7 @@ void Session::logged_on() {
     io.set_password_mode(false);
     // The character set the user chose at an earlier call.
     std::optional<bool> chosen;
-    board.call(-1, -1, [&] { chosen = remembered_utf8(board.store(), call_.user_id); });
+    board.transaction([&] { chosen = remembered_utf8(board.store(), call_.user_id); });
     if (chosen) io.set_utf8(*chosen);
     if (Status on = board.logon(call_.channel, call_.user_id); !on)
         return refused_.refuse(on.error());

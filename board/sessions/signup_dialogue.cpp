@@ -43,7 +43,7 @@ bool SignupDialogue::refuse() {
     const std::string& address = call_.io.address();
     if (guards.signups.allowed(address, call_.board.clock().now_ms())) return false;
     if (guards.signups.refused(address)) {
-        call_.board.call(-1, -1, [&] {
+        call_.board.transaction([&] {
             call_.board.audit().record_text("Sign-up refused",
                                             "address " + address + ": " +
                                                 std::to_string(guards.signups.per_hour()) +
@@ -62,7 +62,7 @@ void SignupDialogue::user_id_line(const std::string& text) {
     std::string why = accounts::check_user_id(id);
     if (why.empty()) {
         std::optional<AccountRecord> existing;
-        call_.board.call(-1, -1, [&] { existing = call_.board.accounts().find(id); });
+        call_.board.transaction([&] { existing = call_.board.accounts().find(id); });
         if (existing) why = "that user-id is taken";
     }
     if (!why.empty()) {
@@ -110,7 +110,7 @@ void SignupDialogue::hashed(const std::string& hash) {
     if (refuse()) return call_.session.prompt();
     const config::Settings& settings = call_.settings;
     bool created = false;
-    call_.board.call(-1, -1, [&] {
+    call_.board.transaction([&] {
         AccountRecord a = accounts::make_account(
             call_.user_id, settings.new_user_credits, static_cast<uint16_t>(settings.new_user_days),
             settings.new_user_keys, static_cast<uint32_t>(call_.board.clock().wall_now()));

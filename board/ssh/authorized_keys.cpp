@@ -6,6 +6,8 @@
 
 namespace board::ssh {
 
+using accounts::PublicKey;
+
 namespace {
 
 // The key written back by libssh: the same key always reads the same.
@@ -58,13 +60,6 @@ Result<std::vector<PublicKey>> parse_authorized_keys(std::string_view text) {
     }
     if (keys.empty()) return failure("no public key in it");
     return keys;
-}
-
-std::string key_lines(const std::vector<PublicKey>& keys) {
-    std::string out;
-    for (const auto& k : keys)
-        out += k.type + " " + k.base64 + "\n";
-    return out;
 }
 
 }  // namespace board::ssh

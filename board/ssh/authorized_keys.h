@@ -2,6 +2,7 @@
 // line, "TYPE BASE64 [comment]"; blank lines and # comments are skipped.
 #pragma once
 
+#include "accounts/ssh_keys.h"
 #include "core/result.h"
 
 #include <string>
@@ -10,16 +11,7 @@
 
 namespace board::ssh {
 
-struct PublicKey {
-    std::string type;    // as libssh names it, e.g. "ssh-ed25519"
-    std::string base64;  // the key's blob, as libssh writes it
-    bool operator==(const PublicKey&) const = default;
-};
-
 // The keys of `text`; a line that is no public key fails, naming the line.
-Result<std::vector<PublicKey>> parse_authorized_keys(std::string_view text);
-
-// One key a line, "TYPE BASE64": how keys travel to the command.
-std::string key_lines(const std::vector<PublicKey>& keys);
+Result<std::vector<accounts::PublicKey>> parse_authorized_keys(std::string_view text);
 
 }  // namespace board::ssh

@@ -1,10 +1,10 @@
 #include "ssh/front_end.h"
 
+#include "accounts/ssh_keys.h"
 #include "core/log_line.h"
 #include "host/board.h"
 #include "lines/listen.h"
 #include "ssh/host_key.h"
-#include "ssh/key_table.h"
 #include "ssh/ssh_line.h"
 
 #include <libssh/server.h>
@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 namespace board::ssh {
+
+using accounts::KeyTable;
+using accounts::PublicKey;
 
 namespace {
 
@@ -99,7 +102,7 @@ void FrontEnd::take(boost::asio::ip::tcp::socket socket) {
             const auto wanted = table_form(key);
             bool held = false;
             if (wanted)
-                board.call(-1, -1, [&] { held = KeyTable(board.store()).holds(user, *wanted); });
+                board.transaction([&] { held = KeyTable(board.store()).holds(user, *wanted); });
             return held;
         },
         [counts = handshakes_, address] {

@@ -36,9 +36,8 @@ StatusFigures status_figures(Board& board, const config::Settings& settings, int
     const std::time_t now = board.clock().wall_now();
     // The current hour is the last bar; the chart ends at its end.
     f.hours_from = (now / 3600 - (CHART_HOURS - 1)) * 3600;
-    board.call(-1, -1, [&] {
-        f.logons_per_hour = logons_per_hour(board.store(), f.hours_from, CHART_HOURS);
-    });
+    board.transaction(
+        [&] { f.logons_per_hour = logons_per_hour(board.store(), f.hours_from, CHART_HOURS); });
     if (f.logons_per_hour.empty()) f.logons_per_hour.assign(CHART_HOURS, 0);
     f.next_cleanup = next_cleanup_time(now, settings.cleanup_hour, settings.cleanup_minute);
     return f;

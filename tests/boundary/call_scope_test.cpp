@@ -69,6 +69,37 @@ TEST_P(ThrownCall, IsUndoneAndStopsTheBoard) {
     EXPECT_NE(TempDir::read(data / "AUDIT.LOG").find(GetParam().reason), std::string::npos);
 }
 
+int step_throws(HostContext*, void*, int) {
+    throw std::runtime_error("the walk gave up");
+}
+
+// A module's part of an account deletion is a call of that module: its failure
+// names it, and the account stays with everything the deletion did undone.
+TEST(ThrownAccountDeletion, NamesTheModuleAndKeepsTheAccount) {
+    TempDir folder("quendril-thrown");
+    const fs::path data = folder.path() / "data", log = folder.path() / "stderr";
+    const int status = run_forked(
+        [&] {
+            prepare_data(data, [](SettingsRecord&) {}, {"Bob"});
+            ChildBoard child(data);
+            testing_support::ReplacedSlot<decltype(HostApi::step_record)> slot(
+                child.board().host_api(), &HostApi::step_record, &step_throws);
+            (void)child.board().delete_account("Bob");
+            std::fflush(stderr);
+            _exit(0);
+        },
+        log);
+    EXPECT_EQ(status, 70);
+    EXPECT_NE(TempDir::read(log).find("quendril-board: a call of module Lumbola (account "
+                                      "deletion) failed, stopping: the walk gave up"),
+              std::string::npos)
+        << TempDir::read(log);
+    const crash::BoardFiles found = crash::read_board_files(data);
+    EXPECT_TRUE(found.problems.empty());
+    EXPECT_EQ(found.credits.count("Bob"), 1u);
+    EXPECT_EQ(found.entries.at("Bob"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Exceptions, ThrownCall,
     ::testing::Values(Thrown{"Standard", throws_standard, "the service gave up"},

@@ -61,9 +61,8 @@ class FirstStart : public ::testing::Test {
         const board::Status opened = board_->open();
         ASSERT_TRUE(opened) << opened.error();
         if (stored_day)
-            board_->call(-1, -1, [&] {
-                ASSERT_TRUE(board_->board_state().write("cleanup_day", *stored_day));
-            });
+            board_->transaction(
+                [&] { ASSERT_TRUE(board_->board_state().write("cleanup_day", *stored_day)); });
         settings_.port = 0;
         settings_.ssh_enabled = false;  // telnet alone: the SSH port is the machine's
         settings_.web_enabled = false;  // nor the web's
@@ -108,7 +107,7 @@ class FirstStart : public ::testing::Test {
     int64_t stored_day() {
         return on_loop([this] {
             std::optional<int64_t> day;
-            board_->call(-1, -1, [&] { day = *board_->board_state().read("cleanup_day"); });
+            board_->transaction([&] { day = *board_->board_state().read("cleanup_day"); });
             return day.value_or(-1);
         });
     }

@@ -123,7 +123,7 @@ class ServerOnVirtualClock : public ::testing::Test {
         board::accounts::set_password_hash(
             member,
             board::accounts::hash_password(kPassword, board::accounts::PasswordPolicy::fastest()));
-        board_->call(-1, -1, [&] { ASSERT_TRUE(board_->accounts().insert(member)); });
+        board_->transaction([&] { ASSERT_TRUE(board_->accounts().insert(member)); });
         server_ = std::make_unique<board::server::Server>(*board_, settings_, dir_);
         // As serve puts them together: telnet, then what board.toml turns on.
         auto& parts = server_->front_end_parts();

@@ -37,7 +37,7 @@ struct TelnetCaller {
           client(loop), pool(loop, 1, 4) {
         t.start_lumbola();
         t.add_user({"Alice"});
-        t.board().call(-1, -1, [&] {
+        t.board().transaction([&] {
             auto a = t.board().accounts().find("Alice");
             board::accounts::set_password_hash(
                 *a, board::accounts::hash_password("secret",

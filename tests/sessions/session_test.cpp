@@ -64,7 +64,7 @@ struct Dialogue : ::testing::Test {
     }
     void add_with_password(const std::string& id, const std::string& pw) {
         t.add_user({id, 1000, 30, "USER"});
-        t.board().call(-1, -1, [&] {
+        t.board().transaction([&] {
             auto a = t.board().accounts().find(id);
             board::accounts::set_password_hash(
                 *a, board::accounts::hash_password(pw, board::accounts::PasswordPolicy::fastest()));
@@ -216,7 +216,7 @@ TEST_P(SignUpPassword, IsTakenWholeOrRefusedNeverCut) {
     }
     s.line(password);
     ASSERT_EQ(s.mode(), Session::Mode::main_menu);
-    t.board().call(-1, -1, [&] {
+    t.board().transaction([&] {
         const auto a = t.board().accounts().find("Carol");
         EXPECT_TRUE(board::accounts::verify_password(board::accounts::password_hash(*a), password));
     });

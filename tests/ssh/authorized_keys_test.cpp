@@ -2,6 +2,8 @@
 // line named for what is refused.
 #include "ssh/authorized_keys.h"
 
+#include "accounts/key_lines.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +44,14 @@ TEST(AuthorizedKeys, RefusesWhatIsNoKeyNamingTheLine) {
         ASSERT_FALSE(keys);
         EXPECT_EQ(keys.error().rfind(c.error, 0), 0u) << keys.error();
     }
+}
+
+TEST(AuthorizedKeys, TheLinesSentToTheCommandReadBackAsTheKeys) {
+    const auto keys = parse_authorized_keys("ssh-ed25519 " + kKey + " alice@home\n");
+    ASSERT_TRUE(keys) << keys.error();
+    const auto sent = board::accounts::read_key_lines(board::accounts::key_lines(*keys));
+    ASSERT_TRUE(sent) << sent.error();
+    EXPECT_EQ(*sent, *keys);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@ namespace testing_support {
 namespace {
 
 void classic_seed(HostContext* h, unsigned seed) {
-    h->board.random_state() = seed;
+    h->host.random_state() = seed;
 }
 
 int classic_next(HostContext* h) {
-    uint32_t& state = h->board.random_state();
+    uint32_t& state = h->host.random_state();
     state = state * 1103515245u + 12345u;
     return static_cast<int>((state / 65536u) % 32768u);
 }

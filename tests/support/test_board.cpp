@@ -90,7 +90,7 @@ void TestBoard::restart() {
 
 void TestBoard::add_user(const Caller& c) {
     bool inserted = false;
-    board_->call(-1, -1, [&] {
+    board_->transaction([&] {
         auto a = board::accounts::make_account(c.user_id, c.credits, c.days, c.keys, 0);
         inserted = board_->accounts().insert(a);
     });
@@ -156,7 +156,7 @@ std::vector<std::string> TestBoard::audit_summaries() const {
 
 AccountRecord TestBoard::account(const std::string& user_id) {
     std::optional<AccountRecord> out;
-    board_->call(-1, -1, [&] { out = board_->accounts().find(user_id); });
+    board_->transaction([&] { out = board_->accounts().find(user_id); });
     if (!out) throw std::runtime_error("no account " + user_id);
     return *out;
 }

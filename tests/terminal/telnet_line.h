@@ -46,7 +46,7 @@ struct TelnetLine {
         t.start_lumbola();
         for (const auto& who : {MEMBER, SYSOP}) {
             t.add_user(who);
-            t.board().call(-1, -1, [&] {
+            t.board().transaction([&] {
                 auto a = t.board().accounts().find(who.user_id);
                 board::accounts::set_password_hash(
                     *a, board::accounts::hash_password(PASSWORD,

@@ -1,19 +1,20 @@
-#include "ssh/user_keys.h"
+#include "control/user_keys.h"
 
+#include "accounts/key_lines.h"
+#include "accounts/ssh_keys.h"
 #include "host/board.h"
-#include "ssh/key_table.h"
 
-namespace board::ssh {
+namespace board::control {
 
 Status set_user_keys(Board& board, const std::string& user_id, const std::string& key_lines,
                      bool clear) {
-    std::vector<PublicKey> keys;
+    std::vector<accounts::PublicKey> keys;
     if (!key_lines.empty()) {
-        auto parsed = parse_authorized_keys(key_lines);
-        if (!parsed) return failure("--ssh-key-file: " + parsed.error());
-        keys = *parsed;
+        auto read = accounts::read_key_lines(key_lines);
+        if (!read) return failure("--ssh-key-file: " + read.error());
+        keys = *read;
     }
-    KeyTable table(board.store());
+    accounts::KeyTable table(board.store());
     const std::size_t before = table.count(user_id);
     if (clear) table.clear(user_id);
     table.add(user_id, keys);
@@ -23,4 +24,4 @@ Status set_user_keys(Board& board, const std::string& user_id, const std::string
     return {};
 }
 
-}  // namespace board::ssh
+}  // namespace board::control

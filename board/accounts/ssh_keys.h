@@ -2,8 +2,7 @@
 // the accounts. Every function runs inside a call's transaction.
 #pragma once
 
-#include "ssh/authorized_keys.h"
-
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,13 @@ namespace board::records {
 class Store;
 }
 
-namespace board::ssh {
+namespace board::accounts {
+
+struct PublicKey {
+    std::string type;    // as libssh names it, e.g. "ssh-ed25519"
+    std::string base64;  // the key's blob, as libssh writes it
+    bool operator==(const PublicKey&) const = default;
+};
 
 class KeyTable {
   public:
@@ -27,4 +32,4 @@ class KeyTable {
     records::Store& store_;
 };
 
-}  // namespace board::ssh
+}  // namespace board::accounts

@@ -10,11 +10,11 @@ namespace board {
 class Board;
 }
 
-namespace board::ssh {
+namespace board::control {
 
 // Inside a call: clears the user's keys when `clear`, then adds `key_lines`;
 // the audit trail says what changed.
 Status set_user_keys(Board& board, const std::string& user_id, const std::string& key_lines,
                      bool clear);
 
-}  // namespace board::ssh
+}  // namespace board::control

@@ -1,9 +1,9 @@
-#include "ssh/key_table.h"
+#include "accounts/ssh_keys.h"
 
 #include "records/statement.h"
 #include "records/store.h"
 
-namespace board::ssh {
+namespace board::accounts {
 
 using records::detail::ResetOnExit;
 using records::detail::Statement;
@@ -53,4 +53,4 @@ std::size_t KeyTable::count(const std::string& user_id) {
     return find.step() ? static_cast<std::size_t>(find.int64(0)) : 0;
 }
 
-}  // namespace board::ssh
+}  // namespace board::accounts
