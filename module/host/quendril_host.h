@@ -11,7 +11,7 @@
 // routine sends, and commits before any of it reaches a caller.
 #pragma once
 
-#include "host/quendril_api.h"
+#include "quendril_api.h"
 
 // The table the board handed over; null until the module is bound.
 extern const HostApi* quendril_api;

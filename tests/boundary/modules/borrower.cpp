@@ -1,7 +1,7 @@
 // A library with a bind routine but no init routine of its own: it links
 // libthrower.so, so looking _INIT__THROWER up in it finds the one of the
 // library it depends on. The board must not take that for its init.
-#include "host/quendril_api.h"
+#include "quendril_api.h"
 
 extern "C" void _INIT__THROWER();
 

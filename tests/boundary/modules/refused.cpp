@@ -2,7 +2,7 @@
 // built for a newer table (REFUSED_FUTURE) and one without a bind routine
 // (REFUSED_UNBOUND). Their init routines leave a mark, the file named by
 // QUENDRIL_TEST_MARK, so a test sees whether they ran.
-#include "host/quendril_api.h"
+#include "quendril_api.h"
 
 #include <cstdio>
 #include <cstdlib>
