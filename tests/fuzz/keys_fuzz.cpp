@@ -7,6 +7,7 @@
 // whole stream; reads spread over longer times may drop a sequence, but
 // never make keys of bytes that were not sent.
 #include "forms/keys.h"
+#include "fuzz_input.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,12 +22,7 @@ using namespace board::forms;
 
 namespace {
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 std::size_t count_of(std::string_view bytes, char a, char b) {
     std::size_t n = 0;
@@ -90,11 +86,10 @@ Run run(std::string_view stream, std::minstd_rand& rng, std::int64_t spread) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    if (size < 4) return 0;
-    std::uint32_t seed = 0;
-    for (int i = 0; i < 4; ++i)
-        seed = seed << 8 | bytes[i];
-    const std::string_view stream(reinterpret_cast<const char*>(bytes) + 4, size - 4);
+    const auto input = fuzz::seeded_input(bytes, size);
+    if (!input) return 0;
+    const std::uint32_t seed = input->seed;
+    const std::string_view stream = input->stream;
 
     KeyDecoder whole;
     const std::vector<Key> at_once = whole.feed(stream, 1000);

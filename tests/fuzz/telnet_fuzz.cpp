@@ -4,6 +4,7 @@
 // The first 4 bytes seed the chunking and the assembler's modes; the rest is
 // the stream. The same stream is also fed in one read: the data, the reported
 // state and the lines must not depend on the chunking.
+#include "fuzz_input.h"
 #include "lines/line_assembler.h"
 #include "telnet/codes.h"
 #include "telnet/protocol.h"
@@ -18,15 +19,12 @@
 #include <vector>
 
 using namespace board::telnet;
+using board::lines::Echo;
+using board::lines::LineAssembler;
 
 namespace {
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 bool printable(const std::string& s) {
     for (char c : s)
@@ -125,11 +123,10 @@ Result run(std::string_view stream, std::minstd_rand* rng, std::uint32_t modes) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    if (size < 4) return 0;
-    std::uint32_t seed = 0;
-    for (int i = 0; i < 4; ++i)
-        seed = seed << 8 | bytes[i];
-    const std::string_view stream(reinterpret_cast<const char*>(bytes) + 4, size - 4);
+    const auto input = fuzz::seeded_input(bytes, size);
+    if (!input) return 0;
+    const std::uint32_t seed = input->seed;
+    const std::string_view stream = input->stream;
 
     std::minstd_rand rng(seed);
     const Result chunked = run(stream, &rng, seed);

@@ -4,6 +4,7 @@
 // The first 4 bytes seed the chunking; the rest is the stream. The reads must
 // give what one read of the whole stream gives, and the stream taken as CP437
 // text, sent as UTF-8 and typed back, must come back as it was.
+#include "fuzz_input.h"
 #include "lines/cp437.h"
 #include "lines/utf8_input.h"
 
@@ -20,12 +21,7 @@ using board::lines::Utf8Input;
 
 namespace {
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 // The ASCII bytes of `text` but '?', which stands in for what CP437 lacks.
 std::string ascii_of(std::string_view text) {
@@ -70,11 +66,10 @@ std::string chunked(std::string_view stream, std::minstd_rand& rng) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-    if (size < 4) return 0;
-    std::uint32_t seed = 0;
-    for (int i = 0; i < 4; ++i)
-        seed = seed << 8 | bytes[i];
-    const std::string_view stream(reinterpret_cast<const char*>(bytes) + 4, size - 4);
+    const auto input = fuzz::seeded_input(bytes, size);
+    if (!input) return 0;
+    const std::uint32_t seed = input->seed;
+    const std::string_view stream = input->stream;
 
     const std::string whole = Utf8Input().to_cp437(stream);
     check_text(whole, stream, 0);

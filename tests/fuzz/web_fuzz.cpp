@@ -2,6 +2,7 @@
 // words alone: the page's window-size message, the route of a request line's
 // method and target, and the Origin check. The first byte picks the split
 // of the rest into method and target (or origin and host).
+#include "fuzz_input.h"
 #include "web/origin.h"
 #include "web/routes.h"
 #include "web/window_size.h"
@@ -16,12 +17,7 @@
 using namespace board::web;
 
 namespace {
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
+using fuzz::check;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
