@@ -48,8 +48,13 @@ class ByteLine : public Line {
 
 class TelnetLine : public ByteLine {
   public:
-    explicit TelnetLine(int port) {
+    // From `source`, a loopback address (127.0.0.1 when empty).
+    TelnetLine(int port, const std::string& source) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, source.empty() ? "127.0.0.1" : source.c_str(), &from.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(static_cast<uint16_t>(port));
@@ -170,7 +175,7 @@ std::unique_ptr<Line> log_on(Kind kind, int port, const std::string& user,
     std::unique_ptr<Line> line;
     switch (kind) {
     case Kind::telnet: {
-        auto telnet = std::make_unique<TelnetLine>(port);
+        auto telnet = std::make_unique<TelnetLine>(port, source);
         if (!telnet->ok() || !answer_prompts(*telnet, user, password, "\r\n")) return nullptr;
         line = std::move(telnet);
         break;

@@ -8,6 +8,7 @@ namespace loadgen {
 
 void Caller::connect(int port) {
     // Loopback connects at once; the socket turns non-blocking after.
+    line_.set_source(source_);
     if (!line_.connect(port))
         throw std::runtime_error(user_id_ + ": connect: " + std::strerror(errno));
     line_.set_nonblocking();

@@ -26,7 +26,10 @@ class Caller {
         follow_up,  // after a purchase: the status again
     };
 
-    explicit Caller(std::string user_id) : user_id_(std::move(user_id)) {}
+    // Connects from `source`, a loopback address of its own: the board bounds
+    // the callers logging on from one address.
+    Caller(std::string user_id, std::string source)
+        : user_id_(std::move(user_id)), source_(std::move(source)) {}
     Caller(const Caller&) = delete;
     Caller& operator=(const Caller&) = delete;
 
@@ -53,6 +56,7 @@ class Caller {
 
   private:
     std::string user_id_;
+    std::string source_;
     // Only the text not matched yet is kept: a run sees a great deal of it.
     testing_support::TelnetClient line_{std::chrono::milliseconds(0), false};
 };

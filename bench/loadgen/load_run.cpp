@@ -36,7 +36,9 @@ LoadRun::LoadRun(int port, const std::string& prefix, std::string password, int 
     : port_(port), password_(std::move(password)), epoll_(epoll_create1(EPOLL_CLOEXEC)) {
     if (epoll_ < 0) throw std::runtime_error("epoll_create1 failed");
     for (int i = 0; i < count; ++i)
-        callers_.push_back(std::make_unique<Caller>(name(prefix, i)));
+        callers_.push_back(
+            std::make_unique<Caller>(name(prefix, i), "127.3." + std::to_string(i / 250) + "." +
+                                                          std::to_string(i % 250 + 1)));
 }
 
 LoadRun::~LoadRun() {

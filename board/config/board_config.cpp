@@ -54,6 +54,14 @@ output_limit = 262144
 # Password checks running at once; further logons wait their turn.
 logons_in_progress = 16
 
+# Connections that have not logged on yet, from one address (an IPv6 address
+# counts by its /64), over telnet, SSH and the web together; a further one is
+# refused at once.
+connections_per_address = 4
+
+# A connection that sends nothing at all for this many seconds is closed.
+silence_seconds = 20
+
 [new_user]
 # What a caller who signs up starts with. With keys = "" a new caller gets
 # none of the keys that admit to the modules until the sysop has looked at
@@ -76,6 +84,9 @@ keep = 7
 # up. The host key is made at the first start: ssh_host_ed25519_key.
 enabled = true
 port = 2222
+# A client that has not sent its greeting this many seconds after connecting
+# is closed.
+banner_seconds = 10
 
 [web]
 # The same board in a web browser, on the address above: a terminal page at

@@ -33,10 +33,13 @@ struct Settings {
     int signups_per_hour = 3;               // sign-ups from one address
     std::size_t output_limit = 256 * 1024;  // bytes queued for a slow reader
     int logons_in_progress = 16;            // password checks running at once
+    int connections_per_address = 4;        // not yet logged on, from one address or IPv6 /64
+    int silence_seconds = 20;               // a connection that sends nothing is closed after this
     std::string backup_folder;              // daily backup after the cleanup; empty: none
     int backup_keep = 7;                    // daily backups kept, the oldest pruned
     bool ssh_enabled = true;                // the SSH front end, beside telnet
     int ssh_port = 2222;                    // on the same address
+    int ssh_banner_seconds = 10;            // an SSH client that sends nothing is closed after this
     // The web front end: a terminal page, a status page.
     bool web_enabled = true;
     int web_port = 8080;                 // on the same address

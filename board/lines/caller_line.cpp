@@ -21,11 +21,17 @@ namespace {
 constexpr const char* HUNG_UP = "the caller hung up";
 }  // namespace
 
-CallerLine::CallerLine(FrontEndParts& parts, int channel, std::string address)
+CallerLine::CallerLine(FrontEndParts& parts, int channel, std::string address,
+                       std::unique_ptr<Hall::Ticket> ticket)
     : board_(parts.board), channel_(channel), settings_(parts.settings),
       session_(parts.board, channel, parts.settings, parts.guards, *this),
-      passwords_(parts.passwords), release_(parts.slots.release), address_(std::move(address)),
-      connected_ms_(parts.board.clock().now_ms()), last_input_ms_(connected_ms_) {}
+      passwords_(parts.passwords), release_(parts.slots.release), hall_ticket_(std::move(ticket)),
+      address_(std::move(address)), connected_ms_(parts.board.clock().now_ms()),
+      last_input_ms_(connected_ms_) {}
+
+int64_t CallerLine::silence_limit_ms() const {
+    return int64_t{settings_.silence_seconds} * 1000;
+}
 
 void CallerLine::deliver(std::string_view text) {
     if (closed_ || text.empty()) return;
@@ -92,6 +98,7 @@ void CallerLine::finish(const std::string& how) {
     closed_ = true;
     session_.hang_up(how);
     board_.caller_gone(channel_);
+    hall_ticket_.reset();
     close_transport();
     if (release_) release_(channel_);
 }
@@ -226,6 +233,12 @@ void CallerLine::tick() {
         idle_warned_ = true;
         sessions::warn_idle(board_, channel_);
     }
+    if (!heard_ && !closing_ && now - connected_ms_ >= silence_limit_ms()) {
+        // Nothing came at all, not even a terminal's negotiation: nobody is
+        // there to tell.
+        session_.hang_up("the caller sent nothing");
+        return finish(HUNG_UP);
+    }
     if (!closing_ && logon_overdue(now)) {
         send("\r\nYou did not log on in time. Goodbye.\r\n");
         session_.hang_up("the time to log on ran out");
@@ -255,6 +268,7 @@ std::optional<int64_t> CallerLine::next_due_ms() const {
     if (auto guess = session_.next_due_ms()) due = std::min(due, *guess);
     if (!closing_ && !board_.channels().at(channel_).logged_on)
         due = std::min(due, connected_ms_ + logon_limit_ms() + 1);
+    if (!heard_ && !closing_) due = std::min(due, connected_ms_ + silence_limit_ms());
     // An ESC that started the input is dropped once it has waited its time.
     if (in_form && key_wait_from_)
         due = std::min(due, *key_wait_from_ + forms::KeyDecoder::ESCAPE_WAIT_MS);

@@ -7,6 +7,7 @@
 // and closes the transport; the rest is here.
 #pragma once
 
+#include "lines/hall.h"
 #include "lines/line.h"
 #include "lines/line_assembler.h"
 #include "lines/utf8_input.h"
@@ -54,11 +55,14 @@ class CallerLine : public Line, public sessions::SessionIo {
     }
     const std::string& address() const override { return address_; }
     void echo(const std::string& text) override;
+    void logged_on() override { hall_ticket_.reset(); }
 
     int channel() const { return channel_; }
 
   protected:
-    CallerLine(FrontEndParts& parts, int channel, std::string address);
+    // `ticket`: the connection's place in the hall until its caller logs on.
+    CallerLine(FrontEndParts& parts, int channel, std::string address,
+               std::unique_ptr<Hall::Ticket> ticket);
 
     // The front end's own part.
     // Whether the board echoes what the caller types (not the caller's terminal).
@@ -71,6 +75,8 @@ class CallerLine : public Line, public sessions::SessionIo {
     virtual void transport_write(std::string_view bytes) = 0;
     // Whether the transport itself still holds bytes it took.
     virtual bool transport_idle() const { return true; }
+    // How long the connection may send nothing at all before it is closed.
+    virtual int64_t silence_limit_ms() const;
     // Whether there is nobody to write to (SSH before its channel): what
     // waits is then dropped with the connection.
     virtual bool nobody_to_write_to() const { return false; }
@@ -81,6 +87,8 @@ class CallerLine : public Line, public sessions::SessionIo {
 
     // Ends the connection at once; `how` goes to the audit trail.
     void finish(const std::string& how);
+    // Bytes came from the other end (typed or not): it is not silent.
+    void bytes_came() { heard_ = true; }
     // What the caller typed, as the bytes came (UTF-8 when the caller's
     // terminal is): to the session, and the typed text shown after the prompt.
     void typed(std::string_view bytes);
@@ -122,13 +130,15 @@ class CallerLine : public Line, public sessions::SessionIo {
     void finish_when_sent();
 
     PasswordPool& passwords_;
-    std::function<void(int channel)> release_;  // gives the line back to the server
-    const std::string address_;                 // the caller's, as the connection was accepted
+    std::function<void(int channel)> release_;   // gives the line back to the server
+    std::unique_ptr<Hall::Ticket> hall_ticket_;  // until the caller has logged on
+    const std::string address_;                  // the caller's, as the connection was accepted
     LineAssembler lines_;
     Utf8Input utf8_input_;
     bool utf8_ = false;
     bool charset_chosen_ = false;           // by the session, not by the terminal's type
     bool idle_warned_ = false;              // since the caller last typed
+    bool heard_ = false;                    // any byte came since connecting
     int64_t connected_ms_;                  // on the board's clock
     int64_t last_input_ms_;                 // the caller last typed, on the board's clock
     std::optional<int64_t> key_wait_from_;  // input that may hold a lone ESC

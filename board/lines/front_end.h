@@ -21,6 +21,7 @@ struct Guards;
 
 namespace board::lines {
 
+class Hall;
 class PasswordPool;
 
 // What every front end and its lines need, owned by the server.
@@ -30,6 +31,7 @@ struct FrontEndParts {
     const config::Settings& settings;  // changed in place at a reload
     sessions::Guards& guards;          // the logon throttle and the sign-up limit
     PasswordPool& passwords;           // password work off the loop's thread
+    Hall& hall;                        // connections not yet logged on, by address
     LineSlots slots;
     std::filesystem::path data_dir;  // the front end's own files (host key, certificate)
 };

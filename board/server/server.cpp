@@ -38,11 +38,13 @@ Server::Server(Board& board, config::Settings& settings, std::filesystem::path d
     : board_(board), settings_(settings), data_dir_(std::move(data_dir)),
       signals_(loop_, SIGINT, SIGTERM), hangup_(loop_, SIGHUP), wake_timer_(loop_),
       guards_(settings), passwords_(loop_, 2, settings.logons_in_progress),
+      hall_(settings.connections_per_address),
       parts_{loop_,
              board,
              settings,
              guards_,
              passwords_,
+             hall_,
              {[this] { return free_line(); },
               [this](int ch, std::shared_ptr<lines::Line> line) {
                   lines_[static_cast<std::size_t>(ch)] = std::move(line);

@@ -7,6 +7,7 @@
 #include "config/board_config.h"
 #include "control/commands.h"
 #include "lines/front_end.h"
+#include "lines/hall.h"
 #include "lines/line.h"
 #include "lines/password_pool.h"
 #include "sessions/guards.h"
@@ -83,6 +84,7 @@ class Server : public control::LiveBoard {
     uint64_t wakes_ = 0;
     sessions::Guards guards_;
     lines::PasswordPool passwords_;
+    lines::Hall hall_;
     lines::FrontEndParts parts_;
     std::unique_ptr<control::ControlSocket> control_;
     // The front ends outlive the lines, which may hold on to what they share.

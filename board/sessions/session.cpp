@@ -117,6 +117,7 @@ void Session::logged_on() {
     if (chosen) io.set_utf8(*chosen);
     if (Status on = board.logon(call_.channel, call_.user_id); !on)
         return refused_.refuse(on.error());
+    io.logged_on();
     if (call_.outside) {
         call_.outside = false;
         io.logon_answered(true);

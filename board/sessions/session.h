@@ -59,6 +59,8 @@ class SessionIo {
     // The answer to a logon the front end asked for (Session::outside_password),
     // once it is known; a telnet line never asks.
     virtual void logon_answered(bool /*ok*/) {}
+    // The caller is logged on: the connection is a stranger's no more.
+    virtual void logged_on() {}
 };
 
 class Session {

@@ -3,6 +3,7 @@
 #include "accounts/ssh_keys.h"
 #include "core/log_line.h"
 #include "host/board.h"
+#include "lines/hall.h"
 #include "lines/listen.h"
 #include "ssh/host_key.h"
 #include "ssh/ssh_line.h"
@@ -86,6 +87,8 @@ void FrontEnd::take(boost::asio::ip::tcp::socket socket) {
         if ((*handshakes_)[address] == 0) handshakes_->erase(address);
         return;
     }
+    auto ticket = parts_.hall.enter(address);
+    if (!ticket) return;
     socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
     ssh_session session = ssh_new();
     if (!session) return;
@@ -108,7 +111,8 @@ void FrontEnd::take(boost::asio::ip::tcp::socket socket) {
         [counts = handshakes_, address] {
             if (--(*counts)[address] <= 0) counts->erase(address);
         }};
-    auto c = std::make_shared<SshLine>(parts_, session, fd, address, line, std::move(ssh_parts));
+    auto c = std::make_shared<SshLine>(parts_, session, fd, address, line, std::move(ssh_parts),
+                                       std::move(ticket));
     parts_.slots.occupy(line, c);
     c->start();
 }

@@ -28,10 +28,10 @@ bool readable(int fd) {
 }  // namespace
 
 SshLine::SshLine(lines::FrontEndParts& line_parts, ssh_session session, int fd, std::string address,
-                 int channel, Parts parts)
-    : CallerLine(line_parts, channel, std::move(address)), loop_(line_parts.loop),
-      watched_(line_parts.loop, ::dup(fd)), goodbye_wait_(line_parts.loop), ssh_(session),
-      parts_(std::move(parts)) {
+                 int channel, Parts parts, std::unique_ptr<lines::Hall::Ticket> ticket)
+    : CallerLine(line_parts, channel, std::move(address), std::move(ticket)),
+      loop_(line_parts.loop), watched_(line_parts.loop, ::dup(fd)), goodbye_wait_(line_parts.loop),
+      ssh_(session), parts_(std::move(parts)) {
     callbacks_.userdata = this;
     callbacks_.channel_data_function = &SshLine::on_data;
     ssh_callbacks_init(&callbacks_);
@@ -53,6 +53,8 @@ void SshLine::pump() {
     for (int turn = 0; turn < PUMPS_PER_TURN && !closed_; ++turn) {
         if (state_ == State::key_exchange) {
             const int rc = ssh_handle_key_exchange(ssh_);
+            // The client's greeting is the first thing it sends.
+            if (ssh_get_clientbanner(ssh_) != nullptr) bytes_came();
             if (rc == SSH_ERROR) return finish(HUNG_UP);
             if (rc == SSH_OK) state_ = State::authenticating;
         }
@@ -175,6 +177,10 @@ int SshLine::on_data(ssh_session, ssh_channel, void* data, uint32_t len, int, vo
     if (line->state_ == State::live)
         line->typed(std::string_view(static_cast<const char*>(data), len));
     return static_cast<int>(len);
+}
+
+int64_t SshLine::silence_limit_ms() const {
+    return int64_t{settings_.ssh_banner_seconds} * 1000;
 }
 
 bool SshLine::transport_open() const {

@@ -32,7 +32,7 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
     };
     // Takes `session` (accepted on `fd`, which it watches through a copy).
     SshLine(lines::FrontEndParts& line_parts, ssh_session session, int fd, std::string address,
-            int channel, Parts parts);
+            int channel, Parts parts, std::unique_ptr<lines::Hall::Ticket> ticket);
     ~SshLine() override;
 
     // lines::Line
@@ -64,6 +64,8 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
     void transport_write(std::string_view bytes) override;
     bool transport_idle() const override;
     bool nobody_to_write_to() const override { return ssh_channel_ == nullptr; }
+    // A client sends its greeting first thing: one that does not is closed sooner.
+    int64_t silence_limit_ms() const override;
     void close_transport() override;
     // Writes what the channel's window takes of the piece being written.
     void flush();

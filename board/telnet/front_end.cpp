@@ -1,6 +1,7 @@
 #include "telnet/front_end.h"
 
 #include "core/log_line.h"
+#include "lines/hall.h"
 #include "lines/listen.h"
 #include "telnet/telnet_line.h"
 
@@ -54,19 +55,28 @@ void FrontEnd::accept() {
         });
 }
 
-void FrontEnd::take(boost::asio::ip::tcp::socket socket) {
-    const int line = parts_.slots.free_line();
-    if (line < 0) {
-        static const char busy[] = "\r\nAll lines are busy. Please call again later.\r\n";
-        boost::system::error_code ec;
-        socket.non_blocking(true, ec);
-        boost::asio::write(socket, boost::asio::buffer(busy, sizeof busy - 1), ec);
-        socket.close(ec);
-        return;
-    }
+namespace {
+// A short answer to a connection that is not taken, then the connection goes.
+void refuse(boost::asio::ip::tcp::socket& socket, const std::string& text) {
+    const std::string line = "\r\n" + text + "\r\n";
     boost::system::error_code ec;
+    socket.non_blocking(true, ec);
+    boost::asio::write(socket, boost::asio::buffer(line), ec);
+    socket.close(ec);
+}
+}  // namespace
+
+void FrontEnd::take(boost::asio::ip::tcp::socket socket) {
+    boost::system::error_code ec;
+    const auto remote = socket.remote_endpoint(ec);
+    const std::string address = ec ? std::string("unknown") : remote.address().to_string();
+    const int line = parts_.slots.free_line();
+    if (line < 0) return refuse(socket, "All lines are busy. Please call again later.");
+    auto ticket = parts_.hall.enter(address);
+    if (!ticket) return refuse(socket, lines::Hall::REFUSED);
     socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
-    auto caller = std::make_shared<TelnetLine>(std::move(socket), parts_, line);
+    auto caller =
+        std::make_shared<TelnetLine>(std::move(socket), parts_, line, address, std::move(ticket));
     parts_.slots.occupy(line, caller);
     caller->start();
 }

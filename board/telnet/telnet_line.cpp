@@ -6,17 +6,11 @@
 
 namespace board::telnet {
 
-namespace {
-std::string remote_address(const boost::asio::ip::tcp::socket& socket) {
-    boost::system::error_code ec;
-    const auto endpoint = socket.remote_endpoint(ec);
-    return ec ? std::string("unknown") : endpoint.address().to_string();
-}
-}  // namespace
-
 TelnetLine::TelnetLine(boost::asio::ip::tcp::socket socket, lines::FrontEndParts& parts,
-                       int channel)
-    : CallerLine(parts, channel, remote_address(socket)), socket_(std::move(socket)) {}
+                       int channel, std::string address,
+                       std::unique_ptr<lines::Hall::Ticket> ticket)
+    : CallerLine(parts, channel, std::move(address), std::move(ticket)),
+      socket_(std::move(socket)) {}
 
 TelnetLine::~TelnetLine() = default;
 
@@ -39,6 +33,7 @@ void TelnetLine::read() {
 }
 
 void TelnetLine::received(std::size_t n) {
+    bytes_came();
     if (closing_) return;
     // Only typing counts as input: telnet commands and negotiation, which a
     // terminal (or a caller keeping a line) sends without anyone typing,

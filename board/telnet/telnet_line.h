@@ -15,7 +15,8 @@ namespace board::telnet {
 
 class TelnetLine : public std::enable_shared_from_this<TelnetLine>, public lines::CallerLine {
   public:
-    TelnetLine(boost::asio::ip::tcp::socket socket, lines::FrontEndParts& parts, int channel);
+    TelnetLine(boost::asio::ip::tcp::socket socket, lines::FrontEndParts& parts, int channel,
+               std::string address, std::unique_ptr<lines::Hall::Ticket> ticket);
     ~TelnetLine() override;
 
     void start() override;

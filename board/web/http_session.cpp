@@ -2,6 +2,7 @@
 
 #include "core/log_line.h"
 #include "host/board.h"
+#include "lines/hall.h"
 #include "web/http_response.h"
 #include "web/origin.h"
 #include "web/routes.h"
@@ -139,11 +140,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         if (line < 0)
             return send(
                 error_response(req.version(), 503, "All lines are busy. Please call again later."));
+        auto ticket = s.parts.hall.enter(address_);
+        if (!ticket) return send(error_response(req.version(), 503, lines::Hall::REFUSED));
         boost::system::error_code ignored;
         beast::get_lowest_layer(stream_).socket().set_option(boost::asio::ip::tcp::no_delay(true),
                                                              ignored);
         auto caller = std::make_shared<WebLine<Stream>>(std::move(stream_), std::move(req), s.parts,
-                                                        line, address_);
+                                                        line, address_, std::move(ticket));
         s.parts.slots.occupy(line, caller);
         caller->start();
     }

@@ -18,8 +18,9 @@ namespace websocket = beast::websocket;
 
 template <class Stream>
 WebLine<Stream>::WebLine(Stream stream, beast::http::request<beast::http::string_body> upgrade,
-                         lines::FrontEndParts& parts, int channel, std::string address)
-    : CallerLine(parts, channel, std::move(address)), ws_(std::move(stream)),
+                         lines::FrontEndParts& parts, int channel, std::string address,
+                         std::unique_ptr<lines::Hall::Ticket> ticket)
+    : CallerLine(parts, channel, std::move(address), std::move(ticket)), ws_(std::move(stream)),
       upgrade_(std::move(upgrade)) {
     CallerLine::set_utf8(true);
 }
@@ -65,6 +66,7 @@ template <class Stream> void WebLine<Stream>::read() {
 }
 
 template <class Stream> void WebLine<Stream>::received() {
+    bytes_came();
     std::string message = beast::buffers_to_string(in_.data());
     in_.consume(in_.size());
     if (ws_.got_binary()) {

@@ -24,7 +24,8 @@ class WebLine : public std::enable_shared_from_this<WebLine<Stream>>, public lin
     static constexpr std::size_t MAX_MESSAGE = 4096;
 
     WebLine(Stream stream, boost::beast::http::request<boost::beast::http::string_body> upgrade,
-            lines::FrontEndParts& parts, int channel, std::string address);
+            lines::FrontEndParts& parts, int channel, std::string address,
+            std::unique_ptr<lines::Hall::Ticket> ticket);
     ~WebLine() override;
 
     void start() override;

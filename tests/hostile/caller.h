@@ -21,6 +21,12 @@ class Caller : public testing_support::TelnetClient {
     }
 };
 
+// The loopback address of stranger number `i` (127.1.X.Y): each its own,
+// so that the board's bound on connections from one address leaves them be.
+inline std::string stranger(int i) {
+    return "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+}
+
 // Logs on as `user`, sees the main menu, logs off and is disconnected. Empty
 // when all went well, else what went wrong with the transcript.
 // `source`: the loopback address the caller comes from.

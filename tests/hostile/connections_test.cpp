@@ -51,7 +51,7 @@ TEST_F(HostileTest, AThousandCallersAtOnceFindTheLinesBusy) {
 
     Callers callers;
     for (int i = 0; i < 1000; ++i) {
-        callers.push_back(std::make_unique<Caller>(board_.port()));
+        callers.push_back(std::make_unique<Caller>(board_.port(), stranger(i)));
         ASSERT_TRUE(callers.back()->connected()) << "caller " << i;
     }
     settle(callers, "User-ID: ", 30s);
@@ -103,16 +103,16 @@ class Occupied : public HostileTest, public ::testing::WithParamInterface<Occupi
 TEST_P(Occupied, AllButOneLineDoNotKeepOutANormalCaller) {
     Callers callers;
     for (int i = 0; i < kLines - 1; ++i) {
-        callers.push_back(std::make_unique<Caller>(board_.port()));
+        callers.push_back(std::make_unique<Caller>(board_.port(), stranger(i)));
         ASSERT_TRUE(callers.back()->expect("User-ID: ")) << "caller " << i;
         GetParam().act(*callers.back());
     }
     ASSERT_TRUE(wait_for_lines(GetParam().line_freed ? 0 : kLines - 1)) << who();
     EXPECT_EQ(normal_visit(board_.port(), kAlice, kAlicePassword), "");
     if (!GetParam().line_freed) {
-        Caller last(board_.port());
+        Caller last(board_.port(), stranger(kLines));
         ASSERT_TRUE(last.expect("User-ID: "));
-        Caller extra(board_.port());
+        Caller extra(board_.port(), stranger(kLines + 1));
         EXPECT_TRUE(extra.expect("All lines are busy")) << extra.excerpt();
         EXPECT_TRUE(extra.closed_by_board());
     }
@@ -134,7 +134,7 @@ struct Keeper {
 const Keeper keepers[] = {
     {"HalfALineThenNop", "Ali", "\xff\xf1"},
     {"HalfALineThenNegotiation", "Ali", "\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"},
-    {"AKeyAtATime", "", "A"},
+    {"AKeyAtATime", "A", "A"},
 };
 
 class LogonLimit : public HostileTest {
@@ -146,7 +146,8 @@ TEST_F(LogonLimit, CallersWhoNeverLogOnAreLetGo) {
     std::vector<const Keeper*> kinds;
     for (const Keeper& k : keepers)
         for (int i = 0; i < 3; ++i) {
-            callers.push_back(std::make_unique<Caller>(board_.port()));
+            callers.push_back(std::make_unique<Caller>(board_.port(),
+                                                       stranger(static_cast<int>(callers.size()))));
             ASSERT_TRUE(callers.back()->expect("User-ID: ")) << k.name;
             callers.back()->send(k.first);
             kinds.push_back(&k);

@@ -17,6 +17,7 @@
 
 #include <arpa/inet.h>
 #include <filesystem>
+#include <algorithm>
 #include <future>
 #include <netinet/in.h>
 #include <poll.h>
@@ -34,10 +35,11 @@ const std::string kPassword = "sesame-42";
 const std::string kNopAndOffer = "\xff\xf1\xff\xfd\x63";
 const std::string kDeclined = "\xff\xfc\x63";
 
-// A telnet caller that reads what comes and ignores the negotiation.
+// A telnet caller that reads what comes and ignores the negotiation. Like a
+// terminal it sends something at once (a NOP), unless told to keep silent.
 class Caller {
   public:
-    explicit Caller(unsigned short port) {
+    explicit Caller(unsigned short port, bool silent = false) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -47,6 +49,7 @@ class Caller {
             close(fd_);
             fd_ = -1;
         }
+        if (fd_ >= 0 && !silent) send("\xff\xf1");
     }
     ~Caller() {
         if (fd_ >= 0) close(fd_);
@@ -246,6 +249,45 @@ TEST_F(ServerOnVirtualClock, TheLogonLimitEndsWithTheLogon) {
     EXPECT_EQ(caller.rest().find("in time"), std::string::npos) << caller.rest();
 }
 
+// Lines count occupied in who.
+int lines_in_use(const std::string& who) {
+    return static_cast<int>(std::count(who.begin(), who.end(), '\n'));
+}
+
+// A connection that sends nothing at all is closed at the silence limit; one
+// that sent a terminal's negotiation is not.
+TEST_F(ServerOnVirtualClock, ASilentConnectionIsClosedAtTheSilenceLimit) {
+    Caller silent(port_, true);
+    Caller terminal(port_);
+    ASSERT_TRUE(silent.expect("User-ID: "));
+    ASSERT_TRUE(terminal.expect("User-ID: "));
+    advance_ms(int64_t{settings_.silence_seconds} * 1000 - 1);
+    EXPECT_EQ(lines_in_use(on_loop([this] { return server_->who(); })), 2);
+    advance_ms(1);
+    EXPECT_TRUE(silent.closed_by_board());
+    EXPECT_EQ(lines_in_use(on_loop([this] { return server_->who(); })), 1);
+}
+
+// Connections not logged on from one address are bounded; a caller who logs
+// on leaves room for the next.
+TEST_F(ServerOnVirtualClock, ConnectionsNotLoggedOnFromOneAddressAreBounded) {
+    on_loop([this] { settings_.connections_per_address = 2; });
+    Caller first(port_), second(port_);
+    ASSERT_TRUE(first.expect("User-ID: "));
+    ASSERT_TRUE(second.expect("User-ID: "));
+    Caller third(port_);
+    EXPECT_TRUE(third.expect(
+        "Too many calls from your address are logging on. Please call again later.\r\n"))
+        << third.rest();
+    EXPECT_TRUE(third.closed_by_board());
+    first.send("Alice\r\n");
+    ASSERT_TRUE(first.expect("Password: "));
+    first.send(kPassword + "\r\n");
+    ASSERT_TRUE(first.expect("Select: ")) << first.rest();
+    Caller fourth(port_);
+    EXPECT_TRUE(fourth.expect("User-ID: ")) << fourth.rest();
+}
+
 TEST_F(ServerOnVirtualClock, AModuleTimerRunsInTheTurnItFallsDue) {
     ASSERT_TRUE(woken(1));  // the look at the daily cleanup at the start
     const uint64_t before = wakes();
@@ -276,10 +318,23 @@ class SshOnVirtualClock : public ServerOnVirtualClock {
 TEST_F(SshOnVirtualClock, AClientThatDoesNotAuthenticateInTimeIsLetGo) {
     const auto ssh_port = on_loop([this] { return ssh_front_->port(); });
     ASSERT_NE(ssh_port, 0);
-    Caller caller(ssh_port);
+    Caller caller(ssh_port, true);  // its greeting is what it sends first
     caller.send("SSH-2.0-OpenSSH_9.2\r\n");
     ASSERT_TRUE(caller.expect("SSH-2.0-"));
     advance_ms(kLogonMs);  // the limit itself is not beyond it
+    EXPECT_NE(on_loop([this] { return server_->who(); }), "");
+    advance_ms(1);
+    EXPECT_TRUE(caller.closed_by_board());
+    EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
+}
+
+// A client that never sends its greeting is closed at the SSH greeting's
+// limit, sooner than telnet's silence.
+TEST_F(SshOnVirtualClock, AClientThatSendsNoGreetingIsClosedAtItsLimit) {
+    const auto ssh_port = on_loop([this] { return ssh_front_->port(); });
+    Caller caller(ssh_port, true);
+    ASSERT_TRUE(caller.expect("SSH-2.0-"));  // the board greets first
+    advance_ms(int64_t{settings_.ssh_banner_seconds} * 1000 - 1);
     EXPECT_NE(on_loop([this] { return server_->who(); }), "");
     advance_ms(1);
     EXPECT_TRUE(caller.closed_by_board());
@@ -302,6 +357,7 @@ TEST_F(WebOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGo) {
     ASSERT_NE(web_port, 0);
     testing_support::WsClient caller;
     ASSERT_TRUE(caller.connect(web_port)) << caller.refused_status();
+    ASSERT_TRUE(caller.send_size(80, 24));  // as the page does first thing
     ASSERT_TRUE(caller.expect("User-ID: ")) << caller.excerpt();
     advance_ms(kLogonMs);  // the limit itself is not beyond it
     EXPECT_NE(on_loop([this] { return server_->who(); }), "");

@@ -47,7 +47,8 @@ struct TelnetCaller {
         // As the server runs: calls and texts of one loop turn share a commit.
         t.board().set_group_commit(true);
         client.connect(acceptor.local_endpoint());
-        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0);
+        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0, "127.0.0.1",
+                                                           hall.enter("127.0.0.1"));
         line->start();
         type("\xff\xfd\x01\xff\xfd\x03");  // DO ECHO, DO SUPPRESS-GO-AHEAD: the board echoes
     }
@@ -93,7 +94,8 @@ struct TelnetCaller {
     board::lines::PasswordPool pool;
     board::config::Settings settings;
     board::sessions::Guards guards{settings};
-    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool, {}, {}};
+    board::lines::Hall hall{settings.connections_per_address};
+    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool, hall, {}, {}};
     std::shared_ptr<board::telnet::TelnetLine> line;
     VirtualScreen screen;
     std::string seen;  // everything the line was sent

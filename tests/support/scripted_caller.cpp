@@ -63,6 +63,10 @@ bool ScriptedCaller::session(int epoch, unsigned& random) {
         step = send;
         return line.send_line(send) && line.expect(token);
     };
+    // Each caller from a loopback address of its own, as callers of a real
+    // board come from their own: the board bounds those from one address.
+    line.set_source("127.2." + std::to_string(index_ / 250) + "." +
+                    std::to_string(index_ % 250 + 1));
     if (!line.connect(port_)) return lost();
     ++sessions_;
     step = "logon";

@@ -68,7 +68,8 @@ struct TelnetLine {
         tcp::acceptor acceptor(loop, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
         client = std::make_unique<tcp::socket>(loop);
         client->connect(acceptor.local_endpoint());
-        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0);
+        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0, "127.0.0.1",
+                                                           hall.enter("127.0.0.1"));
         line->start();
         seen.clear();
         wire.clear();
@@ -118,7 +119,8 @@ struct TelnetLine {
     board::lines::PasswordPool pool;
     board::config::Settings settings;
     board::sessions::Guards guards{settings};
-    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool, {}, {}};
+    board::lines::Hall hall{settings.connections_per_address};
+    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool, hall, {}, {}};
     std::unique_ptr<tcp::socket> client;
     std::shared_ptr<board::telnet::TelnetLine> line;
     testing_support::VirtualScreen screen;
