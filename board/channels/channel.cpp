@@ -19,9 +19,17 @@ void Channel::forget_caller() {
     height = DEFAULT_HEIGHT;
 }
 
-void ChannelTable::resize(int lines) {
-    channels_.assign(static_cast<std::size_t>(lines), Channel{});
-    entries_.assign(static_cast<std::size_t>(lines), ChannelEntry{});
+void ChannelTable::resize(int lines, int hall) {
+    lines_ = lines;
+    channels_.assign(static_cast<std::size_t>(lines + hall), Channel{});
+    entries_.assign(static_cast<std::size_t>(lines + hall), ChannelEntry{});
+}
+
+void ChannelTable::swap(int from, int to) {
+    std::swap(channels_.at(static_cast<std::size_t>(from)),
+              channels_.at(static_cast<std::size_t>(to)));
+    std::swap(entries_.at(static_cast<std::size_t>(from)),
+              entries_.at(static_cast<std::size_t>(to)));
 }
 
 int ChannelTable::find_user(const char* user_id) const {

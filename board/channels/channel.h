@@ -41,7 +41,10 @@ struct Channel {
 
 class ChannelTable {
   public:
-    void resize(int lines);
+    // `lines` for callers, then `hall` for connections not logged on yet,
+    // which the modules do not see.
+    void resize(int lines, int hall = 0);
+    int lines() const { return lines_; }
     int count() const { return static_cast<int>(channels_.size()); }
     Channel& at(int channel) { return channels_.at(static_cast<std::size_t>(channel)); }
     const Channel& at(int channel) const { return channels_.at(static_cast<std::size_t>(channel)); }
@@ -52,6 +55,9 @@ class ChannelTable {
     void set_class(int channel, uint16_t c) {
         entries_.at(static_cast<std::size_t>(channel)).set_channel_class(c);
     }
+    // Moves what the channel `from` holds (its caller, held output, window,
+    // class) to `to`, and what `to` held to `from`.
+    void swap(int from, int to);
     // The channel whose caller has this user-id, or -1.
     int find_user(const char* user_id) const;
     void size_areas(std::size_t total);
@@ -59,6 +65,7 @@ class ChannelTable {
   private:
     std::vector<Channel> channels_;
     std::vector<ChannelEntry> entries_;
+    int lines_ = 0;
 };
 
 }  // namespace board::channels

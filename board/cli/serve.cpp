@@ -71,6 +71,7 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst, const
     bc.data_dir = data_dir;
     bc.install_dir = inst.files;
     bc.lines = settings.lines;
+    bc.hall = settings.logon_slots;
     bc.clock = &clock;
     bc.deliver = [&server_ptr](int channel, std::string_view bytes) {
         if (server_ptr != nullptr) server_ptr->deliver(channel, bytes);

@@ -62,6 +62,12 @@ connections_per_address = 4
 # A connection that sends nothing at all for this many seconds is closed.
 silence_seconds = 20
 
+# Connections that are logging on wait here, beside the lines, and take a line
+# only once their caller has logged on: lines are for callers. Past half full,
+# new connections are turned away at random, the more the fuller it is. 0: a
+# connection takes a line at once, logged on or not.
+logon_slots = 64
+
 [new_user]
 # What a caller who signs up starts with. With keys = "" a new caller gets
 # none of the keys that admit to the modules until the sysop has looked at

@@ -130,6 +130,7 @@ std::span<const SettingKey> setting_keys() {
         {"", "logons_in_progress", integer(&S::logons_in_progress, 1, 1024)},
         {"", "connections_per_address", integer(&S::connections_per_address, 1, 1024)},
         {"", "silence_seconds", integer(&S::silence_seconds, 1, 3600)},
+        {"", "logon_slots", integer(&S::logon_slots, 0, 4096)},
         {"new_user", "credits", integer<int64_t>(&S::new_user_credits, 0, int64_t{1} << 62)},
         {"new_user", "days", integer(&S::new_user_days, 0, 65535)},
         {"new_user", "keys", key_list(&S::new_user_keys)},

@@ -11,7 +11,7 @@
 namespace board {
 
 Board::Board(BoardConfig config) : config_(std::move(config)) {
-    channels_.resize(config_.lines);
+    channels_.resize(config_.lines, config_.hall);
     call_state_.bind_channels(channels_);
     fill_host_api(api_, context_, call_state_);
 }

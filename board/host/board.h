@@ -39,7 +39,8 @@ struct LoadedModule {
 struct BoardConfig {
     std::filesystem::path data_dir;     // record files, messages, AUDIT.LOG
     std::filesystem::path install_dir;  // installation files (copied at first start)
-    int lines = 32;                     // channels
+    int lines = 32;                     // channels for callers
+    int hall = 0;                       // and after them, for connections not logged on yet
     events::Clock* clock = nullptr;     // the board's clock (not owned)
     // Where committed output of a channel goes (the telnet session, or a test).
     std::function<void(int channel, std::string_view bytes)> deliver;
@@ -76,6 +77,9 @@ class Board final : public HostServices {
     void new_caller(int channel, bool line_editing);
     // The line's caller has gone: what is still held for it is dropped.
     void caller_gone(int channel);
+    // A connection of the hall takes the free line `to` as its caller logs on:
+    // all the board holds for it goes along.
+    void seat(int from, int to) { channels_.swap(from, to); }
 
     // Caller events. Each module routine runs as its own atomic call.
     Status logon(int channel, const std::string& user_id);

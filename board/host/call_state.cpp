@@ -16,7 +16,7 @@ CallState::CallState() : no_area_(4096) {
 
 void CallState::bind_channels(channels::ChannelTable& channels) {
     entries = channels.entries();
-    entry_count = static_cast<int16_t>(channels.count());
+    entry_count = static_cast<int16_t>(channels.lines());  // the hall is the board's own
 }
 
 void CallState::point_words() {

@@ -34,7 +34,7 @@ int has_key(HostContext* h, const char* key) {
 int other_has_key(HostContext* h, const char* key) {
     HostServices* b = &h->host;
     const int other = b->call_state().other;
-    if (other < 0 || other >= b->channels().count()) return 0;
+    if (other < 0 || other >= b->channels().lines()) return 0;  // the hall is not the modules'
     const auto& c = b->channels().at(other);
     return c.logged_on && account_holds(&c.account, key) ? 1 : 0;
 }

@@ -25,9 +25,16 @@ CallerLine::CallerLine(FrontEndParts& parts, int channel, std::string address,
                        std::unique_ptr<Hall::Ticket> ticket)
     : board_(parts.board), channel_(channel), settings_(parts.settings),
       session_(parts.board, channel, parts.settings, parts.guards, *this),
-      passwords_(parts.passwords), release_(parts.slots.release), hall_ticket_(std::move(ticket)),
-      address_(std::move(address)), connected_ms_(parts.board.clock().now_ms()),
-      last_input_ms_(connected_ms_) {}
+      passwords_(parts.passwords), release_(parts.slots.release), seat_(parts.slots.seat),
+      hall_ticket_(std::move(ticket)), address_(std::move(address)),
+      connected_ms_(parts.board.clock().now_ms()), last_input_ms_(connected_ms_) {}
+
+int CallerLine::seat(int channel) {
+    if (!seat_) return channel;
+    const int line = seat_(channel);
+    if (line >= 0) channel_ = line;
+    return line;
+}
 
 int64_t CallerLine::silence_limit_ms() const {
     return int64_t{settings_.silence_seconds} * 1000;

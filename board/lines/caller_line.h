@@ -56,6 +56,7 @@ class CallerLine : public Line, public sessions::SessionIo {
     const std::string& address() const override { return address_; }
     void echo(const std::string& text) override;
     void logged_on() override { hall_ticket_.reset(); }
+    int seat(int channel) override;
 
     int channel() const { return channel_; }
 
@@ -111,7 +112,7 @@ class CallerLine : public Line, public sessions::SessionIo {
     bool writing() const { return !writing_.empty(); }
 
     Board& board_;
-    const int channel_;
+    int channel_;  // a channel of the hall until the caller has a line
     const config::Settings& settings_;
     sessions::Session session_;
     bool closing_ = false;  // close once the last output is written
@@ -131,6 +132,7 @@ class CallerLine : public Line, public sessions::SessionIo {
 
     PasswordPool& passwords_;
     std::function<void(int channel)> release_;   // gives the line back to the server
+    std::function<int(int channel)> seat_;       // a line for the caller
     std::unique_ptr<Hall::Ticket> hall_ticket_;  // until the caller has logged on
     const std::string address_;                  // the caller's, as the connection was accepted
     LineAssembler lines_;

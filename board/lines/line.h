@@ -28,10 +28,15 @@ class Line {
 
 // How a front end takes a free line of the server and gives it back.
 struct LineSlots {
-    std::function<int()> free_line;  // -1 when every line is taken
+    // Where a new connection waits for its logon (a channel of the hall, or a
+    // line when the board has no hall); -1 when there is no room.
+    std::function<int()> free_line;
     std::function<void(int, std::shared_ptr<Line>)> occupy;
     std::function<void(int)> release;
-    std::function<int()> in_use;  // lines held, by any front end
+    std::function<int()> in_use;  // lines held by callers, by any front end
+    // The connection waiting on a channel takes a line as its caller logs on:
+    // the line's channel, or -1 when every line is taken.
+    std::function<int(int channel)> seat;
 };
 
 }  // namespace board::lines

@@ -50,10 +50,7 @@ Server::Server(Board& board, config::Settings& settings, std::filesystem::path d
                   lines_[static_cast<std::size_t>(ch)] = std::move(line);
               },
               [this](int ch) { lines_[static_cast<std::size_t>(ch)].reset(); },
-              [this] {
-                  return static_cast<int>(std::count_if(
-                      lines_.begin(), lines_.end(), [](const auto& l) { return l != nullptr; }));
-              }},
+              [this] { return lines_in_use(); }, [this](int channel) { return seat(channel); }},
              data_dir_} {
     lines_.resize(static_cast<std::size_t>(board.channels().count()));
 }
@@ -82,7 +79,7 @@ Status Server::run() {
     const unsigned short port = front_ends_.front()->port();
     log_event("serving %s on %s:%u with %d lines", data_dir_.c_str(),
               lines::host_text(address).c_str(), static_cast<unsigned>(port),
-              board_.channels().count());
+              board_.channels().lines());
     board_.transaction([&] { audit_server_started(board_, settings_.address, port); });
     signals_.async_wait([this](boost::system::error_code, int) { stop(); });
     await_hangup();
@@ -102,10 +99,44 @@ Status Server::run() {
     return {};
 }
 
-int Server::free_line() const {
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (!lines_[i]) return static_cast<int>(i);
+int Server::free_in(int from, int to) const {
+    for (int i = from; i < to; ++i)
+        if (!lines_[static_cast<std::size_t>(i)]) return i;
     return -1;
+}
+
+int Server::lines_in_use() const {
+    const int lines = board_.channels().lines();
+    return static_cast<int>(std::count_if(lines_.begin(), lines_.begin() + lines,
+                                          [](const auto& l) { return l != nullptr; }));
+}
+
+int Server::free_line() {
+    const int lines = board_.channels().lines();
+    const int all = board_.channels().count();
+    if (all == lines) return free_in(0, lines);  // no hall: a line at once
+    // Past half full, the hall turns new connections away at random, more
+    // the fuller it is (from 3 in 10 to all): a flood from many places keeps
+    // it from filling, and a caller's next try has a fair chance.
+    const int hall = all - lines;
+    const int waiting = static_cast<int>(std::count_if(lines_.begin() + lines, lines_.end(),
+                                                       [](const auto& l) { return l != nullptr; }));
+    if (2 * waiting >= hall) {
+        const double fill = static_cast<double>(waiting) / hall;
+        const double refuse = 0.3 + 0.7 * (fill - 0.5) / 0.5;
+        if (std::uniform_real_distribution<double>(0, 1)(random_) < refuse) return -1;
+    }
+    return free_in(lines, all);
+}
+
+int Server::seat(int channel) {
+    const int lines = board_.channels().lines();
+    if (channel < lines) return channel;  // took its line at once
+    const int line = free_in(0, lines);
+    if (line < 0) return -1;
+    board_.seat(channel, line);
+    std::swap(lines_[static_cast<std::size_t>(channel)], lines_[static_cast<std::size_t>(line)]);
+    return line;
 }
 
 void Server::deliver(int channel, std::string_view bytes) {

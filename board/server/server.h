@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,12 @@ class Server : public control::LiveBoard {
     void arm_wake();
     void daily();
     void await_hangup();
-    int free_line() const;
+    // A channel for a new connection: in the hall, or a line when the board
+    // has no hall; -1 when there is none (or the crowded hall says no).
+    int free_line();
+    int free_in(int from, int to) const;  // a free channel in [from, to), or -1
+    int lines_in_use() const;             // by callers, not the hall
+    int seat(int channel);
 
     Board& board_;
     config::Settings& settings_;
@@ -90,6 +96,7 @@ class Server : public control::LiveBoard {
     // The front ends outlive the lines, which may hold on to what they share.
     std::vector<std::unique_ptr<lines::FrontEnd>> front_ends_;
     std::vector<std::shared_ptr<lines::Line>> lines_;
+    std::minstd_rand random_{std::random_device{}()};  // for the crowded hall
     bool stopping_ = false;
     int64_t warned_day_ = -1;
     int64_t daily_due_ms_ = 0;                 // next look at the cleanup hour (board's clock)

@@ -11,7 +11,7 @@ void audit_server_started(Board& board, const std::string& address, unsigned sho
         address.find(':') != std::string::npos ? "[" + address + "]" : address;
     board.audit().record_text("Server started", "version " + std::string(VERSION) + " on " + where +
                                                     ":" + std::to_string(port) + ", " +
-                                                    std::to_string(board.channels().count()) +
+                                                    std::to_string(board.channels().lines()) +
                                                     " lines");
 }
 

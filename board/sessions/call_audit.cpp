@@ -6,27 +6,31 @@ namespace board::sessions {
 
 namespace {
 
-std::string where(const CallPlace& place) {
+// A connection still logging on waits in the hall and has no line yet.
+std::string where(Board& board, const CallPlace& place) {
+    if (place.line >= board.channels().lines()) return "Logging on (" + place.address + ")";
     return "Line " + std::to_string(place.line) + " (" + place.address + ")";
 }
 
 }  // namespace
 
 void audit_logon(Board& board, const CallPlace& place, const std::string& user_id) {
-    board.transaction([&] { board.audit().record_text("Logon", where(place) + ": " + user_id); });
+    board.transaction(
+        [&] { board.audit().record_text("Logon", where(board, place) + ": " + user_id); });
 }
 
 void audit_logoff(Board& board, const CallPlace& place, const std::string& user_id,
                   const std::string& how) {
-    board.transaction(
-        [&] { board.audit().record_text("Logoff", where(place) + ": " + user_id + ", " + how); });
+    board.transaction([&] {
+        board.audit().record_text("Logoff", where(board, place) + ": " + user_id + ", " + how);
+    });
 }
 
 void audit_refused_call(Board& board, const CallPlace& place, int tries, const std::string& last,
                         const std::string& how) {
     board.transaction([&] {
         board.audit().record_text("Logon failed",
-                                  where(place) + ": " + std::to_string(tries) +
+                                  where(board, place) + ": " + std::to_string(tries) +
                                       (tries == 1 ? " failed logon" : " failed logons") +
                                       ", last as " + last + "; " + how);
     });

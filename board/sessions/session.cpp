@@ -115,6 +115,13 @@ void Session::logged_on() {
     std::optional<bool> chosen;
     board.transaction([&] { chosen = remembered_utf8(board.store(), call_.user_id); });
     if (chosen) io.set_utf8(*chosen);
+    const int line = io.seat(call_.channel);
+    if (line < 0) {
+        io.send("\r\nAll lines are busy. Please call again later.\r\n");
+        hang_up("all lines were busy");
+        return io.disconnect();
+    }
+    call_.channel = line;
     if (Status on = board.logon(call_.channel, call_.user_id); !on)
         return refused_.refuse(on.error());
     io.logged_on();

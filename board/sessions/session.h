@@ -61,6 +61,10 @@ class SessionIo {
     virtual void logon_answered(bool /*ok*/) {}
     // The caller is logged on: the connection is a stranger's no more.
     virtual void logged_on() {}
+    // The user is known: the connection, which waited on `channel` in the
+    // hall, takes a line for the caller. The line's channel, or -1 when every
+    // line is taken. A connection that took its line at once keeps it.
+    virtual int seat(int channel) { return channel; }
 };
 
 class Session {

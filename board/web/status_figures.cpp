@@ -25,7 +25,7 @@ std::time_t next_cleanup_time(std::time_t now, int hour, int minute) {
 StatusFigures status_figures(Board& board, const config::Settings& settings, int lines_in_use) {
     StatusFigures f;
     f.name = settings.web_name;
-    f.lines = board.channels().count();
+    f.lines = board.channels().lines();
     f.lines_in_use = lines_in_use;
     for (int ch = 0; ch < f.lines; ++ch) {
         const auto& c = board.channels().at(ch);

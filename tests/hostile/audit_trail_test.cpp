@@ -121,7 +121,7 @@ TEST_F(AuditTrail, EachCallIsWrittenDownHoweverItEnds) {
              ASSERT_TRUE(c.expect("Logon refused"));
              c.close();
          },
-         {"Logon failed  Line 0" + here + "1 failed logon, last as Alice; the caller hung up"}},
+         {"Logon failed  Logging on" + here + "1 failed logon, last as Alice; the caller hung up"}},
         {"refused to the end",
          [&](Caller& c) {
              for (int i = 0; i < 3; ++i) {
@@ -132,7 +132,7 @@ TEST_F(AuditTrail, EachCallIsWrittenDownHoweverItEnds) {
              }
              EXPECT_TRUE(c.closed_by_board());
          },
-         {"Logon failed  Line 0" + here + "3 failed logons, last as Bob; disconnected"}},
+         {"Logon failed  Logging on" + here + "3 failed logons, last as Bob; disconnected"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

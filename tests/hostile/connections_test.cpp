@@ -62,9 +62,13 @@ TEST_F(HostileTest, AThousandCallersAtOnceFindTheLinesBusy) {
         if (prompt && !told) ++served;
         if (told && !prompt && c->closed_by_board(0ms)) ++busy;
     }
-    EXPECT_EQ(served, kLines);
-    EXPECT_EQ(busy, 1000 - kLines);
-    EXPECT_TRUE(wait_for_lines(kLines));
+    // They wait in the hall, turned away at random once it is half full,
+    // never past its slots; the rest are told to call again.
+    EXPECT_GE(served, kLogonSlots / 2);
+    EXPECT_LE(served, kLogonSlots);
+    EXPECT_EQ(served + busy, 1000);
+    EXPECT_TRUE(wait_for_lines(served));
+    EXPECT_TRUE(none_on_a_line(who())) << who();
     callers.clear();
     expect_board_unharmed();
 }
@@ -110,11 +114,10 @@ TEST_P(Occupied, AllButOneLineDoNotKeepOutANormalCaller) {
     ASSERT_TRUE(wait_for_lines(GetParam().line_freed ? 0 : kLines - 1)) << who();
     EXPECT_EQ(normal_visit(board_.port(), kAlice, kAlicePassword), "");
     if (!GetParam().line_freed) {
+        // They wait in the hall, not on lines: one more stranger is let in
+        // to log on too.
         Caller last(board_.port(), stranger(kLines));
-        ASSERT_TRUE(last.expect("User-ID: "));
-        Caller extra(board_.port(), stranger(kLines + 1));
-        EXPECT_TRUE(extra.expect("All lines are busy")) << extra.excerpt();
-        EXPECT_TRUE(extra.closed_by_board());
+        EXPECT_TRUE(last.expect("User-ID: ")) << last.excerpt();
     }
     callers.clear();
     expect_board_unharmed(kLogonChanges);

@@ -16,6 +16,21 @@
 namespace hostile {
 
 inline constexpr int kLines = 32;
+inline constexpr int kLogonSlots = 64;  // board.toml's default
+
+// Whether every connection `who` lists waits in the hall (its channel past
+// the lines): strangers hold no line.
+inline bool none_on_a_line(const std::string& who) {
+    std::size_t at = 0;
+    while (at < who.size()) {
+        if (std::stoi(who.substr(at)) < kLines) return false;
+        at = who.find('\n', at);
+        if (at == std::string::npos) break;
+        ++at;
+    }
+    return true;
+}
+
 inline const std::string kAlice = "Alice";
 inline const std::string kAlicePassword = "sesame-42";
 inline const std::string kBob = "Bob";

@@ -182,11 +182,12 @@ TEST_F(WebHostile, AThousandConnectionsOnThirtyTwoLines) {
         else
             ++other;
     }
-    EXPECT_EQ(accepted, kLines) << busy << " busy, " << other << " other";
-    EXPECT_EQ(accepted + busy + other, 1000);
-    // Every line is taken: the next telnet caller is told so.
-    Caller late(board_.port());
-    EXPECT_TRUE(late.expect("All lines are busy")) << late.excerpt();
+    // They wait in the hall, turned away at random once it is half full,
+    // never past its slots; the rest are told to call again.
+    EXPECT_GE(accepted, kLogonSlots / 2) << busy << " busy, " << other << " other";
+    EXPECT_LE(accepted, kLogonSlots) << busy << " busy, " << other << " other";
+    EXPECT_EQ(accepted + busy, 1000) << other << " other";
+    EXPECT_TRUE(none_on_a_line(who())) << who();
     calls.clear();
     expect_board_unharmed();
 }

@@ -248,9 +248,13 @@ TEST_F(SshLogonTest, TheBoardStopsCleanlyWithSshCallersOnLine) {
 // taken, an SSH caller is turned away, and served once it is free again.
 TEST_F(SshLogonTest, SshAndTelnetCallersShareTheLines) {
     set_option("lines", "1");
+    ASSERT_EQ(command({"user", "add", "Bob", "--password-stdin"}, "rosebud-7\n").status, 0);
     start();
+    // A line is a caller's once logged on, whichever way it came.
     testing_support::TelnetClient telnet;
     ASSERT_TRUE(telnet.connect(board_.port()) && telnet.expect("User-ID: "));
+    ASSERT_TRUE(telnet.send(kAlice + "\r\n") && telnet.expect("Password: "));
+    ASSERT_TRUE(telnet.send(kAlicePassword + "\r\n") && telnet.expect("Select: "));
     {
         SshClient turned_away;
         ASSERT_TRUE(turned_away.start(call(kAlice, kAlicePassword)));
@@ -265,9 +269,12 @@ TEST_F(SshLogonTest, SshAndTelnetCallersShareTheLines) {
     c.accept_new_host = true;  // the caller turned away never saw the board's key
     ASSERT_TRUE(served.start(c));
     ASSERT_TRUE(at_main_menu(served));
-    // Now the SSH caller holds the line.
+    // Now the SSH caller holds the line: a telnet caller is let in to log
+    // on, and told so at its logon.
     testing_support::TelnetClient busy;
-    ASSERT_TRUE(busy.connect(board_.port()));
+    ASSERT_TRUE(busy.connect(board_.port()) && busy.expect("User-ID: "));
+    ASSERT_TRUE(busy.send("Bob\r\n") && busy.expect("Password: "));
+    ASSERT_TRUE(busy.send("rosebud-7\r\n"));
     EXPECT_TRUE(busy.expect("All lines are busy.")) << busy.excerpt();
 }
 
