@@ -66,7 +66,7 @@ silence_seconds = 20
 # only once their caller has logged on: lines are for callers. Past half full,
 # new connections are turned away at random, the more the fuller it is. 0: a
 # connection takes a line at once, logged on or not.
-logon_slots = 64
+logon_slots = 512
 
 [new_user]
 # What a caller who signs up starts with. With keys = "" a new caller gets

@@ -35,7 +35,7 @@ struct Settings {
     int logons_in_progress = 16;            // password checks running at once
     int connections_per_address = 4;        // not yet logged on, from one address or IPv6 /64
     int silence_seconds = 20;               // a connection that sends nothing is closed after this
-    int logon_slots = 64;                   // connections logging on at once, beside the lines
+    int logon_slots = 512;                  // connections logging on at once, beside the lines
     std::string backup_folder;              // daily backup after the cleanup; empty: none
     int backup_keep = 7;                    // daily backups kept, the oldest pruned
     bool ssh_enabled = true;                // the SSH front end, beside telnet

@@ -16,7 +16,7 @@
 namespace hostile {
 
 inline constexpr int kLines = 32;
-inline constexpr int kLogonSlots = 64;  // board.toml's default
+inline constexpr int kLogonSlots = 512;  // board.toml's default
 
 // Whether every connection `who` lists waits in the hall (its channel past
 // the lines): strangers hold no line.
