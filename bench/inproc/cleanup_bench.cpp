@@ -140,7 +140,7 @@ void BM_BareScan(benchmark::State& state, int64_t n) {
 unsigned seed_near_middle(unsigned seed, int64_t n) {
     for (;;) {
         seed_random(++seed);
-        const double at = static_cast<double>(random_below_wide(n) + 1) / static_cast<double>(n);
+        const double at = static_cast<double>(random_index(n) + 1) / static_cast<double>(n);
         if (n < 20 || (at >= 0.45 && at <= 0.55)) break;
     }
     seed_random(seed);
@@ -158,7 +158,7 @@ void BM_DailyCleanup(benchmark::State& state, int64_t n) {
         // The draw steps through the file up to the winner: fixed seeds make
         // the run repeatable, and where the winners lay is reported.
         seed = seed_near_middle(seed, n);
-        const int64_t winner = random_below_wide(n);
+        const int64_t winner = random_index(n);
         walked += static_cast<double>(winner + 1) / static_cast<double>(n);
         ++draws;
         seed_random(seed);
@@ -185,7 +185,7 @@ void BM_BarePartsSteps(benchmark::State& state, int64_t n) {
     for (auto _ : state) {
         table.fill(n, [](int64_t i) { return player_id(i); });
         seed = seed_near_middle(seed, n);
-        const int64_t winner = random_below_wide(n);
+        const int64_t winner = random_index(n);
         const auto start = std::chrono::steady_clock::now();
         const std::string won = table.draw(winner);
         state.SetIterationTime(seconds_since(start));

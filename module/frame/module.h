@@ -87,5 +87,8 @@ inline int32_t random_below(int32_t n) {
 // A random value in 0..n-1 for any n >= 0: the classic formula up to 32768,
 // beyond that an even draw over the whole range combining several draws.
 int64_t random_below_wide(int64_t n);
+// An even draw of an index in 0..n-1 for any n >= 1: every index is exactly
+// equally likely. For draws among entries or callers; n <= 0 gives 0.
+int64_t random_index(int64_t n);
 
 extern "C" __attribute__((visibility("default"))) void _INIT__LUMBOLA();

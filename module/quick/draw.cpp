@@ -7,7 +7,7 @@
 
 int16_t draw_and_award() {
     build_eligible_list();
-    const int32_t index = random_below(quick.eligible_count);
+    const auto index = static_cast<int32_t>(random_index(quick.eligible_count));
     AccountRecord* account = account_of_channel(quick.eligible[index]);
     bounded_copy(quick.winner_id, account->user_id, sizeof quick.winner_id);
 

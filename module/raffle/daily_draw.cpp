@@ -28,7 +28,7 @@ static void pay_days(const char* winner, int32_t jackpot) {
 
 void draw_winner(int32_t entries) {
     select_file(player_file);
-    int64_t index = random_below_wide(entries);
+    const int64_t index = random_index(entries);
     step_record(player_buffer, STEP_FIRST);  // the Counter record
     for (int64_t i = 0; i <= index; ++i)
         step_record(player_buffer, STEP_NEXT);

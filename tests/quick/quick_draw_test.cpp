@@ -162,3 +162,21 @@ TEST_F(QuickFixture, TwoAwardsAtFirstAttemptLieBetween1801And2699SecondsApart) {
         EXPECT_LE(award_times[i] - award_times[i - 1], 2699);
     }
 }
+
+TEST_F(QuickFixture, AFixedSeedDrawsAKnownCallerEvenly) {
+    // Among 3 callers the draw is r / 10922, r drawn again at 32766 or 32767:
+    // seed 49768 draws 32766 then 7918, seed 25449 draws 10922, seed 24319
+    // 21844. The classic r * 3 / 32768 would pick Carol, Alice and Bob.
+    on_line(0, "Alice", "USER");
+    on_line(1, "Bob", "USER");
+    on_line(2, "Carol", "USER");
+    struct Case {
+        unsigned seed;
+        const char* winner;
+    };
+    for (const Case& c : {Case{49768, "Alice"}, Case{25449, "Bob"}, Case{24319, "Carol"}}) {
+        seed_random(c.seed);
+        t.board().call(-1, 0, [] { draw_and_award(); });
+        EXPECT_STREQ(quick.winner_id, c.winner) << "seed " << c.seed;
+    }
+}

@@ -211,16 +211,17 @@ std::vector<int> draw_counts(TestBoard& t, const std::vector<std::string>& ids, 
 }
 
 TEST_F(Draw, AFixedSeedDrawsAKnownWinner) {
-    // The draw's index is random_below_wide(entries), whose values for these
-    // seeds are checked below: seed 5 picks 5 of 10, 569 of 1000 and 23493
-    // of 40000; seed 99 picks 8 of 10.
+    // The draw's index is the even draw random_index(entries), whose values
+    // for these seeds are checked in even_draw_test: seed 5 picks 5 of 10,
+    // 582 of 1000 and 23493 of 40000; seed 99 picks 8 of 10 and, its first
+    // value 28592 lying past the last whole run, 6333 of 24576.
     struct Case {
         unsigned seed;
         int entries;
         int winner;  // its index among the entries
     };
-    for (const Case& c : {Case{5, 10, 5}, Case{5, 1000, 569}, Case{5, 40000, 23493},
-                          Case{99, 10, 8}}) {
+    for (const Case& c : {Case{5, 10, 5}, Case{5, 1000, 582}, Case{5, 40000, 23493},
+                          Case{99, 10, 8}, Case{99, 24576, 6333}}) {
         std::vector<std::string> ids(static_cast<std::size_t>(c.entries), "Alice");
         ids[static_cast<std::size_t>(c.winner)] = "Bob";
         change_settings(t, [](SettingsRecord& s) { s.DBDAY = 1; });
