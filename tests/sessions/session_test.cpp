@@ -320,7 +320,7 @@ TEST_F(Dialogue, AKeyLogonIsRefusedDuringALockoutAndNotWrittenDownTwice) {
     add_with_password("Alice", "right");
     const int64_t now = t.clock().now_ms();
     for (int i = 0; i < guards.logons.lockout_failures(); ++i)
-        guards.logons.answered({"Alice", "198.51.100.7"}, false, now);
+        guards.logons.answered(guards.logons.wait({"Alice", "192.0.2.1"}, now), false, now);
     FakeIo io;
     Session& s = open_outside(0, io);
     s.outside_logon("Alice");
