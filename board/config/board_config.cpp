@@ -48,6 +48,10 @@ logon_lockout_seconds = 900
 # Sign-ups allowed from one address within an hour (0: nobody can sign up).
 signups_per_hour = 3
 
+# User-ids a caller may choose at sign-up and find taken before the caller is
+# disconnected. Each one also counts as a failed logon from the address.
+taken_user_ids = 5
+
 # Bytes of output queued for a caller who does not read before the caller
 # is dropped.
 output_limit = 262144

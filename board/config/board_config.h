@@ -31,6 +31,7 @@ struct Settings {
     int logon_lockout_failures = 10;        // failed logons from an address (to a user-id)
     int logon_lockout_seconds = 900;        // ... before its logons are refused this long
     int signups_per_hour = 3;               // sign-ups from one address
+    int taken_user_ids = 5;                 // taken user-ids chosen at sign-up before a disconnect
     std::size_t output_limit = 256 * 1024;  // bytes queued for a slow reader
     int logons_in_progress = 16;            // password checks running at once
     std::string backup_folder;              // daily backup after the cleanup; empty: none

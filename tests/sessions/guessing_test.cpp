@@ -1,6 +1,7 @@
 // Guessing across calls on the board's virtual clock: a guesser shuts out
 // its own address, never the owner elsewhere; guesses side by side wait as
-// long as guesses one after another.
+// long as guesses one after another; user-ids probed at sign-up count as
+// failed logons and end the call.
 #include "dialogue.h"
 
 #include <algorithm>
@@ -169,6 +170,58 @@ TEST_F(Guessing, AGuesserFromManyAddressesIsSlowedAndTheOwnerStillLogsOn) {
     answer_all();
     EXPECT_EQ(alice.mode(), Session::Mode::main_menu);
     EXPECT_EQ(t.clock().now_ms() - asked, 8000);  // the user-id's delay
+}
+
+TEST_F(Guessing, ACallProbingUserIdsAtSignUpIsEndedAndCountsAgainstItsAddress) {
+    std::vector<std::string> members;
+    for (int i = 0; i < 20; ++i) {
+        members.push_back("Member" + std::to_string(i));
+        add_with_password(members.back(), "pw-" + std::to_string(i));
+    }
+    const std::size_t before = t.audit_entries().size();
+    Session& s = call(kGuesser);
+    s.line("NEW");
+    for (const auto& id : members)
+        s.line(id);  // typed ahead while each waits its turn
+    const int64_t took = answer_all();
+    const std::string& seen = ios.back()->sent;
+    std::printf("20 probes: %zu found taken in %.2f s of the board's clock\n",
+                count(seen, "that user-id is taken"), static_cast<double>(took) / 1000);
+    EXPECT_EQ(count(seen, "that user-id is taken"), std::size_t(settings.taken_user_ids)) << seen;
+    EXPECT_NE(seen.find("Too many user-ids tried. Goodbye."), std::string::npos) << seen;
+    EXPECT_TRUE(ios.back()->disconnected);
+    EXPECT_EQ(s.mode(), Session::Mode::closed);
+    EXPECT_EQ(took, 250 + 500 + 1000 + 2000);  // each taken answer earned the next one's wait
+    s.hang_up();
+    const auto entries = t.audit_entries();
+    ASSERT_EQ(entries.size(), before + 1) << audit();
+    EXPECT_EQ(entries.back().summary + "  " + entries.back().detail,
+              "Sign-up ended  Line 0 (" + kGuesser +
+                  "): 5 user-ids chosen were taken; disconnected");
+
+    // Counted against the address as failed logons: five more, and it is shut out.
+    for (int i = 0; i < 5; ++i) {
+        Session& probe = call(kGuesser);
+        probe.line("NEW");
+        probe.line(members[static_cast<std::size_t>(i)]);
+        answer_all();
+    }
+    EXPECT_EQ(count(audit(), "Logons refused  address " + kGuesser), 1u) << audit();
+    Session& refused = call(kGuesser);
+    refused.line("NEW");
+    EXPECT_EQ(refused.mode(), Session::Mode::user_id);
+    EXPECT_NE(ios.back()->sent.find("no more sign-ups"), std::string::npos);
+    guess(kGuesser, "Alice", "sesame-42");
+    answer_all();
+    EXPECT_NE(ios.back()->sent.find("too many failed logons"), std::string::npos);
+}
+
+TEST_F(Guessing, AFreeUserIdAtSignUpGoesOnToThePassword) {
+    Session& s = call("198.51.100.7");
+    s.line("NEW");
+    s.line("Carol");
+    EXPECT_EQ(s.mode(), Session::Mode::choose_password);
+    EXPECT_EQ(audit().find("Logons"), std::string::npos) << audit();
 }
 
 }  // namespace
