@@ -78,10 +78,9 @@ std::optional<int64_t> LogonThrottle::turn(Guess guess, int64_t now_ms) const {
     const Waiting& w = it->second;
     if (locked({w.user_id, w.address}, now_ms)) return now_ms;
     int64_t at = now_ms;
-    for (const Table* table : {&user_ids_, &addresses_}) {
-        const std::string& key = table == &user_ids_ ? w.user_id : w.address;
-        if (key.empty()) continue;
-        const Entry& e = table->at(key);
+    for (const auto& [table, key] : lines_of(w)) {
+        if (key->empty()) continue;
+        const Entry& e = table->at(*key);
         if (e.checking || e.waiting.front() != guess) return std::nullopt;
         if (!over(e, now_ms)) at = std::max(at, e.next_ms);
     }
@@ -89,19 +88,16 @@ std::optional<int64_t> LogonThrottle::turn(Guess guess, int64_t now_ms) const {
 }
 
 void LogonThrottle::checking(Guess guess) {
-    const Waiting& w = guesses_.at(guess);
-    if (!w.user_id.empty()) user_ids_.at(w.user_id).checking = true;
-    addresses_.at(w.address).checking = true;
+    for (const auto& [table, key] : lines_of(guesses_.at(guess)))
+        if (!key->empty()) table->at(*key).checking = true;
 }
 
 void LogonThrottle::withdraw(Guess guess) {
     const auto it = guesses_.find(guess);
     if (it == guesses_.end()) return;
-    const Waiting& w = it->second;
-    for (Table* table : {&user_ids_, &addresses_}) {
-        const std::string& key = table == &user_ids_ ? w.user_id : w.address;
-        if (key.empty()) continue;
-        Entry& e = table->at(key);
+    for (const auto& [table, key] : lines_of(it->second)) {
+        if (key->empty()) continue;
+        Entry& e = table->at(*key);
         if (!e.waiting.empty() && e.waiting.front() == guess) e.checking = false;
         e.waiting.erase(std::find(e.waiting.begin(), e.waiting.end(), guess));
     }

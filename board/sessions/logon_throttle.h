@@ -10,11 +10,13 @@
 // the board's clock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace board::sessions {
 
@@ -92,6 +94,15 @@ class LogonThrottle {
     bool is_locked(const Table& table, const std::string& key, int64_t now_ms) const;
     bool fail(Entry& e, int64_t now_ms, bool may_lock);  // true when this failure locks
     static std::string pair_key(const Waiting& w) { return w.user_id + '\n' + w.address; }
+    // The lines a guess waits in, each a table and its key there (an empty
+    // key: no such line).
+    using Line = std::pair<Table*, const std::string*>;
+    std::array<Line, 2> lines_of(const Waiting& w) {
+        return {Line{&user_ids_, &w.user_id}, Line{&addresses_, &w.address}};
+    }
+    std::array<std::pair<const Table*, const std::string*>, 2> lines_of(const Waiting& w) const {
+        return {{{&user_ids_, &w.user_id}, {&addresses_, &w.address}}};
+    }
 
     int lockout_failures_;
     int64_t lockout_ms_;

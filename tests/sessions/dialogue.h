@@ -21,7 +21,8 @@ using board::sessions::Session;
 using testing_support::TestBoard;
 
 // A connection that records what the session asks of it; password work runs
-// at once, with the cheapest hash settings.
+// at once (or, holding checks, answers when told), with the cheapest hash
+// settings.
 struct FakeIo : board::sessions::SessionIo {
     std::string sent;
     bool password_mode = false, raw = false, disconnected = false, is_utf8 = false;
