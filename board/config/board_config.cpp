@@ -38,14 +38,19 @@ failed_logons = 3
 
 # Password guessing. Each failed logon makes the board wait longer before it
 # answers the next logon to that user-id or from that address (a quarter
-# second, doubling up to eight seconds). After logon_lockout_failures of
-# them, logons to that user-id or from that address are refused for
-# logon_lockout_seconds, and the audit trail says so once.
+# second, doubling up to eight seconds), however many connections ask at
+# once. After logon_lockout_failures of them, logons from that address, and
+# to that user-id from that address, are refused for logon_lockout_seconds,
+# and the audit trail says so once. From elsewhere the user-id still logs on.
 logon_lockout_failures = 10
 logon_lockout_seconds = 900
 
 # Sign-ups allowed from one address within an hour (0: nobody can sign up).
 signups_per_hour = 3
+
+# User-ids a caller may choose at sign-up and find taken before the caller is
+# disconnected. Each one also counts as a failed logon from the address.
+taken_user_ids = 5
 
 # Bytes of output queued for a caller who does not read before the caller
 # is dropped.

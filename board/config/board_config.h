@@ -28,9 +28,10 @@ struct Settings {
     int new_user_days = 30;
     std::string new_user_keys = "USER";
     int failed_logons = 3;                  // wrong passwords before a disconnect
-    int logon_lockout_failures = 10;        // failed logons to a user-id or from an address
+    int logon_lockout_failures = 10;        // failed logons from an address (to a user-id)
     int logon_lockout_seconds = 900;        // ... before its logons are refused this long
     int signups_per_hour = 3;               // sign-ups from one address
+    int taken_user_ids = 5;                 // taken user-ids chosen at sign-up before a disconnect
     std::size_t output_limit = 256 * 1024;  // bytes queued for a slow reader
     int logons_in_progress = 16;            // password checks running at once
     int connections_per_address = 4;        // not yet logged on, from one address or IPv6 /64

@@ -126,6 +126,7 @@ std::span<const SettingKey> setting_keys() {
         {"", "logon_lockout_failures", integer(&S::logon_lockout_failures, 1, 1000)},
         {"", "logon_lockout_seconds", integer(&S::logon_lockout_seconds, 1, 86400)},
         {"", "signups_per_hour", integer(&S::signups_per_hour, 0, 1000)},
+        {"", "taken_user_ids", integer(&S::taken_user_ids, 1, 100)},
         {"", "output_limit", integer<std::size_t>(&S::output_limit, 4096, std::size_t{1} << 30)},
         {"", "logons_in_progress", integer(&S::logons_in_progress, 1, 1024)},
         {"", "connections_per_address", integer(&S::connections_per_address, 1, 1024)},

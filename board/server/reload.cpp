@@ -21,6 +21,7 @@ std::string changed_names(const config::Settings& a, const config::Settings& b) 
         {"logon_lockout_failures", a.logon_lockout_failures != b.logon_lockout_failures},
         {"logon_lockout_seconds", a.logon_lockout_seconds != b.logon_lockout_seconds},
         {"signups_per_hour", a.signups_per_hour != b.signups_per_hour},
+        {"taken_user_ids", a.taken_user_ids != b.taken_user_ids},
         {"output_limit", a.output_limit != b.output_limit},
         {"connections_per_address", a.connections_per_address != b.connections_per_address},
         {"silence_seconds", a.silence_seconds != b.silence_seconds},

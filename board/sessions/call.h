@@ -34,7 +34,8 @@ struct Call {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     CallPlace place() const;
-    // Whether logons to the user-id or from the caller's address are refused now.
+    // Whether logons to the user-id from the caller's address, or any from
+    // that address, are refused now.
     bool locked_out(int64_t now_ms) const;
 };
 

@@ -36,4 +36,11 @@ void audit_refused_call(Board& board, const CallPlace& place, int tries, const s
     });
 }
 
+void audit_probing_call(Board& board, const CallPlace& place, int taken) {
+    board.transaction([&] {
+        board.audit().record_text("Sign-up ended", where(place) + ": " + std::to_string(taken) +
+                                                       " user-ids chosen were taken; disconnected");
+    });
+}
+
 }  // namespace board::sessions

@@ -1,5 +1,6 @@
-// The audit trail's entries for a caller's call: the logon, the logoff, and
-// a call that ended without a logon after tries that were refused. Each is a
+// The audit trail's entries for a caller's call: the logon, the logoff, a
+// call that ended without a logon after tries that were refused, and one
+// ended for trying user-ids at sign-up. Each is a
 // call of the board of its own.
 #pragma once
 
@@ -23,5 +24,7 @@ void audit_logoff(Board& board, const CallPlace& place, const std::string& user_
 // `last` names the last user-id tried (or says it was nobody's).
 void audit_refused_call(Board& board, const CallPlace& place, int tries, const std::string& last,
                         const std::string& how);
+// A call ended at sign-up for choosing `taken` user-ids that were taken.
+void audit_probing_call(Board& board, const CallPlace& place, int taken);
 
 }  // namespace board::sessions

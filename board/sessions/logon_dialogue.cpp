@@ -56,30 +56,45 @@ void LogonDialogue::password_line(const std::string& text) {
     // An unknown user-id is checked like a real one (the pool spends the
     // same work on it) and waits its turn the same way. While logons are
     // refused the refusal too takes a while.
-    const int64_t due = call_.locked_out(now)
-                            ? now + LOCKED_ANSWER_MS
-                            : call_.guards.logons.reserve({call_.user_id, call_.io.address()}, now);
-    guess_ = Guess{text, account ? accounts::password_hash(*account) : std::string(), due, false};
-    if (guess_->due_ms <= now) check_password();
+    guess_ = Guess{text, account ? accounts::password_hash(*account) : std::string(), now,
+                   std::nullopt, false};
+    if (!call_.locked_out(now))
+        guess_->turn = call_.guards.logons.wait({call_.user_id, call_.io.address()}, now);
+    tick();
 }
 
 std::optional<int64_t> LogonDialogue::next_due_ms() const {
     if (!guess_ || guess_->checking) return std::nullopt;
-    return guess_->due_ms;
+    if (!guess_->turn) return guess_->typed_ms + LOCKED_ANSWER_MS;
+    return call_.guards.logons.turn(*guess_->turn, call_.board.clock().now_ms());
 }
 
 void LogonDialogue::tick() {
-    if (guess_ && !guess_->checking && call_.board.clock().now_ms() >= guess_->due_ms)
+    if (!guess_ || guess_->checking) return;
+    const int64_t now = call_.board.clock().now_ms();
+    LogonThrottle& throttle = call_.guards.logons;
+    if (guess_->turn && call_.locked_out(now)) {
+        // Shut out while it waited: it leaves the line and is refused unread.
+        throttle.withdraw(*guess_->turn);
+        guess_->turn.reset();
+    }
+    if (!guess_->turn) {
+        if (now >= guess_->typed_ms + LOCKED_ANSWER_MS) refuse_unread();
+        return;
+    }
+    if (const std::optional<int64_t> at = throttle.turn(*guess_->turn, now); at && *at <= now)
         check_password();
 }
 
+void LogonDialogue::refuse_unread() {
+    sodium_memzero(guess_->password.data(), guess_->password.size());
+    guess_.reset();
+    refused_.refuse_locked();
+}
+
 void LogonDialogue::check_password() {
-    if (call_.locked_out(call_.board.clock().now_ms())) {
-        sodium_memzero(guess_->password.data(), guess_->password.size());
-        guess_.reset();
-        return refused_.refuse_locked();
-    }
     guess_->checking = true;
+    call_.guards.logons.checking(*guess_->turn);
     std::weak_ptr<bool> alive = call_.alive;
     const bool started =
         call_.io.verify_password(guess_->hash, guess_->password, [this, alive](bool ok) {
@@ -87,21 +102,19 @@ void LogonDialogue::check_password() {
             password_checked(ok);
             call_.session.replay_typed_ahead();
         });
-    sodium_memzero(guess_->password.data(), guess_->password.size());
     if (!started) {
-        guess_.reset();
+        drop();
         call_.session.busy();
+    } else if (guess_) {
+        sodium_memzero(guess_->password.data(), guess_->password.size());
     }
 }
 
 void LogonDialogue::password_checked(bool ok) {
     const bool right = ok && !guess_->hash.empty();
+    const LogonThrottle::Guess turn = *guess_->turn;
     guess_.reset();
-    const int64_t now = call_.board.clock().now_ms();
-    // A lockout that began while this guess was checked holds for it too.
-    if (call_.locked_out(now)) return refused_.refuse_locked();
-    refused_.audit_lockout(
-        call_.guards.logons.answered({call_.user_id, call_.io.address()}, right, now));
+    refused_.audit_lockout(call_.guards.logons.answered(turn, right, call_.board.clock().now_ms()));
     if (!right) return refused_.refuse("wrong user-id or password");
     admit();
 }
@@ -114,6 +127,7 @@ void LogonDialogue::admit() {
 
 int LogonDialogue::drop() {
     if (!guess_) return 0;
+    if (guess_->turn) call_.guards.logons.withdraw(*guess_->turn);
     sodium_memzero(guess_->password.data(), guess_->password.size());
     guess_.reset();
     return 1;

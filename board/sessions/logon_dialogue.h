@@ -1,7 +1,10 @@
 // The logon a caller types: the greeting, "User-ID: " and "Password: ", and
-// the password's check in its turn on the logon throttle. A lockout answers
-// late as well, so that a guesser gains nothing by asking fast.
+// the password's check in its turn on the logon throttle, in line with every
+// other guess at the user-id or from the address. A lockout answers late as
+// well, so that a guesser gains nothing by asking fast.
 #pragma once
+
+#include "sessions/logon_throttle.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +39,7 @@ class LogonDialogue {
   private:
     void check_password();
     void password_checked(bool ok);
+    void refuse_unread();  // the guess of a locked-out logon, once its answer is due
 
     Call& call_;
     RefusedLogons& refused_;
@@ -44,7 +48,9 @@ class LogonDialogue {
     struct Guess {
         std::string password;
         std::string hash;  // empty: no such account
-        int64_t due_ms = 0;
+        int64_t typed_ms = 0;
+        // Its place in the throttle's lines; none while logons are refused.
+        std::optional<LogonThrottle::Guess> turn;
         bool checking = false;
     };
     std::optional<Guess> guess_;

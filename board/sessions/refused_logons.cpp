@@ -32,20 +32,25 @@ void RefusedLogons::refuse_locked() {
 }
 
 void RefusedLogons::audit_lockout(LogonThrottle::Locked locked) {
-    if (!locked.user_id && !locked.address) return;
+    if (!locked.user_id && !locked.address && !locked.slowed) return;
     const LogonThrottle& throttle = call_.guards.logons;
-    const std::string what =
-        " failed logons, refused for " + std::to_string(throttle.lockout_ms() / 1000) + " s";
-    const std::string count = std::to_string(throttle.lockout_failures());
+    const std::string count = std::to_string(throttle.lockout_failures()) + " failed logons";
+    const std::string refused =
+        ", refused for " + std::to_string(throttle.lockout_ms() / 1000) + " s";
+    const std::string id =
+        last_known_ ? "user-id " + call_.user_id : std::string("an unknown user-id");
     call_.board.transaction([&] {
         if (locked.user_id)
-            call_.board.audit().record_text(
-                "Logons refused",
-                (last_known_ ? "user-id " + call_.user_id : std::string("an unknown user-id")) +
-                    ": " + count + what);
+            call_.board.audit().record_text("Logons refused", id + " from " + call_.io.address() +
+                                                                  ": " + count + refused);
         if (locked.address)
-            call_.board.audit().record_text("Logons refused",
-                                            "address " + call_.io.address() + ": " + count + what);
+            call_.board.audit().record_text("Logons refused", "address " + call_.io.address() +
+                                                                  ": " + count + refused);
+        if (locked.slowed)
+            call_.board.audit().record_text(
+                "Logons slowed", id + ": " + count + " from several addresses, answered up to " +
+                                     std::to_string(LogonThrottle::MAX_DELAY_MS / 1000) +
+                                     " s apart");
     });
 }
 

@@ -24,7 +24,7 @@ class RefusedLogons {
     void refuse(const std::string& why);
     // Refused unread, while logons to the user-id or from the address are.
     void refuse_locked();
-    // What the throttle's answer to a guess has just shut out, one entry each.
+    // What the throttle's answer to a guess has just brought about, one entry each.
     void audit_lockout(LogonThrottle::Locked locked);
     // The call ended without a logon, `unanswered` tries still unchecked.
     void call_ended(int unanswered, const std::string& how);

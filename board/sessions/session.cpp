@@ -99,11 +99,13 @@ void Session::refresh() {
 }
 
 std::optional<int64_t> Session::next_due_ms() const {
+    if (auto chosen = signup_.next_due_ms()) return chosen;
     return logon_.next_due_ms();
 }
 
 void Session::tick() {
     logon_.tick();
+    signup_.tick();
     replay_typed_ahead();
 }
 
@@ -169,6 +171,7 @@ void Session::hang_up(const std::string& how) {
     const bool was_on = board.channels().at(call_.channel).logged_on;
     // A password still waiting for its check is a try the call ended.
     const int unanswered = logon_.drop();
+    signup_.drop();
     typed_ahead_.forget();
     *call_.alive = false;
     call_.alive = std::make_shared<bool>(true);

@@ -75,7 +75,7 @@ class Session {
         choose_id,        // "Choose a User-ID: "
         choose_password,  // "Choose a password: "
         repeat_password,  // "Repeat the password: "
-        waiting,          // a password check is under way
+        waiting,          // a password check, or a user-id chosen at sign-up, waits its turn
         main_menu,        // "Select: "
         in_module,        // lines go to the module
         in_form,          // keys go to a full-screen form
@@ -106,8 +106,9 @@ class Session {
     int channel() const { return call_.channel; }
     // After an event outside the caller's input (a form ended by itself).
     void refresh();
-    // A password waiting for its turn to be answered: when it falls due on
-    // the board's clock, and the check once it has.
+    // A password or a user-id chosen at sign-up waiting for its turn to be
+    // answered: when it falls due on the board's clock, and the answer once
+    // it has.
     std::optional<int64_t> next_due_ms() const;
     void tick();
 
@@ -129,7 +130,7 @@ class Session {
     Call call_;
     Mode mode_ = Mode::user_id;
     RefusedLogons refused_{call_};
-    SignupDialogue signup_{call_};
+    SignupDialogue signup_{call_, refused_};
     LogonDialogue logon_{call_, refused_, signup_};
     OutsideLogon outside_{call_, logon_, refused_};
     MainMenu menu_{call_};

@@ -5,6 +5,7 @@
 #include "accounts/user_ids.h"
 #include "host/board.h"
 #include "sessions/call.h"
+#include "sessions/refused_logons.h"
 #include "sessions/session.h"
 #include "sessions/typed_text.h"
 
@@ -41,8 +42,11 @@ void SignupDialogue::ask_repeat() {
 bool SignupDialogue::refuse() {
     Guards& guards = call_.guards;
     const std::string& address = call_.io.address();
-    if (guards.signups.allowed(address, call_.board.clock().now_ms())) return false;
-    if (guards.signups.refused(address)) {
+    const int64_t now = call_.board.clock().now_ms();
+    // A lockout has its own entry in the trail already.
+    const bool locked = guards.logons.locked({"", address}, now);
+    if (!locked && guards.signups.allowed(address, now)) return false;
+    if (!locked && guards.signups.refused(address)) {
         call_.board.transaction([&] {
             call_.board.audit().record_text("Sign-up refused",
                                             "address " + address + ": " +
@@ -59,17 +63,58 @@ bool SignupDialogue::refuse() {
 
 void SignupDialogue::user_id_line(const std::string& text) {
     const std::string id = trim(text);
-    std::string why = accounts::check_user_id(id);
-    if (why.empty()) {
-        std::optional<AccountRecord> existing;
-        call_.board.transaction([&] { existing = call_.board.accounts().find(id); });
-        if (existing) why = "that user-id is taken";
-    }
-    if (!why.empty()) {
+    if (std::string why = accounts::check_user_id(id); !why.empty()) {
         call_.io.send("Sorry, " + why + ".\r\n");
         return ask_user_id();
     }
-    call_.user_id = id;
+    if (refuse()) return call_.session.prompt();
+    call_.session.go(Mode::waiting);
+    const int64_t now = call_.board.clock().now_ms();
+    chosen_ = Chosen{id, call_.guards.logons.wait({"", call_.io.address()}, now)};
+    tick();
+}
+
+std::optional<int64_t> SignupDialogue::next_due_ms() const {
+    if (!chosen_) return std::nullopt;
+    return call_.guards.logons.turn(chosen_->turn, call_.board.clock().now_ms());
+}
+
+void SignupDialogue::tick() {
+    if (!chosen_) return;
+    const int64_t now = call_.board.clock().now_ms();
+    const std::optional<int64_t> at = call_.guards.logons.turn(chosen_->turn, now);
+    if (at && *at <= now) look_up();
+}
+
+void SignupDialogue::drop() {
+    if (chosen_) call_.guards.logons.withdraw(chosen_->turn);
+    chosen_.reset();
+}
+
+void SignupDialogue::look_up() {
+    const Chosen chosen = *chosen_;
+    chosen_.reset();
+    // Shut out while it waited: refused like a logon from there.
+    if (refuse()) {
+        call_.guards.logons.withdraw(chosen.turn);
+        return call_.session.prompt();
+    }
+    std::optional<AccountRecord> existing;
+    call_.board.transaction([&] { existing = call_.board.accounts().find(chosen.user_id); });
+    refused_.audit_lockout(
+        call_.guards.logons.answered(chosen.turn, !existing, call_.board.clock().now_ms()));
+    if (existing) {
+        call_.io.send("Sorry, that user-id is taken.\r\n");
+        if (++taken_ >= call_.settings.taken_user_ids) {
+            audit_probing_call(call_.board, call_.place(), taken_);
+            call_.io.send("Too many user-ids tried. Goodbye.\r\n");
+            call_.session.go(Mode::closed);
+            return call_.io.disconnect();
+        }
+        call_.session.go(Mode::choose_id);
+        return ask_user_id();
+    }
+    call_.user_id = chosen.user_id;
     call_.session.go(Mode::choose_password);
     ask_password();
 }

@@ -39,6 +39,8 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
         {"cleanup = \"05:00 \"\n", "board.toml:1: cleanup must be a time"},
         {"cleanup = \"five\"\n", "board.toml:1: cleanup must be a time"},
         {"port = 70000\n", "board.toml:1: port must be a whole number from 1 to 65535"},
+        {"\ntaken_user_ids = 0\n",
+         "board.toml:2: taken_user_ids must be a whole number from 1 to 100"},
         {"\naddress = \"board.example\"\n", "board.toml:2: address must be an IPv4 or IPv6"},
         {"address = \"127.0.0.256\"\n", "board.toml:1: address must be an IPv4 or IPv6"},
         {"address = \"::1 \"\n", "board.toml:1: address must be an IPv4 or IPv6"},

@@ -1,7 +1,6 @@
 // Eight connections guessing one user-id's password as fast as the board
-// answers, and sign-ups from one address in a loop: the board slows the
-// guesser and then shuts it out for a while, limits the sign-ups, and serves
-// other callers meanwhile.
+// answers: the board slows the guesser and then shuts its address out for a
+// while, and serves other callers meanwhile, the owner of that user-id too.
 #include "hostile_fixture.h"
 
 #include <atomic>
@@ -84,29 +83,31 @@ TEST_P(Guessing, EightConnectionsAreSlowedThenShutOutOnceOthersStillServed) {
     EXPECT_LE(tally.checked, kLockoutFailures);
     EXPECT_GT(tally.locked, 0);
 
-    // The user-id and the address are each audited once, the guesses not at
-    // all, and an id that is nobody's not by its text.
+    // The user-id from that address and the address are each audited once,
+    // the guesses not at all, and an id that is nobody's not by its text.
     const std::string audit = command({"audit"}).out;
     EXPECT_EQ(count(audit, "Logons refused"), 2u) << audit;
     EXPECT_EQ(count(audit, "address 127.0.0.1"), 1u) << audit;
     EXPECT_LE(count(audit, "Logon failed"), std::size_t{kLockoutFailures}) << audit;
     if (user == kAlice) {
-        EXPECT_EQ(count(audit, "user-id Alice"), 1u) << audit;
+        EXPECT_EQ(count(audit, "user-id Alice from 127.0.0.1: 5 failed logons"), 1u) << audit;
     } else {
         EXPECT_EQ(audit.find(user), std::string::npos) << audit;
         EXPECT_EQ(TempDir::read(board_.data_dir() / "AUDIT.LOG").find(user), std::string::npos);
     }
 
-    // The right password is refused while the lockout lasts, and works after.
+    // The right password is refused from the guessers' address while the
+    // lockout lasts, works from elsewhere meanwhile, and works from there after.
     Caller alice(board_.port());
     ASSERT_TRUE(alice.expect("User-ID: "));
     ASSERT_TRUE(alice.send(kAlice + "\r\n") && alice.expect("Password: "));
     ASSERT_TRUE(alice.send(kAlicePassword + "\r\n"));
-    if (user == kAlice) {
-        EXPECT_TRUE(alice.expect(kLocked)) << alice.excerpt();
-    }
+    EXPECT_TRUE(alice.expect(kLocked)) << alice.excerpt();
     alice.close();
-    std::this_thread::sleep_for(started + kLockout + 500ms - std::chrono::steady_clock::now());
+    EXPECT_EQ(normal_visit(board_.port(), kAlice, kAlicePassword, "127.0.0.2"), "");
+    // The lockout began before the attack ended.
+    std::this_thread::sleep_for(started + kAttack + kLockout + 500ms -
+                                std::chrono::steady_clock::now());
     expect_board_unharmed(kLogonChanges);
 }
 

@@ -1,5 +1,5 @@
-// Accounts made in a loop from one address, passwords too long to keep, and
-// the order of the last words a caller reads.
+// Accounts made in a loop from one address, user-ids probed at sign-up,
+// passwords too long to keep, and the order of the last words a caller reads.
 #include "hostile_fixture.h"
 
 namespace hostile {
@@ -39,6 +39,36 @@ TEST_F(HostileTest, SignUpsInALoopStopAtTheLimitPerAddress) {
         ++refusals;
     EXPECT_EQ(refusals, 1u) << audit;
     expect_board_unharmed(kLogonChanges);
+}
+
+// One call asking for the members' user-ids at sign-up, twenty times over:
+// a few answers, slowly, then the call is ended and written down once.
+TEST_F(HostileTest, ProbingUserIdsAtSignUpEndsTheCall) {
+    Caller c(board_.port());
+    ASSERT_TRUE(c.expect("User-ID: ") && c.send("NEW\r\n") && c.expect("Choose a User-ID: "));
+    std::string probes;
+    for (int i = 0; i < 20; ++i)
+        probes += (i % 2 == 0 ? kAlice : kBob) + "\r\n";
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(c.send(probes));
+    EXPECT_TRUE(c.closed_by_board()) << c.excerpt();
+    const std::string& seen = c.transcript();
+    std::size_t taken = 0;
+    for (std::size_t at = seen.find("is taken"); at != std::string::npos;
+         at = seen.find("is taken", at + 1))
+        ++taken;
+    EXPECT_EQ(taken, 5u) << c.excerpt();
+    EXPECT_NE(seen.find("Too many user-ids tried. Goodbye."), std::string::npos) << c.excerpt();
+    // Each taken answer counted as a failed logon: a quarter second, a half, ...
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 3750ms);
+    const std::string audit = command({"audit"}).out;
+    std::size_t ended = 0;
+    for (std::size_t at = audit.find("Sign-up ended"); at != std::string::npos;
+         at = audit.find("Sign-up ended", at + 1))
+        ++ended;
+    EXPECT_EQ(ended, 1u) << audit;
+    EXPECT_NE(audit.find("5 user-ids chosen were taken; disconnected"), std::string::npos) << audit;
+    expect_board_unharmed();
 }
 
 class LongPassword : public HostileTest,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using board::sessions::LogonThrottle;
 using board::sessions::SignUpLimit;
 
@@ -15,77 +17,140 @@ constexpr int64_t LOCKOUT_MS = 60'000;
 struct Throttle : ::testing::Test {
     LogonThrottle throttle{4, LOCKOUT_MS};
     const LogonThrottle::Keys alice{"Alice", "192.0.2.1"};
-    // Guesses `n` wrong passwords, each as soon as its turn comes; the time after.
+    // A guess made at `now`, answered as soon as its turn comes; when that was.
+    int64_t answer(const LogonThrottle::Keys& keys, bool right, int64_t now,
+                   LogonThrottle::Locked* locked = nullptr) {
+        const LogonThrottle::Guess g = throttle.wait(keys, now);
+        const int64_t at = throttle.turn(g, now).value();
+        const LogonThrottle::Locked l = throttle.answered(g, right, at);
+        if (locked) *locked = l;
+        return at;
+    }
+    // Guesses `n` wrong passwords one after another; the time after.
     int64_t fail(const LogonThrottle::Keys& keys, int n, int64_t now) {
-        for (int i = 0; i < n; ++i) {
-            now = throttle.reserve(keys, now);
-            throttle.answered(keys, false, now);
-        }
+        for (int i = 0; i < n; ++i)
+            now = answer(keys, false, now);
         return now;
     }
 };
 
 TEST_F(Throttle, EachFailureSpacesTheNextAnswerFurther) {
-    // The first answers come at once; after them, a quarter second doubling.
-    EXPECT_EQ(throttle.reserve(alice, 0), 0);
-    throttle.answered(alice, false, 0);
-    EXPECT_EQ(throttle.reserve(alice, 0), 250);
-    throttle.answered(alice, false, 250);
-    EXPECT_EQ(throttle.reserve(alice, 250), 750);
-    // Guesses from several connections at once wait in a row.
-    EXPECT_EQ(throttle.reserve(alice, 250), 1250);
+    // The first answer comes at once; after it, a quarter second doubling.
+    EXPECT_EQ(fail(alice, 1, 0), 0);
+    EXPECT_EQ(answer(alice, false, 0), 250);
+    EXPECT_EQ(answer(alice, false, 250), 750);
     for (auto [failures, ms] :
          {std::pair{0, 0}, {1, 250}, {2, 500}, {3, 1000}, {5, 4000}, {6, 8000}, {50, 8000}})
         EXPECT_EQ(LogonThrottle::delay_ms(failures), ms) << failures;
 }
 
-TEST_F(Throttle, PastTheThresholdLocksOnceThenLifts) {
+TEST_F(Throttle, GuessesSideBySideWaitInLineForTheirUserIdAndAddress) {
+    fail(alice, 1, 0);
+    // Guesses made at once: Alice from elsewhere, Alice from her address,
+    // Bob from her address. Each waits for the ones ahead in its lines.
+    const LogonThrottle::Guess elsewhere = throttle.wait({"ALICE", "198.51.100.7"}, 0);
+    const LogonThrottle::Guess again = throttle.wait(alice, 0);
+    const LogonThrottle::Guess bob = throttle.wait({"Bob", "192.0.2.1"}, 0);
+    EXPECT_EQ(throttle.turn(elsewhere, 0), 250);  // the user-id's wait
+    EXPECT_EQ(throttle.turn(again, 0), std::nullopt);
+    EXPECT_EQ(throttle.turn(bob, 0), std::nullopt);
+    throttle.withdraw(again);               // a call that ended leaves its lines
+    EXPECT_EQ(throttle.turn(bob, 0), 250);  // the address's wait
+    throttle.checking(bob);
+    EXPECT_EQ(throttle.turn(bob, 250), std::nullopt);  // not checked twice
+    const LogonThrottle::Guess carol = throttle.wait({"Carol", "192.0.2.1"}, 250);
+    EXPECT_EQ(throttle.turn(carol, 250), std::nullopt);  // the address is being checked
+    throttle.answered(bob, false, 300);
+    EXPECT_EQ(throttle.turn(carol, 300), 300 + 500);  // the address: two failures now
+    throttle.withdraw(carol);
+    throttle.checking(elsewhere);
+    throttle.answered(elsewhere, false, 400);
+    // Alice's user-id has two failures too, from two addresses.
+    EXPECT_EQ(answer({"Alice", "203.0.113.5"}, false, 400), 400 + 500);
+}
+
+TEST_F(Throttle, PastTheThresholdLocksTheAddressAndTheUserIdFromThereOnly) {
     int64_t now = fail(alice, 3, 0);
     EXPECT_FALSE(throttle.locked(alice, now));
-    now = throttle.reserve(alice, now);
-    const LogonThrottle::Locked locked = throttle.answered(alice, false, now);
+    LogonThrottle::Locked locked;
+    now = answer(alice, false, now, &locked);
     EXPECT_TRUE(locked.user_id);
     EXPECT_TRUE(locked.address);
+    EXPECT_FALSE(locked.slowed);
     EXPECT_TRUE(throttle.locked(alice, now));
-    // A different spelling of the user-id is the same user-id.
-    EXPECT_TRUE(throttle.locked({"ALICE", "198.51.100.7"}, now));
+    EXPECT_TRUE(throttle.locked({"ALICE", "192.0.2.1"}, now));
     EXPECT_TRUE(throttle.locked({"Bob", "192.0.2.1"}, now));
-    EXPECT_FALSE(throttle.locked({"Bob", "198.51.100.7"}, now));
+    EXPECT_TRUE(throttle.locked({"", "192.0.2.1"}, now));
+    // Alice from elsewhere is never shut out.
+    EXPECT_FALSE(throttle.locked({"Alice", "198.51.100.7"}, now));
+    // A guess waiting in line when the lockout began is due at once, to leave.
+    const LogonThrottle::Guess waiting = throttle.wait({"Bob", "192.0.2.1"}, now);
+    EXPECT_EQ(throttle.turn(waiting, now + 5), now + 5);
+    throttle.withdraw(waiting);
     EXPECT_TRUE(throttle.locked(alice, now + LOCKOUT_MS - 1));
     // Lifted, the next guess is answered at once and counts from nothing.
     EXPECT_FALSE(throttle.locked(alice, now + LOCKOUT_MS));
-    EXPECT_EQ(throttle.reserve(alice, now + LOCKOUT_MS), now + LOCKOUT_MS);
-    EXPECT_FALSE(throttle.answered(alice, false, now + LOCKOUT_MS).user_id);
+    EXPECT_EQ(answer(alice, false, now + LOCKOUT_MS, &locked), now + LOCKOUT_MS);
+    EXPECT_FALSE(locked.user_id);
+    EXPECT_FALSE(locked.address);
+}
+
+TEST_F(Throttle, FailuresFromManyAddressesSlowTheUserIdAndSayOnce) {
+    int64_t now = 0;
+    LogonThrottle::Locked locked;
+    for (int i = 0; i < 6; ++i) {
+        now = answer({"alice", "203.0.113." + std::to_string(i)}, false, now, &locked);
+        EXPECT_FALSE(locked.user_id || locked.address);
+        EXPECT_EQ(locked.slowed, i == 3) << i;  // the fourth failure, once
+    }
+    EXPECT_EQ(answer(alice, false, now), now + 8000);
+    EXPECT_FALSE(throttle.locked(alice, now + 8000));
 }
 
 TEST_F(Throttle, ARightPasswordClearsTheUserIdNotTheAddress) {
     int64_t now = fail(alice, 3, 0);
-    now = throttle.reserve(alice, now);
-    throttle.answered(alice, true, now);
+    now = answer(alice, true, now);
     // Alice from elsewhere is answered at once; the address still pays.
-    EXPECT_EQ(throttle.reserve({"Alice", "198.51.100.7"}, now), now);
-    EXPECT_EQ(throttle.reserve({"Bob", "192.0.2.1"}, now), now + 1000);
-    now = throttle.reserve({"Carol", "192.0.2.1"}, now + 10'000);
-    EXPECT_TRUE(throttle.answered({"Carol", "192.0.2.1"}, false, now).address);
+    EXPECT_EQ(answer({"Alice", "198.51.100.7"}, true, now), now);
+    EXPECT_EQ(answer({"Bob", "192.0.2.1"}, true, now), now + 1000);
+    LogonThrottle::Locked locked;
+    answer({"Carol", "192.0.2.1"}, false, now + 10'000, &locked);
+    EXPECT_TRUE(locked.address);
+    EXPECT_FALSE(locked.user_id);
+}
+
+TEST_F(Throttle, ASignUpsProbeCountsAgainstTheAddressAlone) {
+    int64_t now = fail({"", "192.0.2.1"}, 3, 0);
+    EXPECT_EQ(answer({"Alice", "198.51.100.7"}, false, now), now);  // no user-id's wait
+    LogonThrottle::Locked locked;
+    now = answer({"", "192.0.2.1"}, false, now, &locked);
+    EXPECT_TRUE(locked.address);
+    EXPECT_FALSE(locked.user_id || locked.slowed);
+    EXPECT_TRUE(throttle.locked({"", "192.0.2.1"}, now));
 }
 
 TEST_F(Throttle, FailuresALockoutOldAreForgotten) {
     const int64_t now = fail(alice, 3, 0);
     const int64_t later = now + LOCKOUT_MS;
-    EXPECT_EQ(throttle.reserve(alice, later), later);
-    EXPECT_FALSE(throttle.answered(alice, false, later).user_id);
+    LogonThrottle::Locked locked;
+    EXPECT_EQ(answer(alice, false, later, &locked), later);
+    EXPECT_FALSE(locked.user_id);
 }
 
-TEST_F(Throttle, SweepingOutOldEntriesKeepsALockout) {
+TEST_F(Throttle, SweepingOutOldEntriesKeepsALockoutAndTheLines) {
     const int64_t locked_at = fail(alice, 4, 0);
     ASSERT_TRUE(throttle.locked(alice, locked_at));
+    const LogonThrottle::Guess waiting = throttle.wait({"Bob", "198.51.100.7"}, locked_at);
+    throttle.checking(waiting);
     // Thousands of other user-ids from other addresses, each wrong once.
-    for (int i = 0; i < 10'000; ++i) {
-        const LogonThrottle::Keys other{"id" + std::to_string(i), "10.0." + std::to_string(i)};
-        throttle.answered(other, false, locked_at + i);
-    }
+    for (int i = 0; i < 10'000; ++i)
+        answer({"id" + std::to_string(i), "10.0." + std::to_string(i)}, false, locked_at + i);
     EXPECT_TRUE(throttle.locked(alice, locked_at + 10'000));
     EXPECT_TRUE(throttle.locked({"Bob", "192.0.2.1"}, locked_at + 10'000));
+    const LogonThrottle::Guess next = throttle.wait({"Bob", "198.51.100.7"}, locked_at + 10'000);
+    EXPECT_EQ(throttle.turn(next, locked_at + 10'000), std::nullopt);  // still behind the check
+    throttle.answered(waiting, false, locked_at + 10'000);
+    EXPECT_EQ(throttle.turn(next, locked_at + 10'000), locked_at + 10'000 + 250);
 }
 
 TEST(SignUps, AFewPerAddressAnHourAndOneRefusalNoted) {

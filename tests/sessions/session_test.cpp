@@ -1,81 +1,13 @@
 // A caller's dialogue: sign-up, logon, the main menu, logoff.
-#include "accounts/account_layout.h"
-#include "accounts/passwords.h"
 #include "audit/audit.h"
-#include "plain_messages.h"
-#include "sessions/session.h"
-#include "test_board.h"
-
-#include <gtest/gtest.h>
+#include "dialogue.h"
 
 using board::sessions::Session;
-using testing_support::TestBoard;
 
 namespace {
 
-// A connection that records what the session asks of it; password work runs
-// at once, with the cheapest hash settings.
-struct FakeIo : board::sessions::SessionIo {
-    std::string sent;
-    bool password_mode = false, raw = false, disconnected = false, is_utf8 = false;
-    void send(const std::string& text) override { sent += text; }
-    void set_password_mode(bool on) override { password_mode = on; }
-    void set_raw_mode(bool on) override { raw = on; }
-    void disconnect() override { disconnected = true; }
-    bool hash_password(const std::string& pw, std::function<void(std::string)> done) override {
-        done(board::accounts::hash_password(pw, board::accounts::PasswordPolicy::fastest()));
-        return true;
-    }
-    bool verify_password(const std::string& hash, const std::string& pw,
-                         std::function<void(bool)> done) override {
-        checked_hashes.push_back(hash);
-        done(board::accounts::verify_password(hash, pw));
-        return true;
-    }
-    void toggle_utf8() override { is_utf8 = !is_utf8; }
-    bool utf8() const override { return is_utf8; }
-    const std::string& address() const override { return from; }
-    std::string from = "192.0.2.1";
-    std::vector<std::string> checked_hashes;
-    std::vector<bool> answers;  // to logons the front end asked for
-    void logon_answered(bool ok) override { answers.push_back(ok); }
-    std::string take() {
-        std::string s;
-        s.swap(sent);
-        return s;
-    }
-};
-
-struct Dialogue : ::testing::Test {
-    Dialogue() : t(4, testing_support::plain_messages()) {
-        settings.failed_logons = 2;
-        t.start_lumbola();
-    }
-    Session& open(int line, FakeIo& io) {
-        sessions.push_back(std::make_unique<Session>(t.board(), line, settings, guards, io));
-        sessions.back()->start();
-        return *sessions.back();
-    }
-    // A line whose front end asks for the logon itself, as SSH does.
-    Session& open_outside(int line, FakeIo& io) {
-        sessions.push_back(std::make_unique<Session>(t.board(), line, settings, guards, io));
-        sessions.back()->begin_outside();
-        return *sessions.back();
-    }
-    void add_with_password(const std::string& id, const std::string& pw) {
-        t.add_user({id, 1000, 30, "USER"});
-        t.board().transaction([&] {
-            auto a = t.board().accounts().find(id);
-            board::accounts::set_password_hash(
-                *a, board::accounts::hash_password(pw, board::accounts::PasswordPolicy::fastest()));
-            t.board().accounts().update(*a);
-        });
-    }
-    TestBoard t;
-    board::config::Settings settings;
-    board::sessions::Guards guards{settings};
-    std::vector<std::unique_ptr<Session>> sessions;
-};
+using dialogue_testing::Dialogue;
+using dialogue_testing::FakeIo;
 
 bool ends_with(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -388,7 +320,7 @@ TEST_F(Dialogue, AKeyLogonIsRefusedDuringALockoutAndNotWrittenDownTwice) {
     add_with_password("Alice", "right");
     const int64_t now = t.clock().now_ms();
     for (int i = 0; i < guards.logons.lockout_failures(); ++i)
-        guards.logons.answered({"Alice", "198.51.100.7"}, false, now);
+        guards.logons.answered(guards.logons.wait({"Alice", "192.0.2.1"}, now), false, now);
     FakeIo io;
     Session& s = open_outside(0, io);
     s.outside_logon("Alice");
