@@ -38,7 +38,8 @@ void audit_refused_call(Board& board, const CallPlace& place, int tries, const s
 
 void audit_probing_call(Board& board, const CallPlace& place, int taken) {
     board.transaction([&] {
-        board.audit().record_text("Sign-up ended", where(place) + ": " + std::to_string(taken) +
+        board.audit().record_text("Sign-up ended", where(board, place) + ": " +
+                                                       std::to_string(taken) +
                                                        " user-ids chosen were taken; disconnected");
     });
 }
