@@ -6,17 +6,9 @@
 
 namespace board::telnet {
 
-namespace {
-std::string remote_address(const boost::asio::ip::tcp::socket& socket) {
-    boost::system::error_code ec;
-    const auto endpoint = socket.remote_endpoint(ec);
-    return ec ? std::string("unknown") : endpoint.address().to_string();
-}
-}  // namespace
-
 TelnetLine::TelnetLine(boost::asio::ip::tcp::socket socket, lines::FrontEndParts& parts,
-                       int channel)
-    : CallerLine(parts, channel, remote_address(socket)), socket_(std::move(socket)) {}
+                       int channel, std::string address)
+    : CallerLine(parts, channel, std::move(address)), socket_(std::move(socket)) {}
 
 TelnetLine::~TelnetLine() = default;
 

@@ -15,7 +15,9 @@ namespace board::telnet {
 
 class TelnetLine : public std::enable_shared_from_this<TelnetLine>, public lines::CallerLine {
   public:
-    TelnetLine(boost::asio::ip::tcp::socket socket, lines::FrontEndParts& parts, int channel);
+    // `address`: the caller's, the peer's or a proxy's word for it.
+    TelnetLine(boost::asio::ip::tcp::socket socket, lines::FrontEndParts& parts, int channel,
+               std::string address);
     ~TelnetLine() override;
 
     void start() override;

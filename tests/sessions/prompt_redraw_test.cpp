@@ -47,7 +47,8 @@ struct TelnetCaller {
         // As the server runs: calls and texts of one loop turn share a commit.
         t.board().set_group_commit(true);
         client.connect(acceptor.local_endpoint());
-        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0);
+        line =
+            std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0, "127.0.0.1");
         line->start();
         type("\xff\xfd\x01\xff\xfd\x03");  // DO ECHO, DO SUPPRESS-GO-AHEAD: the board echoes
     }

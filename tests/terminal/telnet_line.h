@@ -68,7 +68,8 @@ struct TelnetLine {
         tcp::acceptor acceptor(loop, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
         client = std::make_unique<tcp::socket>(loop);
         client->connect(acceptor.local_endpoint());
-        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0);
+        line =
+            std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0, "127.0.0.1");
         line->start();
         seen.clear();
         wire.clear();
