@@ -118,13 +118,15 @@ ProxyHeader version_2(std::string_view bytes) {
 }  // namespace
 
 ProxyHeader parse_proxy_header(std::string_view bytes) {
-    if (bytes.empty()) return incomplete(V1_SHORTEST);
+    // A byte at a time until the start is known, so that a connection that
+    // sends no header at all is refused at its first byte, not on a time-out.
+    if (bytes.empty()) return incomplete(1);
     if (may_begin(bytes, V2_SIGNATURE)) {
-        if (bytes.size() < V2_SIGNATURE.size())
-            return incomplete(V2_SIGNATURE.size() - bytes.size());
+        if (bytes.size() < V2_SIGNATURE.size()) return incomplete(1);
         return version_2(bytes);
     }
     if (!may_begin(bytes, V1_START)) return invalid();
+    if (bytes.size() < V1_START.size()) return incomplete(1);
     return version_1(bytes);
 }
 
