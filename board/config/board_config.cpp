@@ -59,7 +59,7 @@ logons_in_progress = 16
 # ["127.0.0.1", "::1"] for a reverse proxy on this machine. From these the
 # web takes the caller's address from Forwarded or X-Forwarded-For; from
 # others those headers are ignored. Every limit per address, the audit
-# trail and `who` then see the caller's address, not the proxy's.
+# trail and the log then see the caller's address, not the proxy's.
 trusted_proxies = []
 
 # Telnet connections come through a TCP proxy that starts each with a PROXY

@@ -33,7 +33,6 @@ class CallerLine : public Line, public sessions::SessionIo {
     void close() final;
     void tick() override;
     std::optional<int64_t> next_due_ms() const override;
-    std::string caller_address() const override { return address_; }
 
     // sessions::SessionIo
     void set_password_mode(bool on) override;

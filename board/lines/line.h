@@ -24,9 +24,6 @@ class Line {
     // Does what has fallen due on the board's clock; harmless when nothing is.
     virtual void tick() = 0;
     virtual std::optional<int64_t> next_due_ms() const = 0;
-    // Where the caller is: the peer's address, or the one a trusted proxy
-    // names; empty when the line has none.
-    virtual std::string caller_address() const { return {}; }
 };
 
 // How a front end takes a free line of the server and gives it back.

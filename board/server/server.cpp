@@ -133,10 +133,8 @@ std::string Server::who() const {
             localtime_r(&c.since, &tm);
             std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &tm);
         }
-        const std::string from = lines_[static_cast<std::size_t>(ch)]->caller_address();
         out += std::to_string(ch) + "  " + (c.logged_on ? std::string(c.account.user_id) : "-") +
-               "  " + since + "  " + (c.logged_on ? c.where : "logging on") +
-               (from.empty() ? "" : "  " + from) + "\n";
+               "  " + since + "  " + (c.logged_on ? c.where : "logging on") + "\n";
     }
     return out;
 }

@@ -1,6 +1,6 @@
 // Callers behind proxies: a reverse proxy's X-Forwarded-For on the web, a
 // TCP proxy's PROXY header on telnet and SSH. The per-address guards, the
-// audit trail and `who` see the caller the trusted proxy names; a header from
+// audit trail and the log see the caller the trusted proxy names; a header from
 // anybody else changes nothing, and without its header a proxied connection
 // is refused. And a board that listens on two addresses serves on both.
 #include "hostile_fixture.h"
@@ -95,7 +95,6 @@ TEST_F(WebProxy, AGuesserBehindTheProxyLocksOutItsOwnAddressOnly) {
               std::string::npos);
     // ...while another caller through the same proxy logs on.
     ASSERT_EQ(web_log_on(board_.web_port(), kOther, "127.0.0.1", c), "");
-    EXPECT_NE(who().find(kOther), std::string::npos) << who();
     c.reset();
     const std::string audit = command({"audit"}).out;
     EXPECT_EQ(count(audit, "address " + kGuesser), 1u) << audit;
@@ -148,11 +147,19 @@ TEST_F(WebProxy, SignUpsAreCountedByTheForwardedAddress) {
         }
         return c->transcript();
     };
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NE(sign_up(kGuesser, "Newbie" + std::to_string(i)).find("Welcome"),
-                  std::string::npos);
+    // Whether the account is there: the greeting says "Welcome" either way.
+    const auto made = [&](const std::string& id) {
+        return command({"user", "show", id}).status == 0;
+    };
+    for (int i = 0; i < 3; ++i) {
+        const std::string id = "Newbie" + std::to_string(i);
+        sign_up(kGuesser, id);
+        EXPECT_TRUE(made(id)) << id;
+    }
     EXPECT_NE(sign_up(kGuesser, "Newbie3").find("no more sign-ups"), std::string::npos);
-    EXPECT_NE(sign_up(kOther, "Elsewhere").find("Welcome"), std::string::npos);
+    EXPECT_FALSE(made("Newbie3"));
+    const std::string elsewhere = sign_up(kOther, "Elsewhere");
+    EXPECT_TRUE(made("Elsewhere")) << elsewhere;
     expect_board_unharmed(kLogonChanges);
 }
 
@@ -196,7 +203,6 @@ TEST_F(TcpProxy, TelnetTakesTheCallerFromTheHeader) {
         SCOPED_TRACE(k.name);
         Caller c(board_.port());
         proxied_log_on(c, k.header);
-        EXPECT_NE(who().find("  " + k.address + "\n"), std::string::npos) << who();
         ASSERT_TRUE(c.send("X\r\n") && c.expect("Goodbye!"));
         EXPECT_TRUE(c.closed_by_board());
         EXPECT_NE(command({"audit", "--tail", "2"}).out.find("(" + k.address + "): Alice"),
@@ -320,7 +326,6 @@ TEST_F(TcpProxy, SshTakesTheCallerFromTheHeader) {
         call.options = {"-o", "HostKeyAlias=proxied-board"};
         ASSERT_TRUE(ssh.start(call));
         ASSERT_TRUE(ssh.expect("Select: ")) << ssh.transcript();
-        EXPECT_NE(who().find("  " + k.address + "\n"), std::string::npos) << who();
         ASSERT_TRUE(ssh.send("X\r") && ssh.expect("Goodbye!"));
         EXPECT_EQ(ssh.wait_exit(), 0) << ssh.transcript();
         EXPECT_NE(command({"audit", "--tail", "2"}).out.find("(" + k.address + "): Alice"),
