@@ -25,7 +25,7 @@ namespace {
 // The command line's options over board.toml's settings; the parser has
 // checked every value against the option's bounds already.
 void apply_options(const Parsed& p, config::Settings& settings, double& time_scale) {
-    if (p.has("--host")) settings.address = p.value("--host");
+    if (p.has("--host")) settings.addresses = {p.value("--host")};
     if (p.has("--port")) settings.port = std::stoi(p.value("--port"));
     if (p.has("--ssh-port")) settings.ssh_port = std::stoi(p.value("--ssh-port"));
     if (p.has("--web-port")) settings.web_port = std::stoi(p.value("--web-port"));

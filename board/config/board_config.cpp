@@ -15,7 +15,8 @@ std::string default_file_text() {
 # quendril.msg; this file is the board's.
 
 # Where callers connect. Keep 127.0.0.1 unless the board is meant to be
-# reached from other machines.
+# reached from other machines. A list (["127.0.0.1", "::1"]) listens on
+# each address, for every way in.
 address = "127.0.0.1"
 port = 2323
 
@@ -73,6 +74,18 @@ silence_seconds = 20
 # connection takes a line at once, logged on or not.
 logon_slots = 512
 
+# Proxies in front of the board, by address or network ("10.0.0.0/8"), e.g.
+# ["127.0.0.1", "::1"] for a reverse proxy on this machine. From these the
+# web takes the caller's address from Forwarded or X-Forwarded-For; from
+# others those headers are ignored. Every limit per address, the audit
+# trail and the log then see the caller's address, not the proxy's.
+trusted_proxies = []
+
+# Telnet connections come through a TCP proxy that starts each with a PROXY
+# header (version 1 or 2) naming the caller. Only trusted_proxies may
+# connect then, and a connection without the header is refused.
+proxy_protocol = false
+
 [new_user]
 # What a caller who signs up starts with. With keys = "" a new caller gets
 # none of the keys that admit to the modules until the sysop has looked at
@@ -98,6 +111,8 @@ port = 2222
 # A client that has not sent its greeting this many seconds after connecting
 # is closed.
 banner_seconds = 10
+# As proxy_protocol above, for SSH.
+proxy_protocol = false
 
 [web]
 # The same board in a web browser, on the address above: a terminal page at

@@ -17,7 +17,8 @@ inline constexpr int MIN_PORT = 1, MAX_PORT = 65535;
 inline constexpr int MIN_LINES = 1, MAX_LINES = 1024;
 
 struct Settings {
-    std::string address = "127.0.0.1";  // where the telnet front end listens
+    // Where every front end listens: one or more IPv4 or IPv6 addresses.
+    std::vector<std::string> addresses = {"127.0.0.1"};
     int port = 2323;
     int lines = 32;         // callers on line at once (1 to 1024)
     int idle_minutes = 10;  // an idle caller is logged off after this
@@ -34,14 +35,20 @@ struct Settings {
     int taken_user_ids = 5;                 // taken user-ids chosen at sign-up before a disconnect
     std::size_t output_limit = 256 * 1024;  // bytes queued for a slow reader
     int logons_in_progress = 16;            // password checks running at once
-    int connections_per_address = 4;        // not yet logged on, from one address or IPv6 /64
-    int silence_seconds = 20;               // a connection that sends nothing is closed after this
-    int logon_slots = 512;                  // connections logging on at once, beside the lines
-    std::string backup_folder;              // daily backup after the cleanup; empty: none
-    int backup_keep = 7;                    // daily backups kept, the oldest pruned
-    bool ssh_enabled = true;                // the SSH front end, beside telnet
-    int ssh_port = 2222;                    // on the same address
-    int ssh_banner_seconds = 10;            // an SSH client that sends nothing is closed after this
+    int connections_per_address = 4;  // not yet logged on, from one address or IPv6 /64
+    int silence_seconds = 20;         // a connection that sends nothing is closed after this
+    int logon_slots = 512;            // connections logging on at once, beside the lines
+    // Proxies (addresses or networks "ADDRESS/BITS") whose word on the
+    // caller's address is taken: the web's Forwarded and X-Forwarded-For, and
+    // the PROXY header on telnet and SSH.
+    std::vector<std::string> trusted_proxies;
+    bool proxy_protocol = false;      // every telnet connection starts with a PROXY header
+    std::string backup_folder;        // daily backup after the cleanup; empty: none
+    int backup_keep = 7;              // daily backups kept, the oldest pruned
+    bool ssh_enabled = true;          // the SSH front end, beside telnet
+    int ssh_port = 2222;              // on the same address
+    int ssh_banner_seconds = 10;      // an SSH client that sends nothing is closed after this
+    bool ssh_proxy_protocol = false;  // every SSH connection starts with a PROXY header
     // The web front end: a terminal page, a status page.
     bool web_enabled = true;
     int web_port = 8080;                 // on the same address

@@ -2,6 +2,7 @@
 
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
+#include "core/ip_network.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -65,15 +66,51 @@ Read origin_list(std::vector<std::string> Settings::*field) {
 
 // An IPv4 or IPv6 address (with its scope, "fe80::1%eth0"), not a host name:
 // the board listens on it, and a name would be looked up anew at every start.
-Read ip_address(std::string Settings::*field) {
+bool listen_address(const std::string& text) {
+    in6_addr buffer{};
+    const std::string bare = text.substr(0, text.find('%'));
+    return inet_pton(AF_INET, text.c_str(), &buffer) == 1 ||
+           inet_pton(AF_INET6, bare.c_str(), &buffer) == 1;
+}
+
+// One such address in quotes, or a list of them.
+Read ip_addresses(std::vector<std::string> Settings::*field) {
     return [=](const toml::node& n, Settings& s) -> std::string {
-        auto v = n.value_exact<std::string>();
-        in6_addr buffer{};
-        const std::string bare = v ? v->substr(0, v->find('%')) : std::string();
-        if (!v || (inet_pton(AF_INET, v->c_str(), &buffer) != 1 &&
-                   inet_pton(AF_INET6, bare.c_str(), &buffer) != 1))
-            return "must be an IPv4 or IPv6 address in quotes (\"127.0.0.1\", \"::1\")";
-        s.*field = *v;
+        const char* why = "must be an IPv4 or IPv6 address in quotes (\"127.0.0.1\", \"::1\") or "
+                          "a list of them";
+        std::vector<std::string> addresses;
+        if (auto one = n.value_exact<std::string>()) {
+            addresses.push_back(*one);
+        } else if (const toml::array* list = n.as_array(); list && !list->empty()) {
+            for (const toml::node& item : *list) {
+                auto v = item.value_exact<std::string>();
+                if (!v) return why;
+                addresses.push_back(*v);
+            }
+        } else {
+            return why;
+        }
+        for (const std::string& a : addresses)
+            if (!listen_address(a)) return why;
+        s.*field = std::move(addresses);
+        return {};
+    };
+}
+
+// A list of addresses or networks ("10.0.0.0/8", "fd00::/8").
+Read network_list(std::vector<std::string> Settings::*field) {
+    return [=](const toml::node& n, Settings& s) -> std::string {
+        const char* why = "must be a list of addresses or networks in quotes "
+                          "([\"127.0.0.1\", \"::1\", \"10.0.0.0/8\"])";
+        const toml::array* list = n.as_array();
+        if (list == nullptr) return why;
+        std::vector<std::string> networks;
+        for (const toml::node& item : *list) {
+            auto v = item.value_exact<std::string>();
+            if (!v || !parse_network(*v)) return why;
+            networks.push_back(*v);
+        }
+        s.*field = std::move(networks);
         return {};
     };
 }
@@ -116,7 +153,7 @@ Read key_list(std::string Settings::*field) {
 std::span<const SettingKey> setting_keys() {
     using S = Settings;
     static const std::vector<SettingKey> keys = {
-        {"", "address", ip_address(&S::address)},
+        {"", "address", ip_addresses(&S::addresses)},
         {"", "port", integer(&S::port, MIN_PORT, MAX_PORT)},
         {"", "lines", integer(&S::lines, MIN_LINES, MAX_LINES)},
         {"", "idle_minutes", integer(&S::idle_minutes, 1, 1440)},
@@ -132,6 +169,8 @@ std::span<const SettingKey> setting_keys() {
         {"", "connections_per_address", integer(&S::connections_per_address, 1, 1024)},
         {"", "silence_seconds", integer(&S::silence_seconds, 1, 3600)},
         {"", "logon_slots", integer(&S::logon_slots, 0, 4096)},
+        {"", "trusted_proxies", network_list(&S::trusted_proxies)},
+        {"", "proxy_protocol", boolean(&S::proxy_protocol)},
         {"new_user", "credits", integer<int64_t>(&S::new_user_credits, 0, int64_t{1} << 62)},
         {"new_user", "days", integer(&S::new_user_days, 0, 65535)},
         {"new_user", "keys", key_list(&S::new_user_keys)},
@@ -140,6 +179,7 @@ std::span<const SettingKey> setting_keys() {
         {"ssh", "enabled", boolean(&S::ssh_enabled)},
         {"ssh", "port", integer(&S::ssh_port, MIN_PORT, MAX_PORT)},
         {"ssh", "banner_seconds", integer(&S::ssh_banner_seconds, 1, 3600)},
+        {"ssh", "proxy_protocol", boolean(&S::ssh_proxy_protocol)},
         {"web", "enabled", boolean(&S::web_enabled)},
         {"web", "port", integer(&S::web_port, MIN_PORT, MAX_PORT)},
         {"web", "name", text(&S::web_name)},

@@ -26,11 +26,14 @@ std::string changed_names(const config::Settings& a, const config::Settings& b) 
         {"connections_per_address", a.connections_per_address != b.connections_per_address},
         {"silence_seconds", a.silence_seconds != b.silence_seconds},
         {"ssh.banner_seconds", a.ssh_banner_seconds != b.ssh_banner_seconds},
+        {"trusted_proxies", a.trusted_proxies != b.trusted_proxies},
+        {"proxy_protocol", a.proxy_protocol != b.proxy_protocol},
         {"new_user.credits", a.new_user_credits != b.new_user_credits},
         {"new_user.days", a.new_user_days != b.new_user_days},
         {"new_user.keys", a.new_user_keys != b.new_user_keys},
         {"backup.folder", a.backup_folder != b.backup_folder},
         {"backup.keep", a.backup_keep != b.backup_keep},
+        {"ssh.proxy_protocol", a.ssh_proxy_protocol != b.ssh_proxy_protocol},
         {"web.name", a.web_name != b.web_name},
         {"web.origins", a.web_origins != b.web_origins},
         {"web.user_ids", a.web_user_ids != b.web_user_ids},
@@ -38,6 +41,14 @@ std::string changed_names(const config::Settings& a, const config::Settings& b) 
     std::string out;
     for (const auto& [name, differs] : settings)
         if (differs) out += std::string(out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+// A list of board.toml as one text, "a, b".
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items)
+        out += (out.empty() ? "" : ", ") + item;
     return out;
 }
 
@@ -65,7 +76,7 @@ control::CommandResult Server::reload() {
     std::string out = "reloaded the message files and board.toml";
     const std::string changed = changed_names(settings_, fresh);
     out += changed.empty() ? "\n" : ": " + changed + " changed\n";
-    until_restart(out, "address", fresh.address, settings_.address);
+    until_restart(out, "address", joined(fresh.addresses), joined(settings_.addresses));
     until_restart(out, "port", std::to_string(fresh.port), std::to_string(settings_.port));
     until_restart(out, "lines", std::to_string(fresh.lines), std::to_string(settings_.lines));
     until_restart(out, "logons_in_progress", std::to_string(fresh.logons_in_progress),
@@ -88,7 +99,7 @@ control::CommandResult Server::reload() {
                                   fresh.cleanup_minute != settings_.cleanup_minute;
     // Everything else takes effect now: the lines read these as they go.
     config::Settings next = fresh;
-    next.address = settings_.address;
+    next.addresses = settings_.addresses;
     next.port = settings_.port;
     next.lines = settings_.lines;
     next.logons_in_progress = settings_.logons_in_progress;

@@ -64,23 +64,30 @@ lines::FrontEnd& Server::add(std::unique_ptr<lines::FrontEnd> front_end) {
 
 Status Server::run() {
     raise_file_limit();
-    boost::system::error_code ec;
-    boost::asio::ip::address address = boost::asio::ip::make_address(settings_.address, ec);
-    if (ec) {
-        return failure("board.toml: address " + settings_.address + " is not an IP address");
+    std::vector<boost::asio::ip::address> addresses;
+    for (const std::string& text : settings_.addresses) {
+        boost::system::error_code ec;
+        addresses.push_back(boost::asio::ip::make_address(text, ec));
+        if (ec) return failure("board.toml: address " + text + " is not an IP address");
     }
+    if (addresses.empty()) return failure("board.toml: no address to listen on");
     if (front_ends_.empty()) return failure("no front end to serve");
+    // Each front end listens on every address, at its one port.
     for (auto& front_end : front_ends_)
-        if (Status listening = front_end->listen(address); !listening) return listening;
+        for (const auto& address : addresses)
+            if (Status listening = front_end->listen(address); !listening) return listening;
     control_ = std::make_unique<control::ControlSocket>(loop_, board_, *this);
     if (Status listening = control_->listen(data_dir_ / "control.sock"); !listening)
         return listening;
     // The port as bound: the one the system chose when asked for any.
     const unsigned short port = front_ends_.front()->port();
-    log_event("serving %s on %s:%u with %d lines", data_dir_.c_str(),
-              lines::host_text(address).c_str(), static_cast<unsigned>(port),
+    std::string where;
+    for (const auto& address : addresses)
+        where +=
+            (where.empty() ? "" : ", ") + lines::host_text(address) + ":" + std::to_string(port);
+    log_event("serving %s on %s with %d lines", data_dir_.c_str(), where.c_str(),
               board_.channels().lines());
-    board_.transaction([&] { audit_server_started(board_, settings_.address, port); });
+    board_.transaction([&] { audit_server_started(board_, settings_.addresses, port); });
     signals_.async_wait([this](boost::system::error_code, int) { stop(); });
     await_hangup();
     // One turn of the loop runs every handler that is ready; the calls they

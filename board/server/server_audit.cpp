@@ -5,14 +5,17 @@
 
 namespace board::server {
 
-void audit_server_started(Board& board, const std::string& address, unsigned short port) {
+void audit_server_started(Board& board, const std::vector<std::string>& addresses,
+                          unsigned short port) {
     // An IPv6 address is bracketed so that the port stays apart from it.
-    const std::string where =
-        address.find(':') != std::string::npos ? "[" + address + "]" : address;
-    board.audit().record_text("Server started", "version " + std::string(VERSION) + " on " + where +
-                                                    ":" + std::to_string(port) + ", " +
-                                                    std::to_string(board.channels().lines()) +
-                                                    " lines");
+    std::string where;
+    for (const std::string& address : addresses)
+        where += (where.empty() ? "" : ", ") +
+                 (address.find(':') != std::string::npos ? "[" + address + "]" : address) + ":" +
+                 std::to_string(port);
+    board.audit().record_text("Server started",
+                              "version " + std::string(VERSION) + " on " + where + ", " +
+                                  std::to_string(board.channels().lines()) + " lines");
 }
 
 void audit_server_stopped(Board& board) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace board {
 class Board;
@@ -11,7 +12,9 @@ class Board;
 namespace board::server {
 
 // Inside a call of the board.
-void audit_server_started(Board& board, const std::string& address, unsigned short port);
+// Names every address the board listens on, with the port.
+void audit_server_started(Board& board, const std::vector<std::string>& addresses,
+                          unsigned short port);
 void audit_server_stopped(Board& board);
 
 }  // namespace board::server

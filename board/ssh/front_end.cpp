@@ -3,8 +3,8 @@
 #include "accounts/ssh_keys.h"
 #include "core/log_line.h"
 #include "host/board.h"
+#include "lines/connection_source.h"
 #include "lines/hall.h"
-#include "lines/listen.h"
 #include "ssh/host_key.h"
 #include "ssh/ssh_line.h"
 
@@ -31,7 +31,9 @@ std::optional<PublicKey> table_form(ssh_key key) {
 
 }  // namespace
 
-FrontEnd::FrontEnd(lines::FrontEndParts& parts) : parts_(parts), acceptor_(parts.loop) {}
+FrontEnd::FrontEnd(lines::FrontEndParts& parts)
+    : parts_(parts),
+      listeners_(parts.loop, [this](boost::asio::ip::tcp::socket s) { accepted(std::move(s)); }) {}
 
 FrontEnd::~FrontEnd() {
     stop();
@@ -39,47 +41,47 @@ FrontEnd::~FrontEnd() {
 }
 
 Status FrontEnd::listen(const boost::asio::ip::address& address) {
-    auto key = load_or_make_host_key(parts_.data_dir);
-    if (!key) return failure(key.error());
-    bind_ = ssh_bind_new();
-    if (!bind_) return failure("cannot start SSH");
-    const std::string key_path = key->path.string();
-    if (ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_HOSTKEY, key_path.c_str()) != SSH_OK)
-        return failure(key_path + ": " + ssh_get_error(bind_));
-    if (Status listening =
-            lines::listen_on(acceptor_, address, parts_.settings.ssh_port, " for SSH");
+    if (!bind_) {
+        auto key = load_or_make_host_key(parts_.data_dir);
+        if (!key) return failure(key.error());
+        bind_ = ssh_bind_new();
+        if (!bind_) return failure("cannot start SSH");
+        const std::string key_path = key->path.string();
+        if (ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_HOSTKEY, key_path.c_str()) != SSH_OK)
+            return failure(key_path + ": " + ssh_get_error(bind_));
+        log_event("SSH host key %s", key->fingerprint.c_str());
+    }
+    if (Status listening = listeners_.listen(address, parts_.settings.ssh_port, " for SSH");
         !listening)
         return listening;
-    log_event("SSH host key %s", key->fingerprint.c_str());
     log_event("SSH on %s:%u", lines::host_text(address).c_str(), static_cast<unsigned>(port()));
-    accept();
     return {};
 }
 
 unsigned short FrontEnd::port() const {
-    return lines::bound_port(acceptor_);
+    return listeners_.port();
 }
 
 void FrontEnd::stop() {
     stopped_ = true;
-    boost::system::error_code ec;
-    acceptor_.close(ec);
+    listeners_.close();
 }
 
-void FrontEnd::accept() {
-    acceptor_.async_accept(
-        [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
-            if (stopped_) return;
-            if (!ec) take(std::move(socket));
-            accept();
-        });
+void FrontEnd::accepted(boost::asio::ip::tcp::socket socket) {
+    if (!parts_.settings.ssh_proxy_protocol) {
+        boost::system::error_code ec;
+        const auto remote = socket.remote_endpoint(ec);
+        if (ec) return;  // gone already
+        return take(std::move(socket), remote.address().to_string());
+    }
+    lines::read_proxy_header(std::move(socket), parts_.settings, "SSH",
+                             [this](boost::asio::ip::tcp::socket s, const std::string& address) {
+                                 if (!stopped_) take(std::move(s), address);
+                             });
 }
 
-void FrontEnd::take(boost::asio::ip::tcp::socket socket) {
+void FrontEnd::take(boost::asio::ip::tcp::socket socket, const std::string& address) {
     boost::system::error_code ec;
-    const auto remote = socket.remote_endpoint(ec);
-    if (ec) return;
-    const std::string address = remote.address().to_string();
     const int line = parts_.slots.free_line();
     // A full board, or too many handshakes from one place: closed at once,
     // before anything is read or kept.

@@ -1,9 +1,12 @@
 // The SSH front end: a second way in to the same lines, sessions and guards
-// as telnet. It listens on the board's address, lets in at most a few
-// handshakes per address at once, and hands each caller to an SshLine.
+// as telnet. It listens on the board's addresses, lets in at most a few
+// handshakes per caller's address at once, and hands each caller to an
+// SshLine. With [ssh] proxy_protocol, each connection is a trusted proxy's
+// and starts with a PROXY header, read before libssh takes the socket.
 #pragma once
 
 #include "lines/front_end.h"
+#include "lines/listen.h"
 
 #include <boost/asio/ip/tcp.hpp>
 
@@ -31,11 +34,11 @@ class FrontEnd : public lines::FrontEnd {
     void stop() override;
 
   private:
-    void accept();
-    void take(boost::asio::ip::tcp::socket socket);
+    void accepted(boost::asio::ip::tcp::socket socket);
+    void take(boost::asio::ip::tcp::socket socket, const std::string& address);
 
     lines::FrontEndParts& parts_;
-    boost::asio::ip::tcp::acceptor acceptor_;
+    lines::Listeners listeners_;
     ssh_bind_struct* bind_ = nullptr;
     // Handshakes under way, by address; shared with the lines, which may end
     // after the front end has stopped.

@@ -1,11 +1,15 @@
-// The telnet front end: listens at the board's telnet port and hands each
-// caller a free line, or tells it that all lines are busy.
+// The telnet front end: listens at the board's telnet port, on each of the
+// board's addresses, and hands each caller a free line, or tells it that all
+// lines are busy. With proxy_protocol, each connection is a trusted proxy's
+// and starts with a PROXY header naming the caller.
 #pragma once
 
 #include "lines/front_end.h"
+#include "lines/listen.h"
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
+
+#include <string>
 
 namespace board::telnet {
 
@@ -21,12 +25,11 @@ class FrontEnd : public lines::FrontEnd {
     void stop() override;
 
   private:
-    void accept();
-    void take(boost::asio::ip::tcp::socket socket);
+    void accepted(boost::asio::ip::tcp::socket socket);
+    void take(boost::asio::ip::tcp::socket socket, std::string address);
 
     lines::FrontEndParts& parts_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    boost::asio::steady_timer accept_pause_;
+    lines::Listeners listeners_;
     bool stopped_ = false;
 };
 

@@ -15,6 +15,7 @@ namespace board::telnet {
 
 class TelnetLine : public std::enable_shared_from_this<TelnetLine>, public lines::CallerLine {
   public:
+    // `address`: the caller's, the peer's or a proxy's word for it.
     TelnetLine(boost::asio::ip::tcp::socket socket, lines::FrontEndParts& parts, int channel,
                std::string address, std::unique_ptr<lines::Hall::Ticket> ticket);
     ~TelnetLine() override;

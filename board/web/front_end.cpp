@@ -1,7 +1,7 @@
 #include "web/front_end.h"
 
 #include "core/log_line.h"
-#include "lines/listen.h"
+#include "lines/connection_source.h"
 #include "web/http_session.h"
 #include "web/shared.h"
 #include "web/xterm_bundle.h"
@@ -19,13 +19,27 @@ std::filesystem::path in_data_dir(const std::filesystem::path& data_dir, const s
 }  // namespace
 
 FrontEnd::FrontEnd(lines::FrontEndParts& parts)
-    : acceptor_(parts.loop), shared_(std::make_shared<Shared>(parts)) {}
+    : shared_(std::make_shared<Shared>(parts)),
+      listeners_(parts.loop, [this](boost::asio::ip::tcp::socket s) { accepted(std::move(s)); }) {}
 
 FrontEnd::~FrontEnd() {
     stop();
 }
 
 Status FrontEnd::listen(const boost::asio::ip::address& address) {
+    if (!prepared_) {
+        if (Status ready = prepare(); !ready) return ready;
+        prepared_ = true;
+    }
+    if (Status listening = listeners_.listen(address, shared_->settings.web_port, " for the web");
+        !listening)
+        return listening;
+    log_event("web on %s://%s:%u/", tls() ? "https" : "http", lines::host_text(address).c_str(),
+              static_cast<unsigned>(port()));
+    return {};
+}
+
+Status FrontEnd::prepare() {
     const std::filesystem::path& data_dir = shared_->parts.data_dir;
     const config::Settings& s = shared_->settings;
     auto script = bundle_xterm(s.xterm_modules,
@@ -57,17 +71,11 @@ Status FrontEnd::listen(const boost::asio::ip::address& address) {
         tls.use_private_key_file(key.string(), ssl::context::pem, ec);
         if (ec) return failure("web: " + key.string() + ": " + ec.message());
     }
-    if (Status listening = lines::listen_on(acceptor_, address, s.web_port, " for the web");
-        !listening)
-        return listening;
-    log_event("web on %s://%s:%u/", tls() ? "https" : "http", lines::host_text(address).c_str(),
-              static_cast<unsigned>(port()));
-    accept();
     return {};
 }
 
 unsigned short FrontEnd::port() const {
-    return lines::bound_port(acceptor_);
+    return listeners_.port();
 }
 
 bool FrontEnd::tls() const {
@@ -76,27 +84,21 @@ bool FrontEnd::tls() const {
 
 void FrontEnd::stop() {
     shared_->stopped = true;
-    boost::system::error_code ec;
-    acceptor_.close(ec);
+    listeners_.close();
 }
 
-void FrontEnd::accept() {
-    acceptor_.async_accept(
-        [this](boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
-            if (shared_->stopped) return;
-            if (!ec) {
-                boost::system::error_code rec;
-                const auto remote = socket.remote_endpoint(rec);
-                const std::string address = rec ? "unknown" : remote.address().to_string();
-                // Too many requests under way, from this address or at all: the
-                // connection is closed at once, before anything is read.
-                const auto it = shared_->open_per_address.find(address);
-                const int from_here = it == shared_->open_per_address.end() ? 0 : it->second;
-                if (from_here < Shared::OPEN_PER_ADDRESS && shared_->open < Shared::OPEN_AT_ALL)
-                    serve_http(std::move(socket), address, shared_);
-            }
-            accept();
-        });
+void FrontEnd::accepted(boost::asio::ip::tcp::socket socket) {
+    if (shared_->stopped) return;
+    const std::string peer = lines::peer_address(socket);
+    // A trusted proxy's connections are counted by the caller each request
+    // names (http_session); any other's by the peer, here.
+    const bool proxied = lines::from_trusted_proxy(socket, shared_->settings);
+    // Too many requests under way, from this address or at all: the
+    // connection is closed at once, before anything is read.
+    const auto it = shared_->open_per_address.find(peer);
+    const int from_here = proxied || it == shared_->open_per_address.end() ? 0 : it->second;
+    if (from_here < Shared::OPEN_PER_ADDRESS && shared_->open < Shared::OPEN_AT_ALL)
+        serve_http(std::move(socket), peer, proxied, shared_);
 }
 
 }  // namespace board::web

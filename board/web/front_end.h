@@ -2,10 +2,12 @@
 // loop) that serves the terminal page, the status page and their files, and
 // takes callers on a WebSocket at /ws as a third way in to the same lines,
 // sessions and guards as telnet and SSH. HTTPS when board.toml names a
-// certificate and key.
+// certificate and key. It listens on each of the board's addresses; behind
+// a trusted reverse proxy, a request's caller is the one the proxy names.
 #pragma once
 
 #include "lines/front_end.h"
+#include "lines/listen.h"
 
 #include <boost/asio/ip/tcp.hpp>
 
@@ -32,10 +34,12 @@ class FrontEnd : public lines::FrontEnd {
     void stop() override;
 
   private:
-    void accept();
+    Status prepare();  // the pages' files and TLS, once
+    void accepted(boost::asio::ip::tcp::socket socket);
 
-    boost::asio::ip::tcp::acceptor acceptor_;
     std::shared_ptr<Shared> shared_;
+    lines::Listeners listeners_;
+    bool prepared_ = false;
 };
 
 }  // namespace board::web

@@ -1,8 +1,10 @@
 #include "web/http_session.h"
 
+#include "core/ip_network.h"
 #include "core/log_line.h"
 #include "host/board.h"
 #include "lines/hall.h"
+#include "web/forwarded.h"
 #include "web/http_response.h"
 #include "web/origin.h"
 #include "web/routes.h"
@@ -44,14 +46,15 @@ constexpr std::uint64_t BODY_LIMIT = 1024;  // GET and HEAD have no use for one
 template <class Stream>
 class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   public:
-    HttpSession(Stream stream, std::string address, std::shared_ptr<Shared> shared)
-        : stream_(std::move(stream)), address_(std::move(address)), shared_(std::move(shared)) {
+    HttpSession(Stream stream, std::string peer, bool proxied, std::shared_ptr<Shared> shared)
+        : stream_(std::move(stream)), peer_(std::move(peer)), address_(peer_), proxied_(proxied),
+          shared_(std::move(shared)) {
         ++shared_->open;
-        ++shared_->open_per_address[address_];
+        if (!proxied_) count(address_);
     }
     ~HttpSession() {
         --shared_->open;
-        if (--shared_->open_per_address[address_] <= 0) shared_->open_per_address.erase(address_);
+        uncount();
     }
 
     void start() {
@@ -85,6 +88,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         if (ec == http::error::body_limit) return send(error_response(11, 413, "Too large"));
         if (ec == http::error::end_of_stream || ec) return shut();
         auto& req = parser_->get();
+        if (proxied_ && !take_caller(req))
+            return send(error_response(req.version(), 429, "Too many requests"));
         const Route r = route(view(req.method_string()), view(req.target()));
         if (r.status == 404) return send(error_response(req.version(), 404, "Not found"));
         if (r.status == 405) return send(error_response(req.version(), 405, "Method not allowed"));
@@ -167,8 +172,57 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         beast::get_lowest_layer(stream_).close();
     }
 
+    // This connection's request counted under `address` (of requests under
+    // way per address), and no longer under the one before.
+    void count(const std::string& address) {
+        uncount();
+        ++shared_->open_per_address[address];
+        counted_ = address;
+    }
+    void uncount() {
+        if (!counted_) return;
+        if (--shared_->open_per_address[*counted_] <= 0) shared_->open_per_address.erase(*counted_);
+        counted_.reset();
+    }
+
+    // A trusted proxy's request: its caller is the one the proxy names (the
+    // proxy itself, with a line in the log, when its header is malformed).
+    // False when that caller has too many requests under way already.
+    bool take_caller(const http::request<http::string_body>& req) {
+        std::string forwarded, x_forwarded_for;
+        for (const auto& field : req) {
+            std::string* to = field.name() == http::field::forwarded ? &forwarded
+                              : beast::iequals(field.name_string(), "X-Forwarded-For")
+                                  ? &x_forwarded_for
+                                  : nullptr;
+            if (to) *to += (to->empty() ? "" : ",") + std::string(view(field.value()));
+        }
+        const auto& trusted = shared_->settings.trusted_proxies;
+        const ForwardedFor f = forwarded_for(forwarded, x_forwarded_for, [&](std::string_view a) {
+            return in_networks(trusted, a);
+        });
+        std::string caller = peer_;
+        if (f.kind == ForwardedFor::Kind::address) caller = f.address;
+        if (f.kind == ForwardedFor::Kind::malformed)
+            log_event("web request from proxy %s: its %s header is malformed; taken as the "
+                      "proxy's own",
+                      peer_.c_str(), forwarded.empty() ? "X-Forwarded-For" : "Forwarded");
+        if (counted_ != caller) {
+            uncount();
+            const auto it = shared_->open_per_address.find(caller);
+            if (it != shared_->open_per_address.end() && it->second >= Shared::OPEN_PER_ADDRESS)
+                return false;
+            count(caller);
+        }
+        address_ = caller;
+        return true;
+    }
+
     Stream stream_;
-    std::string address_;
+    std::string peer_;
+    std::string address_;  // the caller's: the peer, or the one a trusted proxy names
+    bool proxied_;
+    std::optional<std::string> counted_;
     std::shared_ptr<Shared> shared_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -177,15 +231,15 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
 
 }  // namespace
 
-void serve_http(boost::asio::ip::tcp::socket socket, std::string address,
+void serve_http(boost::asio::ip::tcp::socket socket, std::string peer, bool proxied,
                 std::shared_ptr<Shared> shared) {
     if (shared->tls) {
         auto& tls = *shared->tls;
-        std::make_shared<HttpSession<Tls>>(Tls(std::move(socket), tls), std::move(address),
+        std::make_shared<HttpSession<Tls>>(Tls(std::move(socket), tls), std::move(peer), proxied,
                                            std::move(shared))
             ->start();
     } else {
-        std::make_shared<HttpSession<Plain>>(Plain(std::move(socket)), std::move(address),
+        std::make_shared<HttpSession<Plain>>(Plain(std::move(socket)), std::move(peer), proxied,
                                              std::move(shared))
             ->start();
     }

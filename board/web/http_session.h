@@ -12,7 +12,10 @@
 namespace board::web {
 
 // Takes an accepted socket (TLS when the front end has it) and serves it.
-void serve_http(boost::asio::ip::tcp::socket socket, std::string address,
+// From a trusted proxy (`proxied`), each request's caller is the one its
+// Forwarded or X-Forwarded-For names; from any other peer, the peer, and
+// those headers are ignored.
+void serve_http(boost::asio::ip::tcp::socket socket, std::string peer, bool proxied,
                 std::shared_ptr<Shared> shared);
 
 }  // namespace board::web

@@ -44,6 +44,19 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
         {"\naddress = \"board.example\"\n", "board.toml:2: address must be an IPv4 or IPv6"},
         {"address = \"127.0.0.256\"\n", "board.toml:1: address must be an IPv4 or IPv6"},
         {"address = \"::1 \"\n", "board.toml:1: address must be an IPv4 or IPv6"},
+        {"address = []\n", "board.toml:1: address must be an IPv4 or IPv6"},
+        {"address = [\"127.0.0.1\", \"board.example\"]\n",
+         "board.toml:1: address must be an IPv4 or IPv6 address in quotes (\"127.0.0.1\", \"::1\") "
+         "or a list of them"},
+        {"address = [\"127.0.0.1\", 7]\n", "board.toml:1: address must be an IPv4 or IPv6"},
+        {"trusted_proxies = \"127.0.0.1\"\n", "board.toml:1: trusted_proxies must be a list"},
+        {"trusted_proxies = [\"proxy.example\"]\n", "board.toml:1: trusted_proxies must be"},
+        {"trusted_proxies = [\"10.0.0.0/33\"]\n", "board.toml:1: trusted_proxies must be"},
+        {"trusted_proxies = [\"fd00::/129\"]\n", "board.toml:1: trusted_proxies must be"},
+        {"trusted_proxies = [\"10.0.0.0/\"]\n", "board.toml:1: trusted_proxies must be"},
+        {"trusted_proxies = [\"10.0.0.0/+8\"]\n", "board.toml:1: trusted_proxies must be"},
+        {"proxy_protocol = 1\n", "board.toml:1: proxy_protocol must be true or false"},
+        {"[ssh]\nproxy_protocol = \"on\"\n", "board.toml:2: proxy_protocol must be true or false"},
         {"port = 2323.0\n", "board.toml:1: port must be a whole number"},
         {"[ssh]\nenabled = \"yes\"\n", "board.toml:2: enabled must be true or false"},
         {"[ssh]\nport = 0\n", "board.toml:2: port must be a whole number from 1 to 65535"},
@@ -80,6 +93,10 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_EQ(defaults->web_port, 8080);
     EXPECT_TRUE(defaults->web_origins.empty());
     EXPECT_FALSE(defaults->web_user_ids);
+    EXPECT_EQ(defaults->addresses, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_TRUE(defaults->trusted_proxies.empty());
+    EXPECT_FALSE(defaults->proxy_protocol);
+    EXPECT_FALSE(defaults->ssh_proxy_protocol);
 
     const auto loaded =
         load_text(dir, "address = \"::1\"\ncleanup = \"7:05\"\nport = 2424\n[new_user]\n"
@@ -91,7 +108,7 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_EQ(loaded->cleanup_hour, 7);
     EXPECT_EQ(loaded->cleanup_minute, 5);
     EXPECT_EQ(loaded->port, 2424);
-    EXPECT_EQ(loaded->address, "::1");
+    EXPECT_EQ(loaded->addresses, std::vector<std::string>{"::1"});
     EXPECT_EQ(loaded->new_user_credits, 0);
     EXPECT_EQ(loaded->new_user_keys, "USER,PAYING");
     EXPECT_FALSE(loaded->ssh_enabled);
@@ -101,6 +118,17 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_TRUE(loaded->web_user_ids);
     EXPECT_EQ(loaded->web_origins,
               (std::vector<std::string>{"https://bbs.example.org", "http://127.0.0.1:9000"}));
+
+    const auto proxied =
+        load_text(dir, "address = [\"127.0.0.1\", \"::1\", \"fe80::1%lo\"]\n"
+                       "trusted_proxies = [\"127.0.0.1\", \"10.0.0.0/8\", \"fd00::/8\"]\n"
+                       "proxy_protocol = true\n[ssh]\nproxy_protocol = true\n");
+    ASSERT_TRUE(proxied) << proxied.error();
+    EXPECT_EQ(proxied->addresses, (std::vector<std::string>{"127.0.0.1", "::1", "fe80::1%lo"}));
+    EXPECT_EQ(proxied->trusted_proxies,
+              (std::vector<std::string>{"127.0.0.1", "10.0.0.0/8", "fd00::/8"}));
+    EXPECT_TRUE(proxied->proxy_protocol);
+    EXPECT_TRUE(proxied->ssh_proxy_protocol);
 }
 
 }  // namespace

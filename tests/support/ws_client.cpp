@@ -90,9 +90,12 @@ bool WsClient::connect(int port, std::optional<std::string> origin, const std::s
     ws_.emplace(beast::tcp_stream(std::move(socket)));
     const std::string host = "127.0.0.1:" + std::to_string(port);
     const std::string from = origin.value_or("http://" + host);
-    ws_->set_option(websocket::stream_base::decorator([from](websocket::request_type& req) {
-        if (!from.empty()) req.set(http::field::origin, from);
-    }));
+    ws_->set_option(
+        websocket::stream_base::decorator([from, headers = headers_](websocket::request_type& req) {
+            if (!from.empty()) req.set(http::field::origin, from);
+            for (const auto& [name, value] : headers)
+                req.insert(name, value);
+        }));
     ws_->read_message_max(64u << 20);
     websocket::response_type res;
     beast::get_lowest_layer(*ws_).expires_after(timeout_);

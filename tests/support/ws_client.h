@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
@@ -48,6 +50,11 @@ class WsClient {
     // The socket's receive buffer for the next connect (0: the system's):
     // a small one makes a caller who does not read back up the board soon.
     void set_receive_buffer(int bytes) { receive_buffer_ = bytes; }
+    // A header the next connects send with the upgrade, as a proxy adds
+    // X-Forwarded-For; one name may come more than once.
+    void add_header(std::string name, std::string value) {
+        headers_.emplace_back(std::move(name), std::move(value));
+    }
 
     bool send_keys(std::string_view keys);
     bool send_line(std::string_view text) { return send_keys(std::string(text) + "\r"); }
@@ -76,6 +83,7 @@ class WsClient {
     bool ended_ = false;
     int refused_status_ = 0;
     int receive_buffer_ = 0;
+    std::vector<std::pair<std::string, std::string>> headers_;
     TextWait text_;           // received, not consumed
     std::string transcript_;  // all received
 };
