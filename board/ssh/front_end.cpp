@@ -4,6 +4,7 @@
 #include "core/log_line.h"
 #include "host/board.h"
 #include "lines/listen.h"
+#include "ssh/algorithms.h"
 #include "ssh/host_key.h"
 #include "ssh/ssh_line.h"
 
@@ -45,6 +46,7 @@ Status FrontEnd::listen(const boost::asio::ip::address& address) {
     const std::string key_path = key->path.string();
     if (ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_HOSTKEY, key_path.c_str()) != SSH_OK)
         return failure(key_path + ": " + ssh_get_error(bind_));
+    if (Status offered = offer_current_algorithms(bind_); !offered) return offered;
     if (Status listening =
             lines::listen_on(acceptor_, address, parts_.settings.ssh_port, " for SSH");
         !listening)
