@@ -1,7 +1,8 @@
 // Callers and requests on the web port: a sign-up and purchase through the
 // WebSocket, pages and names that may not call, the TLS offered with a
 // certificate, frames beyond the limit, a thousand connections on 32 lines,
-// a caller that never reads, and requests the HTTP listener must refuse. After each, a telnet caller is served at once.
+// a caller that never reads, and requests the HTTP listener must refuse.
+// After each, a telnet caller is served at once.
 #include "hostile_fixture.h"
 #include "tls_probe.h"
 #include "ws_client.h"
