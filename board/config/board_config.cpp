@@ -127,6 +127,12 @@ key = ""
 # Pages besides the board's own that may open a call, by origin
 # ("https://bbs.example.org" when a proxy serves the board under that name).
 origins = []
+# The names the board answers to: a call whose Host header names another is
+# refused (a page of another site may have pointed its name at this address).
+# A name without a port stands for itself with or without the web port.
+# Empty: the address above, localhost, 127.0.0.1 and [::1]. Behind a proxy,
+# the public name (["bbs.example.org"]).
+hosts = []
 # Whether the status page shows the user-ids of the callers on line.
 user_ids = false
 # Where the installation keeps xterm.js (Debian: node-xterm, libjs-xterm).

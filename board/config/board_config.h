@@ -56,6 +56,7 @@ struct Settings {
     std::string web_certificate;         // PEM files for HTTPS; both or neither
     std::string web_key;
     std::vector<std::string> web_origins;  // pages allowed to call besides the board's own
+    std::vector<std::string> web_hosts;    // names a call may be sent to; empty: the defaults
     bool web_user_ids = false;             // the status page names the callers on line
     std::string xterm_modules = "/usr/share/nodejs/xterm/lib";  // the terminal, as modules
     std::string xterm_files = "/usr/share/javascript/xterm";    // its style and fit add-on

@@ -4,7 +4,9 @@
 #include "accounts/keys.h"
 #include "core/ip_network.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -13,6 +15,32 @@ namespace board::config {
 namespace {
 
 using Read = std::function<std::string(const toml::node&, Settings&)>;
+
+// "name" of letters, digits, '-' and '.', or "[IPv6]"; then ":port" or not.
+bool valid_host(std::string_view h) {
+    std::size_t end = 0;
+    if (h.starts_with('[')) {
+        end = h.find(']');
+        if (end == std::string_view::npos || end < 3) return false;
+        in6_addr buffer{};
+        if (inet_pton(AF_INET6, std::string(h.substr(1, end - 1)).c_str(), &buffer) != 1)
+            return false;
+        ++end;
+    } else {
+        while (end < h.size() &&
+               (std::isalnum(static_cast<unsigned char>(h[end])) || h[end] == '-' || h[end] == '.'))
+            ++end;
+        if (end == 0) return false;
+    }
+    if (end == h.size()) return true;
+    const std::string_view port = h.substr(end + 1);
+    if (h[end] != ':' || port.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return false;
+    const int number = std::stoi(std::string(port));
+    return number >= 1 && number <= 65535;
+}
 
 template <class T> Read integer(T Settings::*field, T low, T high) {
     return [=](const toml::node& n, Settings& s) -> std::string {
@@ -60,6 +88,25 @@ Read origin_list(std::vector<std::string> Settings::*field) {
             origins.push_back(*v);
         }
         s.*field = std::move(origins);
+        return {};
+    };
+}
+
+// A list of host names as a Host header has them: "name", "name:port",
+// "1.2.3.4", "[::1]", "[::1]:port".
+Read host_list(std::vector<std::string> Settings::*field) {
+    return [=](const toml::node& n, Settings& s) -> std::string {
+        const toml::array* list = n.as_array();
+        const char* why = "must be a list of host names in quotes, each with or without a port "
+                          "([\"bbs.example.org\", \"[::1]:8080\"])";
+        if (list == nullptr) return why;
+        std::vector<std::string> hosts;
+        for (const toml::node& item : *list) {
+            auto v = item.value_exact<std::string>();
+            if (!v || !valid_host(*v)) return why;
+            hosts.push_back(*v);
+        }
+        s.*field = std::move(hosts);
         return {};
     };
 }
@@ -186,6 +233,7 @@ std::span<const SettingKey> setting_keys() {
         {"web", "certificate", text(&S::web_certificate)},
         {"web", "key", text(&S::web_key)},
         {"web", "origins", origin_list(&S::web_origins)},
+        {"web", "hosts", host_list(&S::web_hosts)},
         {"web", "user_ids", boolean(&S::web_user_ids)},
         {"web", "xterm_modules", text(&S::xterm_modules)},
         {"web", "xterm_files", text(&S::xterm_files)},

@@ -5,6 +5,7 @@
 #include "host/board.h"
 #include "lines/connection_source.h"
 #include "lines/hall.h"
+#include "ssh/algorithms.h"
 #include "ssh/host_key.h"
 #include "ssh/ssh_line.h"
 
@@ -49,6 +50,7 @@ Status FrontEnd::listen(const boost::asio::ip::address& address) {
         const std::string key_path = key->path.string();
         if (ssh_bind_options_set(bind_, SSH_BIND_OPTIONS_HOSTKEY, key_path.c_str()) != SSH_OK)
             return failure(key_path + ": " + ssh_get_error(bind_));
+        if (Status offered = offer_current_algorithms(bind_); !offered) return offered;
         log_event("SSH host key %s", key->fingerprint.c_str());
     }
     if (Status listening = listeners_.listen(address, parts_.settings.ssh_port, " for SSH");

@@ -2,8 +2,10 @@
 
 #include "core/log_line.h"
 #include "lines/connection_source.h"
+#include "web/host_names.h"
 #include "web/http_session.h"
 #include "web/shared.h"
+#include "web/tls_context.h"
 #include "web/xterm_bundle.h"
 
 #include <fstream>
@@ -31,9 +33,19 @@ Status FrontEnd::listen(const boost::asio::ip::address& address) {
         if (Status ready = prepare(); !ready) return ready;
         prepared_ = true;
     }
-    if (Status listening = listeners_.listen(address, shared_->settings.web_port, " for the web");
-        !listening)
+    const config::Settings& s = shared_->settings;
+    if (Status listening = listeners_.listen(address, s.web_port, " for the web"); !listening)
         return listening;
+    // The names a call may go to: board.toml's, or each listening address's own.
+    CallOrigins& origins = shared_->call_origins;
+    if (!s.web_hosts.empty())
+        origins.hosts = s.web_hosts;
+    else
+        for (std::string& name : default_host_names(lines::host_text(address)))
+            origins.hosts.push_back(std::move(name));
+    origins.port = port();
+    origins.https = tls();
+    origins.listed = s.web_origins;
     log_event("web on %s://%s:%u/", tls() ? "https" : "http", lines::host_text(address).c_str(),
               static_cast<unsigned>(port()));
     return {};
@@ -57,19 +69,11 @@ Status FrontEnd::prepare() {
     if (s.web_certificate.empty() != s.web_key.empty())
         return failure("board.toml: [web] certificate and key go together: both or neither");
     if (!s.web_certificate.empty()) {
-        namespace ssl = boost::asio::ssl;
-        shared_->tls.emplace(ssl::context::tls_server);
-        auto& tls = *shared_->tls;
-        tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                        ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
-                        ssl::context::single_dh_use);
-        const auto cert = in_data_dir(data_dir, s.web_certificate);
-        const auto key = in_data_dir(data_dir, s.web_key);
-        boost::system::error_code ec;
-        tls.use_certificate_chain_file(cert.string(), ec);
-        if (ec) return failure("web: " + cert.string() + ": " + ec.message());
-        tls.use_private_key_file(key.string(), ssl::context::pem, ec);
-        if (ec) return failure("web: " + key.string() + ": " + ec.message());
+        shared_->tls.emplace(boost::asio::ssl::context::tls_server);
+        if (Status ready = set_up_tls(*shared_->tls, in_data_dir(data_dir, s.web_certificate),
+                                      in_data_dir(data_dir, s.web_key));
+            !ready)
+            return ready;
     }
     return {};
 }

@@ -21,4 +21,9 @@ Response page_response(unsigned version, bool keep_alive, bool head, std::string
 // 4xx and 5xx: a line of text.
 Response error_response(unsigned version, unsigned status, std::string_view text);
 
+// What every HTTPS answer carries besides: browsers are to keep to HTTPS for
+// this board for a year.
+constexpr const char* HSTS_HEADER = "Strict-Transport-Security";
+constexpr const char* HSTS_VALUE = "max-age=31536000";
+
 }  // namespace board::web

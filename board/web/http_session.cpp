@@ -5,6 +5,7 @@
 #include "host/board.h"
 #include "lines/hall.h"
 #include "web/forwarded.h"
+#include "web/host_names.h"
 #include "web/http_response.h"
 #include "web/origin.h"
 #include "web/routes.h"
@@ -129,14 +130,20 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         return error_response(v, 404, "Not found");
     }
 
-    // A call: the board's own page (or a listed one), a WebSocket upgrade, a
-    // free line; then the connection is the caller's line.
+    // A call: a WebSocket upgrade sent to a name the board answers to, from
+    // the board's own page (or a listed one), a free line; then the
+    // connection is the caller's line.
     void call(http::request<http::string_body> req) {
         Shared& s = *shared_;
         if (!beast::websocket::is_upgrade(req))
             return send(error_response(req.version(), 400, "A WebSocket is expected here"));
-        if (!origin_allowed(view(req[http::field::origin]), view(req[http::field::host]),
-                            s.settings.web_origins)) {
+        const std::string_view host = view(req[http::field::host]);
+        if (!host_listed(host, s.call_origins.hosts, s.call_origins.port)) {
+            log_event("web call from %s refused: host %s", address_.c_str(),
+                      std::string(host.substr(0, 100)).c_str());
+            return send(error_response(req.version(), 403, "This board has no such name"));
+        }
+        if (!origin_allowed(view(req[http::field::origin]), s.call_origins)) {
             log_event("web call from %s refused: origin %s", address_.c_str(),
                       std::string(view(req[http::field::origin]).substr(0, 100)).c_str());
             return send(error_response(req.version(), 403, "This page may not call the board"));
@@ -158,6 +165,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
 
     void send(Response res) {
         response_ = std::move(res);
+        if constexpr (std::is_same_v<Stream, Tls>) response_.set(HSTS_HEADER, HSTS_VALUE);
         auto self = this->shared_from_this();
         http::async_write(stream_, response_, [self](beast::error_code ec, std::size_t) {
             if (ec || !self->response_.keep_alive()) return self->shut();

@@ -1,5 +1,7 @@
 #include "web/origin.h"
 
+#include "web/host_names.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -14,18 +16,17 @@ bool same_text(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-bool origin_allowed(std::string_view origin, std::string_view host,
-                    const std::vector<std::string>& listed) {
+bool origin_allowed(std::string_view origin, const CallOrigins& allowed) {
     if (origin.empty()) return false;
-    for (const auto& allowed : listed)
-        if (same_text(origin, allowed)) return true;
-    // The board's own page: "http://HOST" or "https://HOST", HOST as the
-    // request's Host header has it (a proxy passes it on).
-    for (const std::string_view scheme : {"http://", "https://"}) {
-        if (origin.size() > scheme.size() && same_text(origin.substr(0, scheme.size()), scheme))
-            return !host.empty() && same_text(origin.substr(scheme.size()), host);
-    }
-    return false;
+    for (const auto& listed : allowed.listed)
+        if (same_text(origin, listed)) return true;
+    // The board's own page: its scheme, then a name it answers to. An
+    // https:// page on a plain board (or the other way round) is no page the
+    // board served.
+    const std::string_view scheme = allowed.https ? "https://" : "http://";
+    if (origin.size() <= scheme.size() || !same_text(origin.substr(0, scheme.size()), scheme))
+        return false;
+    return host_listed(origin.substr(scheme.size()), allowed.hosts, allowed.port);
 }
 
 }  // namespace board::web

@@ -1,8 +1,10 @@
 // What the web front end's connections share: what every front end has, the
-// pages' files as read at the start, and the bounds on connections.
+// pages' files as read at the start, who may call, and the bounds on
+// connections.
 #pragma once
 
 #include "lines/front_end.h"
+#include "web/origin.h"
 
 #include <boost/asio/ssl/context.hpp>
 
@@ -23,6 +25,7 @@ struct Shared {
     std::string xterm_script;
     std::string xterm_style;
     std::optional<boost::asio::ssl::context> tls;
+    CallOrigins call_origins;  // the names and pages a call may come by, set when listening
     std::map<std::string, int> open_per_address;  // HTTP connections, not yet a call
     int open = 0;
     bool stopped = false;

@@ -2,6 +2,7 @@
 
 #include "host/board.h"
 #include "lines/cp437.h"
+#include "web/http_response.h"
 #include "web/window_size.h"
 
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -10,6 +11,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <chrono>
+#include <type_traits>
 
 namespace board::web {
 
@@ -39,8 +41,10 @@ template <class Stream> void WebLine<Stream>::start() {
     ws_.set_option(limits);
     ws_.read_message_max(MAX_MESSAGE);
     ws_.auto_fragment(false);
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& res) { res.set(beast::http::field::server, "board"); }));
+    ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
+        res.set(beast::http::field::server, "board");
+        if constexpr (!std::is_same_v<Stream, beast::tcp_stream>) res.set(HSTS_HEADER, HSTS_VALUE);
+    }));
     auto self = this->shared_from_this();
     ws_.async_accept(upgrade_, [self](beast::error_code ec) {
         if (self->closed_) return;

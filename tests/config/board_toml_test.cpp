@@ -66,6 +66,14 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
         {"[web]\norigins = [\"a.example\"]\n", "board.toml:2: origins must be a list"},
         {"[web]\norigins = [\"https://a.example/page\"]\n", "board.toml:2: origins must be a list"},
         {"[web]\norigins = [\"https://\"]\n", "board.toml:2: origins must be a list"},
+        {"[web]\nhosts = \"bbs.example.org\"\n", "board.toml:2: hosts must be a list of host"},
+        {"[web]\nhosts = [\"http://bbs.example.org\"]\n", "board.toml:2: hosts must be a list"},
+        {"[web]\nhosts = [\"bbs.example.org/\"]\n", "board.toml:2: hosts must be a list"},
+        {"[web]\nhosts = [\"bbs.example.org:0\"]\n", "board.toml:2: hosts must be a list"},
+        {"[web]\nhosts = [\"bbs.example.org:\"]\n", "board.toml:2: hosts must be a list"},
+        {"[web]\nhosts = [\"::1\"]\n", "board.toml:2: hosts must be a list"},
+        {"[web]\nhosts = [\"[::g]\"]\n", "board.toml:2: hosts must be a list"},
+        {"[web]\nhosts = [\"\"]\n", "board.toml:2: hosts must be a list"},
         {"[web]\nuser_id = true\n",
          "board.toml:2: unknown key \"user_id\" in [web] (did you mean \"user_ids\"?)"},
         // Of several mistakes, the first in the file.
@@ -92,6 +100,7 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_TRUE(defaults->web_enabled);
     EXPECT_EQ(defaults->web_port, 8080);
     EXPECT_TRUE(defaults->web_origins.empty());
+    EXPECT_TRUE(defaults->web_hosts.empty());  // the listening address, localhost, loopback
     EXPECT_FALSE(defaults->web_user_ids);
     EXPECT_EQ(defaults->addresses, std::vector<std::string>{"127.0.0.1"});
     EXPECT_TRUE(defaults->trusted_proxies.empty());
@@ -103,7 +112,8 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
                        "keys = \"USER, PAYING\"\ncredits = 0\n"
                        "[ssh]\nenabled = false\nport = 2200\n"
                        "[web]\nenabled = false\nport = 8081\nuser_ids = true\n"
-                       "origins = [\"https://bbs.example.org\", \"http://127.0.0.1:9000\"]\n");
+                       "origins = [\"https://bbs.example.org\", \"http://127.0.0.1:9000\"]\n"
+                       "hosts = [\"bbs.example.org\", \"bbs.example.org:8443\", \"[::1]:9000\"]\n");
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_EQ(loaded->cleanup_hour, 7);
     EXPECT_EQ(loaded->cleanup_minute, 5);
@@ -118,6 +128,8 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_TRUE(loaded->web_user_ids);
     EXPECT_EQ(loaded->web_origins,
               (std::vector<std::string>{"https://bbs.example.org", "http://127.0.0.1:9000"}));
+    EXPECT_EQ(loaded->web_hosts,
+              (std::vector<std::string>{"bbs.example.org", "bbs.example.org:8443", "[::1]:9000"}));
 
     const auto proxied =
         load_text(dir, "address = [\"127.0.0.1\", \"::1\", \"fe80::1%lo\"]\n"

@@ -1,12 +1,16 @@
 // Feeds arbitrary bytes to what the web front end decides from a client's
 // words alone: the page's window-size message, the route of a request line's
-// method and target, and the Origin check. The first byte picks the split
-// of the rest into method and target (or origin and host).
+// method and target, and the Host and Origin checks of a call. The first
+// byte picks the split of the rest into method and target (or origin and
+// host), and its low bit whether the board speaks HTTPS.
 #include "fuzz_input.h"
+#include "web/host_names.h"
 #include "web/origin.h"
 #include "web/routes.h"
 #include "web/window_size.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +22,13 @@ using namespace board::web;
 
 namespace {
 using fuzz::check;
+
+bool same_text(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -44,8 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
               "only the known short paths");
     }
     if (r.status == 404) check(r.page == Page::none, "no page when not found");
-    const bool allowed = origin_allowed(method, target, {});
-    if (allowed)
-        check(method.size() > target.size() && !target.empty(), "an origin names its host");
+    // The names and origins a call may come by: the split's two halves as a
+    // Host header and an Origin, the first byte's low bit for HTTPS.
+    const bool https = (data[0] & 1) != 0;
+    const CallOrigins allowed{{"board.example", "[::1]:8080"}, 8080, https, {}};
+    const std::string_view host = target, origin = method;
+    if (host_listed(host, allowed.hosts, allowed.port))
+        check(same_text(host, "board.example") || same_text(host, "board.example:8080") ||
+                  same_text(host, "[::1]:8080"),
+              "only a listed name, with the web port or none");
+    if (origin_allowed(origin, allowed)) {
+        // The board's own page at a listed name, by the scheme it speaks.
+        const std::string scheme = https ? "https://" : "http://";
+        check(same_text(origin, scheme + "board.example") ||
+                  same_text(origin, scheme + "board.example:8080") ||
+                  same_text(origin, scheme + "[::1]:8080"),
+              "only the board's own page, by its own scheme");
+    }
     return 0;
 }

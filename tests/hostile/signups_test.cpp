@@ -59,8 +59,10 @@ TEST_F(HostileTest, ProbingUserIdsAtSignUpEndsTheCall) {
         ++taken;
     EXPECT_EQ(taken, 5u) << c.excerpt();
     EXPECT_NE(seen.find("Too many user-ids tried. Goodbye."), std::string::npos) << c.excerpt();
-    // Each taken answer counted as a failed logon: a quarter second, a half, ...
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 3750ms);
+    // Each taken answer counted as a failed logon: a quarter second, a half,
+    // ... 3.75 s in all (less a little: the board's clock counts whole
+    // milliseconds, and this clock started after the board's).
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 3700ms);
     const std::string audit = command({"audit"}).out;
     std::size_t ended = 0;
     for (std::size_t at = audit.find("Sign-up ended"); at != std::string::npos;

@@ -1,8 +1,10 @@
 // Callers and requests on the web port: a sign-up and purchase through the
-// WebSocket, pages that may not call, frames beyond the limit, a thousand
-// connections on 32 lines, a caller that never reads, and requests the HTTP
-// listener must refuse. After each, a telnet caller is served at once.
+// WebSocket, pages and names that may not call, the TLS offered with a
+// certificate, frames beyond the limit, a thousand connections on 32 lines,
+// a caller that never reads, and requests the HTTP listener must refuse.
+// After each, a telnet caller is served at once.
 #include "hostile_fixture.h"
+#include "tls_probe.h"
 #include "ws_client.h"
 
 #include <arpa/inet.h>
@@ -48,7 +50,9 @@ class WebHostile : public HostileTest {
 // A TCP connection that sends a WebSocket upgrade and reads the status line.
 class RawUpgrade {
   public:
-    RawUpgrade(int port, const std::string& source, const char* origin = nullptr) {
+    // `host` nullptr: "127.0.0.1:PORT", "" none; `origin` nullptr: "http://" and the host.
+    RawUpgrade(int port, const std::string& source, const char* origin = nullptr,
+               const char* host = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in from{};
         from.sin_family = AF_INET;
@@ -59,9 +63,10 @@ class RawUpgrade {
         to.sin_port = htons(static_cast<uint16_t>(port));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return;
-        const std::string host = "127.0.0.1:" + std::to_string(port);
-        const std::string origin_sent = origin ? origin : "http://" + host;
-        const std::string req = "GET /ws HTTP/1.1\r\nHost: " + host +
+        const std::string host_sent = host ? host : "127.0.0.1:" + std::to_string(port);
+        const std::string origin_sent = origin ? origin : "http://" + host_sent;
+        const std::string req = "GET /ws HTTP/1.1" +
+                                (host_sent.empty() ? "" : "\r\nHost: " + host_sent) +
                                 (origin_sent.empty() ? "" : "\r\nOrigin: " + origin_sent) +
                                 "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
@@ -139,6 +144,133 @@ TEST_F(WebHostile, OnlyTheBoardsOwnPageOrAListedOneMayCall) {
         } else {
             EXPECT_EQ(RawUpgrade(web(), "127.0.0.1", k.origin).status(5s), "403") << k.origin;
         }
+    }
+    expect_board_unharmed();
+}
+
+// A page of another site whose name was pointed at the board's address
+// (DNS rebinding) sends the board its own name as Host and Origin: no call.
+// The board's own page calls at any name it answers to by default, by the
+// scheme it speaks.
+TEST_F(WebHostile, ACallMustNameTheBoardAndComeFromItsOwnPage) {
+    const std::string p = std::to_string(web());
+    struct Case {
+        std::string host, origin;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"evil.example:" + p, "http://evil.example:" + p, "403"},  // rebinding
+        {"evil.example:" + p, "http://127.0.0.1:" + p, "403"},
+        {"127.0.0.1:" + p, "http://evil.example:" + p, "403"},
+        {"", "http://127.0.0.1:" + p, "403"},  // no Host at all
+        {"127.0.0.1:" + p + ".evil.example", "http://127.0.0.1:" + p + ".evil.example", "403"},
+        {"127.0.0.1:1", "http://127.0.0.1:1", "403"},         // another port
+        {"127.0.0.1:" + p, "https://127.0.0.1:" + p, "403"},  // no HTTPS page on plain HTTP
+        {"127.0.0.1:" + p, "http://127.0.0.1:" + p, "101"},
+        {"LocalHost:" + p, "http://localhost:" + p, "101"},
+        {"[::1]:" + p, "http://[::1]:" + p, "101"},
+        {"localhost", "http://localhost", "101"},  // the default port, left out
+        {"127.0.0.1:" + p, "http://localhost:" + p, "101"},
+    };
+    for (const Case& k : cases) {
+        RawUpgrade call(web(), "127.0.0.1", k.origin.c_str(), k.host.c_str());
+        EXPECT_EQ(call.status(5s), k.status) << k.host << " " << k.origin;
+    }
+    const std::string log = board_.server_log();
+    EXPECT_NE(log.find("refused: host evil.example:" + p), std::string::npos) << log;
+    EXPECT_NE(log.find("refused: origin https://127.0.0.1:" + p), std::string::npos) << log;
+    expect_board_unharmed();
+}
+
+// A board behind a proxy lists its public name: that name calls, the
+// defaults no longer do.
+class WebHostileNamed : public WebHostile {
+  protected:
+    void configure() override {
+        WebHostile::configure();
+        board_.set_option("hosts", "[\"bbs.example.org\"]");
+    }
+};
+
+TEST_F(WebHostileNamed, OnlyTheListedNameCalls) {
+    const std::string p = std::to_string(web());
+    EXPECT_EQ(
+        RawUpgrade(web(), "127.0.0.1", "http://bbs.example.org", "bbs.example.org").status(5s),
+        "101");
+    EXPECT_EQ(
+        RawUpgrade(web(), "127.0.0.1", "https://bbs.example.org", ("BBS.example.org:" + p).c_str())
+            .status(5s),
+        "101");  // listed in origins
+    EXPECT_EQ(RawUpgrade(web(), "127.0.0.1").status(5s), "403");
+    EXPECT_EQ(
+        RawUpgrade(web(), "127.0.0.1", "http://bbs.example.org", "bbs.example.org:8443").status(5s),
+        "403");
+    expect_board_unharmed();
+}
+
+// With a certificate: TLS 1.2 and 1.3 only, TLS 1.2 with forward-secret AEAD
+// suites alone, and every answer tells the browser to keep to HTTPS.
+class WebHttps : public WebHostile {
+  protected:
+    void configure() override {
+        WebHostile::configure();
+        ASSERT_TRUE(make_certificate(board_.data_dir(), "web"));
+        board_.set_option("certificate", "\"web.crt\"");
+        board_.set_option("key", "\"web.key\"");
+    }
+};
+
+TEST_F(WebHttps, OnlyCurrentTlsIsSpoken) {
+    struct Case {
+        const char* options;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"-tls1_3", true},
+        {"-tls1_2", true},
+        {"-tls1_2 -cipher ECDHE-RSA-CHACHA20-POLY1305", true},
+        {"-tls1_2 -cipher AES128-SHA", false},            // static RSA, CBC
+        {"-tls1_2 -cipher AES128-GCM-SHA256", false},     // static RSA, AEAD
+        {"-tls1_2 -cipher ECDHE-RSA-AES128-SHA", false},  // CBC
+        {"-tls1_2 -cipher DHE-RSA-AES128-GCM-SHA256", false},
+        {"-tls1_1 -cipher DEFAULT@SECLEVEL=0", false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(s_client_connects(web(), k.options), k.connects) << k.options;
+    expect_board_unharmed();
+}
+
+TEST_F(WebHttps, EveryAnswerCarriesStrictTransportSecurity) {
+    const std::string p = std::to_string(web());
+    const std::string host = "Host: 127.0.0.1:" + p + "\r\nConnection: close\r\n";
+    const std::string upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Version: 13\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"page", "GET / HTTP/1.1\r\n" + host + "\r\n", " 200 "},
+        {"not found", "GET /secret HTTP/1.1\r\n" + host + "\r\n", " 404 "},
+        {"call from the HTTPS page",
+         "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nOrigin: https://127.0.0.1:" + p +
+             "\r\n" + upgrade + "\r\n",
+         " 101 "},
+        {"call from a plain page",
+         "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + p + "\r\nOrigin: http://127.0.0.1:" + p + "\r\n" +
+             upgrade + "\r\n",
+         " 403 "},
+    };
+    for (const Case& k : cases) {
+        const std::string head = https_answer_head(web(), k.request);
+        EXPECT_EQ(head.substr(8, 5), k.status) << k.name << ":\n" << head;
+        EXPECT_NE(head.find("\r\nStrict-Transport-Security: max-age=31536000\r\n"),
+                  std::string::npos)
+            << k.name << ":\n"
+            << head;
     }
     expect_board_unharmed();
 }
@@ -250,6 +382,7 @@ TEST_F(WebHostile, TheListenerAnswersOnlyWhatItKnows) {
         auto a = http_request(web(), k.request);
         EXPECT_EQ(a.status, k.status) << k.name;
         EXPECT_EQ(a.headers.count("server"), 0u) << k.name;
+        EXPECT_EQ(a.headers.count("strict-transport-security"), 0u) << k.name;
         EXPECT_EQ(a.headers["x-content-type-options"], "nosniff") << k.name;
         EXPECT_NE(a.headers["content-security-policy"].find("default-src 'none'"),
                   std::string::npos)

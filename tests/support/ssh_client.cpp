@@ -28,7 +28,7 @@ bool SshClient::start(const SshCall& call, int width, int height) {
                              std::string("StrictHostKeyChecking=") +
                                  (call.accept_new_host ? "accept-new" : "yes"),
                              "-o", "BatchMode=no", "-o", "ConnectTimeout=10", "-o",
-                             "LogLevel=ERROR", call.pty ? "-tt" : "-T"});
+                             "LogLevel=" + call.log_level, call.pty ? "-tt" : "-T"});
     if (call.identity.empty())
         args.insert(args.end(), {"-o", "PubkeyAuthentication=no"});
     else

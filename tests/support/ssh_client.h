@@ -23,6 +23,7 @@ struct SshCall {
     bool pty = true;                    // -tt, or -T
     std::string term = "xterm";         // the terminal type the pty reports
     std::string source;                 // a loopback address to call from
+    std::string log_level = "ERROR";    // INFO shows why a negotiation failed
     std::vector<std::string> options;   // more ssh options, before the host
     std::vector<std::string> command;   // after the host (an exec request)
 };
