@@ -5,13 +5,14 @@
 
 namespace board::web {
 
-namespace {
 bool same_text(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
+
+namespace {
 
 // Whether a listed entry names its port: "name:80", "[::1]:80", not "[::1]".
 bool has_port(std::string_view entry) {

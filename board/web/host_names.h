@@ -9,6 +9,9 @@
 
 namespace board::web {
 
+// Whether two texts are the same, letter case aside (host names, schemes).
+bool same_text(std::string_view a, std::string_view b);
+
 // The names when board.toml lists none: the listening address as a URL has
 // it ("127.0.0.1", "[::1]"), localhost and the loopback addresses.
 std::vector<std::string> default_host_names(std::string_view listening);

@@ -2,19 +2,7 @@
 
 #include "web/host_names.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace board::web {
-
-namespace {
-bool same_text(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-}  // namespace
 
 bool origin_allowed(std::string_view origin, const CallOrigins& allowed) {
     if (origin.empty()) return false;
