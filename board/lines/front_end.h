@@ -23,6 +23,7 @@ namespace board::lines {
 
 class Hall;
 class PasswordPool;
+class RefusalLog;
 
 // What every front end and its lines need, owned by the server.
 struct FrontEndParts {
@@ -32,6 +33,7 @@ struct FrontEndParts {
     sessions::Guards& guards;          // the logon throttle and the sign-up limit
     PasswordPool& passwords;           // password work off the loop's thread
     Hall& hall;                        // connections not yet logged on, by address
+    RefusalLog& refusals;              // connections turned away, logged once a minute a place
     LineSlots slots;
     std::filesystem::path data_dir;  // the front end's own files (host key, certificate)
 };

@@ -45,6 +45,7 @@ Server::Server(Board& board, config::Settings& settings, std::filesystem::path d
              guards_,
              passwords_,
              hall_,
+             refusals_,
              {[this] { return free_line(); },
               [this](int ch, std::shared_ptr<lines::Line> line) {
                   lines_[static_cast<std::size_t>(ch)] = std::move(line);

@@ -10,6 +10,7 @@
 #include "lines/hall.h"
 #include "lines/line.h"
 #include "lines/password_pool.h"
+#include "lines/refusal_log.h"
 #include "sessions/guards.h"
 
 #include <boost/asio/io_context.hpp>
@@ -91,6 +92,7 @@ class Server : public control::LiveBoard {
     sessions::Guards guards_;
     lines::PasswordPool passwords_;
     lines::Hall hall_;
+    lines::RefusalLog refusals_;
     lines::FrontEndParts parts_;
     std::unique_ptr<control::ControlSocket> control_;
     // The front ends outlive the lines, which may hold on to what they share.

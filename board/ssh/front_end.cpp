@@ -5,6 +5,7 @@
 #include "host/board.h"
 #include "lines/connection_source.h"
 #include "lines/hall.h"
+#include "lines/refusal_log.h"
 #include "ssh/algorithms.h"
 #include "ssh/host_key.h"
 #include "ssh/ssh_line.h"
@@ -89,10 +90,12 @@ void FrontEnd::take(boost::asio::ip::tcp::socket socket, const std::string& addr
     // before anything is read or kept.
     if (line < 0 || (*handshakes_)[address] >= HANDSHAKES_PER_ADDRESS) {
         if ((*handshakes_)[address] == 0) handshakes_->erase(address);
+        parts_.refusals.refused(address, "SSH",
+                                line < 0 ? "no room to log on" : "too many handshakes from there");
         return;
     }
     auto ticket = parts_.hall.enter(address);
-    if (!ticket) return;
+    if (!ticket) return parts_.refusals.refused(address, "SSH", "too many logging on from there");
     socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
     ssh_session session = ssh_new();
     if (!session) return;

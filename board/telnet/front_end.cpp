@@ -2,6 +2,7 @@
 
 #include "lines/connection_source.h"
 #include "lines/hall.h"
+#include "lines/refusal_log.h"
 #include "telnet/telnet_line.h"
 
 #include <boost/asio/write.hpp>
@@ -53,9 +54,15 @@ void refuse(boost::asio::ip::tcp::socket& socket, const std::string& text) {
 
 void FrontEnd::take(boost::asio::ip::tcp::socket socket, std::string address) {
     const int line = parts_.slots.free_line();
-    if (line < 0) return refuse(socket, "All lines are busy. Please call again later.");
+    if (line < 0) {
+        parts_.refusals.refused(address, "telnet", "no room to log on");
+        return refuse(socket, "All lines are busy. Please call again later.");
+    }
     auto ticket = parts_.hall.enter(address);
-    if (!ticket) return refuse(socket, lines::Hall::REFUSED);
+    if (!ticket) {
+        parts_.refusals.refused(address, "telnet", "too many logging on from there");
+        return refuse(socket, lines::Hall::REFUSED);
+    }
     boost::system::error_code ec;
     socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
     auto caller = std::make_shared<TelnetLine>(std::move(socket), parts_, line, std::move(address),

@@ -4,6 +4,7 @@
 #include "core/log_line.h"
 #include "host/board.h"
 #include "lines/hall.h"
+#include "lines/refusal_log.h"
 #include "web/forwarded.h"
 #include "web/host_names.h"
 #include "web/http_response.h"
@@ -149,11 +150,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
             return send(error_response(req.version(), 403, "This page may not call the board"));
         }
         const int line = s.parts.slots.free_line();
-        if (line < 0)
+        if (line < 0) {
+            s.parts.refusals.refused(address_, "web call", "no room to log on");
             return send(
                 error_response(req.version(), 503, "All lines are busy. Please call again later."));
+        }
         auto ticket = s.parts.hall.enter(address_);
-        if (!ticket) return send(error_response(req.version(), 503, lines::Hall::REFUSED));
+        if (!ticket) {
+            s.parts.refusals.refused(address_, "web call", "too many logging on from there");
+            return send(error_response(req.version(), 503, lines::Hall::REFUSED));
+        }
         boost::system::error_code ignored;
         beast::get_lowest_layer(stream_).socket().set_option(boost::asio::ip::tcp::no_delay(true),
                                                              ignored);

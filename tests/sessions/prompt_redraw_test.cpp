@@ -7,6 +7,7 @@
 #include "accounts/passwords.h"
 #include "lines/front_end.h"
 #include "lines/password_pool.h"
+#include "lines/refusal_log.h"
 #include "plain_messages.h"
 #include "telnet/telnet_line.h"
 #include "test_board.h"
@@ -95,7 +96,9 @@ struct TelnetCaller {
     board::config::Settings settings;
     board::sessions::Guards guards{settings};
     board::lines::Hall hall{settings.connections_per_address};
-    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool, hall, {}, {}};
+    board::lines::RefusalLog refusals;
+    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool,
+                                      hall, refusals,  {},       {}};
     std::shared_ptr<board::telnet::TelnetLine> line;
     VirtualScreen screen;
     std::string seen;  // everything the line was sent

@@ -8,6 +8,7 @@
 #include "accounts/passwords.h"
 #include "lines/front_end.h"
 #include "lines/password_pool.h"
+#include "lines/refusal_log.h"
 #include "plain_messages.h"
 #include "telnet/telnet_line.h"
 #include "test_board.h"
@@ -120,7 +121,9 @@ struct TelnetLine {
     board::config::Settings settings;
     board::sessions::Guards guards{settings};
     board::lines::Hall hall{settings.connections_per_address};
-    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool, hall, {}, {}};
+    board::lines::RefusalLog refusals;
+    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool,
+                                      hall, refusals,  {},       {}};
     std::unique_ptr<tcp::socket> client;
     std::shared_ptr<board::telnet::TelnetLine> line;
     testing_support::VirtualScreen screen;
