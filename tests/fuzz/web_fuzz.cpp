@@ -23,7 +23,8 @@ using namespace board::web;
 namespace {
 using fuzz::check;
 
-bool same_text(std::string_view a, std::string_view b) {
+// The property's own case-blind compare, apart from the code it checks.
+bool same_letters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
@@ -61,15 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const CallOrigins allowed{{"board.example", "[::1]:8080"}, 8080, https, {}};
     const std::string_view host = target, origin = method;
     if (host_listed(host, allowed.hosts, allowed.port))
-        check(same_text(host, "board.example") || same_text(host, "board.example:8080") ||
-                  same_text(host, "[::1]:8080"),
+        check(same_letters(host, "board.example") || same_letters(host, "board.example:8080") ||
+                  same_letters(host, "[::1]:8080"),
               "only a listed name, with the web port or none");
     if (origin_allowed(origin, allowed)) {
         // The board's own page at a listed name, by the scheme it speaks.
         const std::string scheme = https ? "https://" : "http://";
-        check(same_text(origin, scheme + "board.example") ||
-                  same_text(origin, scheme + "board.example:8080") ||
-                  same_text(origin, scheme + "[::1]:8080"),
+        check(same_letters(origin, scheme + "board.example") ||
+                  same_letters(origin, scheme + "board.example:8080") ||
+                  same_letters(origin, scheme + "[::1]:8080"),
               "only the board's own page, by its own scheme");
     }
     return 0;
