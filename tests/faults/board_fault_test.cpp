@@ -14,6 +14,7 @@
 #include "forked.h"
 #include "telnet_client.h"
 #include "temp_dir.h"
+#include "text_count.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +51,7 @@ bool looped(const Fault& f) {
     return f.by_default || (all != nullptr && std::strcmp(all, "all") == 0);
 }
 
-std::size_t count_of(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using testing_support::count_of;
 
 std::string audit_log(const fs::path& data) {
     return TempDir::read(data / "AUDIT.LOG");

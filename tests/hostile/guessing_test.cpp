@@ -2,6 +2,7 @@
 // answers: the board slows the guesser and then shuts its address out for a
 // while, and serves other callers meanwhile, the owner of that user-id too.
 #include "hostile_fixture.h"
+#include "text_count.h"
 
 #include <atomic>
 #include <thread>
@@ -18,12 +19,7 @@ constexpr auto kAttack = 4s;  // shorter than the lockout: one lockout's worth o
 const std::string kWrong = "wrong user-id or password";
 const std::string kLocked = "too many failed logons";
 
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using testing_support::count_of;
 
 // The reason of the last refusal in a caller's transcript.
 std::string last_reason(const std::string& transcript) {
@@ -86,11 +82,11 @@ TEST_P(Guessing, EightConnectionsAreSlowedThenShutOutOnceOthersStillServed) {
     // The user-id from that address and the address are each audited once,
     // the guesses not at all, and an id that is nobody's not by its text.
     const std::string audit = command({"audit"}).out;
-    EXPECT_EQ(count(audit, "Logons refused"), 2u) << audit;
-    EXPECT_EQ(count(audit, "address 127.0.0.1"), 1u) << audit;
-    EXPECT_LE(count(audit, "Logon failed"), std::size_t{kLockoutFailures}) << audit;
+    EXPECT_EQ(count_of(audit, "Logons refused"), 2u) << audit;
+    EXPECT_EQ(count_of(audit, "address 127.0.0.1"), 1u) << audit;
+    EXPECT_LE(count_of(audit, "Logon failed"), std::size_t{kLockoutFailures}) << audit;
     if (user == kAlice) {
-        EXPECT_EQ(count(audit, "user-id Alice from 127.0.0.1: 5 failed logons"), 1u) << audit;
+        EXPECT_EQ(count_of(audit, "user-id Alice from 127.0.0.1: 5 failed logons"), 1u) << audit;
     } else {
         EXPECT_EQ(audit.find(user), std::string::npos) << audit;
         EXPECT_EQ(TempDir::read(board_.data_dir() / "AUDIT.LOG").find(user), std::string::npos);

@@ -5,6 +5,7 @@
 // is refused. And a board that listens on two addresses serves on both.
 #include "hostile_fixture.h"
 #include "ssh_client.h"
+#include "text_count.h"
 #include "ws_client.h"
 
 #include <arpa/inet.h>
@@ -26,12 +27,7 @@ const std::string kGuesser = "198.51.100.7";
 const std::string kOther = "198.51.100.8";
 const std::string kLocked = "too many failed logons";
 
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using testing_support::count_of;
 
 // A web caller whose upgrade carries X-Forwarded-For `forwarded` (none when
 // empty), from the loopback address `source`.
@@ -97,7 +93,7 @@ TEST_F(WebProxy, AGuesserBehindTheProxyLocksOutItsOwnAddressOnly) {
     ASSERT_EQ(web_log_on(board_.web_port(), kOther, "127.0.0.1", c), "");
     c.reset();
     const std::string audit = command({"audit"}).out;
-    EXPECT_EQ(count(audit, "address " + kGuesser), 1u) << audit;
+    EXPECT_EQ(count_of(audit, "address " + kGuesser), 1u) << audit;
     EXPECT_NE(audit.find("(" + kOther + "): " + kAlice), std::string::npos) << audit;
     EXPECT_EQ(audit.find("address 127.0.0.1"), std::string::npos) << audit;
     expect_board_unharmed(kLogonChanges);
@@ -109,7 +105,7 @@ TEST_F(WebProxy, AForgedHeaderFromAnUntrustedPeerChangesNothing) {
         board_.web_port(), [](int n) { return "203.0.113." + std::to_string(n + 1); }, "127.0.0.2");
     EXPECT_EQ(tried, kLockoutFailures);
     const std::string audit = command({"audit"}).out;
-    EXPECT_EQ(count(audit, "address 127.0.0.2"), 1u) << audit;
+    EXPECT_EQ(count_of(audit, "address 127.0.0.2"), 1u) << audit;
     EXPECT_EQ(audit.find("203.0.113."), std::string::npos) << audit;
     EXPECT_NE(audit.find("(127.0.0.2): "), std::string::npos) << audit;
     // The proxy's callers are not the untrusted peer's.

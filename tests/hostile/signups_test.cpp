@@ -1,6 +1,7 @@
 // Accounts made in a loop from one address, user-ids probed at sign-up,
 // passwords too long to keep, and the order of the last words a caller reads.
 #include "hostile_fixture.h"
+#include "text_count.h"
 
 namespace hostile {
 namespace {
@@ -53,22 +54,14 @@ TEST_F(HostileTest, ProbingUserIdsAtSignUpEndsTheCall) {
     ASSERT_TRUE(c.send(probes));
     EXPECT_TRUE(c.closed_by_board()) << c.excerpt();
     const std::string& seen = c.transcript();
-    std::size_t taken = 0;
-    for (std::size_t at = seen.find("is taken"); at != std::string::npos;
-         at = seen.find("is taken", at + 1))
-        ++taken;
-    EXPECT_EQ(taken, 5u) << c.excerpt();
+    EXPECT_EQ(testing_support::count_of(seen, "is taken"), 5u) << c.excerpt();
     EXPECT_NE(seen.find("Too many user-ids tried. Goodbye."), std::string::npos) << c.excerpt();
     // Each taken answer counted as a failed logon: a quarter second, a half,
     // ... 3.75 s in all (less a little: the board's clock counts whole
     // milliseconds, and this clock started after the board's).
     EXPECT_GE(std::chrono::steady_clock::now() - started, 3700ms);
     const std::string audit = command({"audit"}).out;
-    std::size_t ended = 0;
-    for (std::size_t at = audit.find("Sign-up ended"); at != std::string::npos;
-         at = audit.find("Sign-up ended", at + 1))
-        ++ended;
-    EXPECT_EQ(ended, 1u) << audit;
+    EXPECT_EQ(testing_support::count_of(audit, "Sign-up ended"), 1u) << audit;
     EXPECT_NE(audit.find("5 user-ids chosen were taken; disconnected"), std::string::npos) << audit;
     expect_board_unharmed();
 }

@@ -3,6 +3,7 @@
 // long as guesses one after another; user-ids probed at sign-up count as
 // failed logons and end the call.
 #include "dialogue.h"
+#include "text_count.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,12 +17,7 @@ using dialogue_testing::FakeIo;
 constexpr int kLines = 48;
 const std::string kGuesser = "192.0.2.66";
 
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using testing_support::count_of;
 
 struct Guessing : Dialogue {
     Guessing() : Dialogue(kLines) { add_with_password("Alice", "sesame-42"); }
@@ -76,11 +72,12 @@ TEST_P(LockedOutGuesser, ShutsOutItsAddressNeverTheOwnerElsewhere) {
         guess(kGuesser, user, "guess-" + std::to_string(i));
         answer_all();
     }
-    EXPECT_EQ(count(audit(), "Logons refused"), 2u) << audit();
-    EXPECT_EQ(count(audit(), "address " + kGuesser + ": 10 failed logons, refused for 900 s"), 1u)
+    EXPECT_EQ(count_of(audit(), "Logons refused"), 2u) << audit();
+    EXPECT_EQ(count_of(audit(), "address " + kGuesser + ": 10 failed logons, refused for 900 s"),
+              1u)
         << audit();
     const std::string id = user == "Alice" ? "user-id Alice" : "an unknown user-id";
-    EXPECT_EQ(count(audit(), id + " from " + kGuesser + ": 10 failed logons, refused for 900 s"),
+    EXPECT_EQ(count_of(audit(), id + " from " + kGuesser + ": 10 failed logons, refused for 900 s"),
               1u)
         << audit();
     EXPECT_EQ(audit().find("Ghost"), std::string::npos) << audit();
@@ -148,7 +145,7 @@ TEST_P(FortyGuesses, TakeAsLongSideBySideAsOneAfterAnother) {
     // seconds apart, for a user-id that is nobody's as for Alice.
     EXPECT_EQ(took, 250 + 500 + 1000 + 2000 + 4000 + 34 * 8000);
     for (const auto& io : ios)
-        EXPECT_EQ(count(io->sent, "wrong user-id or password"), 1u) << io->sent;
+        EXPECT_EQ(count_of(io->sent, "wrong user-id or password"), 1u) << io->sent;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, FortyGuesses,
@@ -160,8 +157,8 @@ TEST_F(Guessing, AGuesserFromManyAddressesIsSlowedAndTheOwnerStillLogsOn) {
         guess("203.0.113." + std::to_string(i), "Alice", "guess-" + std::to_string(i));
     answer_all();
     // Slowed, not refused, and audited once.
-    EXPECT_EQ(count(audit(), "Logons slowed  user-id Alice: 10 failed logons from several "
-                             "addresses, answered up to 8 s apart"),
+    EXPECT_EQ(count_of(audit(), "Logons slowed  user-id Alice: 10 failed logons from several "
+                                "addresses, answered up to 8 s apart"),
               1u)
         << audit();
     EXPECT_EQ(audit().find("Logons refused"), std::string::npos) << audit();
@@ -186,8 +183,9 @@ TEST_F(Guessing, ACallProbingUserIdsAtSignUpIsEndedAndCountsAgainstItsAddress) {
     const int64_t took = answer_all();
     const std::string& seen = ios.back()->sent;
     std::printf("20 probes: %zu found taken in %.2f s of the board's clock\n",
-                count(seen, "that user-id is taken"), static_cast<double>(took) / 1000);
-    EXPECT_EQ(count(seen, "that user-id is taken"), std::size_t(settings.taken_user_ids)) << seen;
+                count_of(seen, "that user-id is taken"), static_cast<double>(took) / 1000);
+    EXPECT_EQ(count_of(seen, "that user-id is taken"), std::size_t(settings.taken_user_ids))
+        << seen;
     EXPECT_NE(seen.find("Too many user-ids tried. Goodbye."), std::string::npos) << seen;
     EXPECT_TRUE(ios.back()->disconnected);
     EXPECT_EQ(s.mode(), Session::Mode::closed);
@@ -206,7 +204,7 @@ TEST_F(Guessing, ACallProbingUserIdsAtSignUpIsEndedAndCountsAgainstItsAddress) {
         probe.line(members[static_cast<std::size_t>(i)]);
         answer_all();
     }
-    EXPECT_EQ(count(audit(), "Logons refused  address " + kGuesser), 1u) << audit();
+    EXPECT_EQ(count_of(audit(), "Logons refused  address " + kGuesser), 1u) << audit();
     Session& refused = call(kGuesser);
     refused.line("NEW");
     EXPECT_EQ(refused.mode(), Session::Mode::user_id);
