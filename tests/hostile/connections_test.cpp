@@ -42,6 +42,27 @@ void settle(Callers& callers, const std::string& prompt, std::chrono::millisecon
     }
 }
 
+// Forty silent connections from one address hold four places in the hall;
+// the rest are told why at once, and a caller from elsewhere logs on.
+TEST_F(HostileTest, OneAddressHoldsItsShareOfTheHall) {
+    Callers callers;
+    int prompts = 0, refused = 0;
+    for (int i = 0; i < 40; ++i) {
+        callers.push_back(std::make_unique<Caller>(board_.port(), "127.4.0.1"));
+        if (callers.back()->expect("User-ID: "))
+            ++prompts;
+        else if (callers.back()->transcript().find(
+                     "Too many calls from your address are logging on.") != std::string::npos &&
+                 callers.back()->closed_by_board(0ms))
+            ++refused;
+    }
+    EXPECT_EQ(prompts, 4);  // connections_per_address
+    EXPECT_EQ(refused, 36);
+    EXPECT_EQ(normal_visit(board_.port(), kAlice, kAlicePassword), "");
+    callers.clear();
+    expect_board_unharmed(kLogonChanges);
+}
+
 TEST_F(HostileTest, AThousandCallersAtOnceFindTheLinesBusy) {
     rlimit r{};
     getrlimit(RLIMIT_NOFILE, &r);
