@@ -1,7 +1,6 @@
 #include "lines/connection_source.h"
 
 #include "core/ip_network.h"
-#include "core/log_line.h"
 #include "lines/proxy_header.h"
 
 #include <boost/asio/read.hpp>
@@ -15,10 +14,10 @@ namespace {
 
 class HeaderRead : public std::enable_shared_from_this<HeaderRead> {
   public:
-    HeaderRead(boost::asio::ip::tcp::socket socket, std::string peer, const char* front_end,
-               Proxied then)
+    HeaderRead(boost::asio::ip::tcp::socket socket, std::string peer, RefusalLog& refusals,
+               const char* front_end, Proxied then)
         : socket_(std::move(socket)), timer_(socket_.get_executor()), peer_(std::move(peer)),
-          front_end_(front_end), then_(std::move(then)) {}
+          refusals_(refusals), front_end_(front_end), then_(std::move(then)) {}
 
     void start() {
         timer_.expires_after(PROXY_HEADER_TIME);
@@ -51,7 +50,7 @@ class HeaderRead : public std::enable_shared_from_this<HeaderRead> {
     void refuse(const char* why) {
         if (done_) return;
         done_ = true;
-        log_event("%s from %s refused: %s", front_end_, peer_.c_str(), why);
+        refusals_.refused(peer_, front_end_, why);
         timer_.cancel();
         boost::system::error_code ec;
         socket_.close(ec);
@@ -60,6 +59,7 @@ class HeaderRead : public std::enable_shared_from_this<HeaderRead> {
     boost::asio::ip::tcp::socket socket_;
     boost::asio::steady_timer timer_;
     std::string peer_;
+    RefusalLog& refusals_;
     const char* front_end_;
     Proxied then_;
     std::string bytes_;
@@ -80,15 +80,16 @@ bool from_trusted_proxy(const boost::asio::ip::tcp::socket& socket,
 }
 
 void read_proxy_header(boost::asio::ip::tcp::socket socket, const config::Settings& settings,
-                       const char* front_end, Proxied then) {
+                       RefusalLog& refusals, const char* front_end, Proxied then) {
     std::string peer = peer_address(socket);
     if (!in_networks(settings.trusted_proxies, peer)) {
-        log_event("%s from %s refused: not a trusted proxy", front_end, peer.c_str());
+        refusals.refused(peer, front_end, "not a trusted proxy");
         boost::system::error_code ec;
         socket.close(ec);
         return;
     }
-    std::make_shared<HeaderRead>(std::move(socket), std::move(peer), front_end, std::move(then))
+    std::make_shared<HeaderRead>(std::move(socket), std::move(peer), refusals, front_end,
+                                 std::move(then))
         ->start();
 }
 

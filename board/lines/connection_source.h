@@ -6,6 +6,7 @@
 #pragma once
 
 #include "config/board_config.h"
+#include "lines/refusal_log.h"
 
 #include <boost/asio/ip/tcp.hpp>
 
@@ -30,9 +31,9 @@ using Proxied = std::function<void(boost::asio::ip::tcp::socket socket, std::str
 // Reads the PROXY header and hands the socket on with the caller's address
 // (the proxy's own for its own connections). A peer that is not a trusted
 // proxy, or a header that is not one or does not come in time, closes the
-// connection with a line in the log naming `front_end` ("telnet") and the
-// peer; `then` is not called.
+// connection and tells `refusals` (which logs the peer once a minute, naming
+// `front_end`, "telnet"); `then` is not called.
 void read_proxy_header(boost::asio::ip::tcp::socket socket, const config::Settings& settings,
-                       const char* front_end, Proxied then);
+                       RefusalLog& refusals, const char* front_end, Proxied then);
 
 }  // namespace board::lines

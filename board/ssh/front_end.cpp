@@ -77,7 +77,7 @@ void FrontEnd::accepted(boost::asio::ip::tcp::socket socket) {
         if (ec) return;  // gone already
         return take(std::move(socket), remote.address().to_string());
     }
-    lines::read_proxy_header(std::move(socket), parts_.settings, "SSH",
+    lines::read_proxy_header(std::move(socket), parts_.settings, parts_.refusals, "SSH",
                              [this](boost::asio::ip::tcp::socket s, const std::string& address) {
                                  if (!stopped_) take(std::move(s), address);
                              });

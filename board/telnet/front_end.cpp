@@ -35,7 +35,7 @@ void FrontEnd::accepted(boost::asio::ip::tcp::socket socket) {
         std::string address = lines::peer_address(socket);
         return take(std::move(socket), std::move(address));
     }
-    lines::read_proxy_header(std::move(socket), parts_.settings, "telnet",
+    lines::read_proxy_header(std::move(socket), parts_.settings, parts_.refusals, "telnet",
                              [this](boost::asio::ip::tcp::socket s, std::string address) {
                                  if (!stopped_) take(std::move(s), std::move(address));
                              });

@@ -140,13 +140,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
             return send(error_response(req.version(), 400, "A WebSocket is expected here"));
         const std::string_view host = view(req[http::field::host]);
         if (!host_listed(host, s.call_origins.hosts, s.call_origins.port)) {
-            log_event("web call from %s refused: host %s", address_.c_str(),
-                      std::string(host.substr(0, 100)).c_str());
+            s.parts.refusals.refused(address_, "web call",
+                                     "host " + std::string(host.substr(0, 100)));
             return send(error_response(req.version(), 403, "This board has no such name"));
         }
         if (!origin_allowed(view(req[http::field::origin]), s.call_origins)) {
-            log_event("web call from %s refused: origin %s", address_.c_str(),
-                      std::string(view(req[http::field::origin]).substr(0, 100)).c_str());
+            s.parts.refusals.refused(
+                address_, "web call",
+                "origin " + std::string(view(req[http::field::origin]).substr(0, 100)));
             return send(error_response(req.version(), 403, "This page may not call the board"));
         }
         const int line = s.parts.slots.free_line();
@@ -199,6 +200,22 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         counted_.reset();
     }
 
+    void log_malformed(const char* header) {
+        const auto now = std::chrono::steady_clock::now();
+        auto [it, fresh] = shared_->malformed_from.try_emplace(peer_, Shared::Malformed{now});
+        if (!fresh && now - it->second.since < std::chrono::minutes(1)) {
+            ++it->second.more;
+            return;
+        }
+        const std::string more = it->second.more > 0 ? " (and " + std::to_string(it->second.more) +
+                                                           " more since the last line)"
+                                                     : "";
+        it->second = Shared::Malformed{now};
+        log_event("web request from proxy %s: its %s header is malformed; taken as the "
+                  "proxy's own%s",
+                  peer_.c_str(), header, more.c_str());
+    }
+
     // A trusted proxy's request: its caller is the one the proxy names (the
     // proxy itself, with a line in the log, when its header is malformed).
     // False when that caller has too many requests under way already.
@@ -218,9 +235,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         std::string caller = peer_;
         if (f.kind == ForwardedFor::Kind::address) caller = f.address;
         if (f.kind == ForwardedFor::Kind::malformed)
-            log_event("web request from proxy %s: its %s header is malformed; taken as the "
-                      "proxy's own",
-                      peer_.c_str(), forwarded.empty() ? "X-Forwarded-For" : "Forwarded");
+            log_malformed(forwarded.empty() ? "X-Forwarded-For" : "Forwarded");
         if (counted_ != caller) {
             uncount();
             const auto it = shared_->open_per_address.find(caller);

@@ -8,6 +8,7 @@
 
 #include <boost/asio/ssl/context.hpp>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +30,14 @@ struct Shared {
     std::map<std::string, int> open_per_address;  // HTTP connections, not yet a call
     int open = 0;
     bool stopped = false;
+
+    // A trusted proxy that sends malformed headers is logged once a minute,
+    // with the count of those since: since when, and how many more.
+    struct Malformed {
+        std::chrono::steady_clock::time_point since;
+        int more = 0;
+    };
+    std::map<std::string, Malformed> malformed_from;  // by proxy: only trusted ones, so few
 };
 
 }  // namespace board::web

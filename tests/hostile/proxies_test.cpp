@@ -122,9 +122,14 @@ TEST_F(WebProxy, AMalformedHeaderFromTheProxyIsTheProxysOwnAddress) {
     ASSERT_TRUE(c->send_line("Nobody") && c->expect("Password: "));
     ASSERT_TRUE(c->send_line("guess") && c->expect("Logon refused:", 20s));
     c.reset();
+    // The proxy's next such request is counted, not logged again.
+    c = web_caller(board_.web_port(), "junk");
+    ASSERT_TRUE(c);
+    c.reset();
     const std::string audit = command({"audit"}).out;
     EXPECT_NE(audit.find("(127.0.0.1)"), std::string::npos) << audit;
-    EXPECT_NE(board_.server_log().find("X-Forwarded-For header is malformed"), std::string::npos)
+    EXPECT_EQ(testing_support::count_of(board_.server_log(), "X-Forwarded-For header is malformed"),
+              1u)
         << board_.server_log();
     expect_board_unharmed();
 }
@@ -174,7 +179,9 @@ class TcpProxy : public HostileTest {
   protected:
     void configure() override {
         board_.serve_ssh();
-        board_.set_option("trusted_proxies", "[\"127.0.0.1\"]");
+        // The relay's address, and one of its own for each refused case.
+        board_.set_option("trusted_proxies",
+                          "[\"127.0.0.1\", \"127.0.0.3\", \"127.0.0.4\", \"127.0.0.5\"]");
         board_.set_option("proxy_protocol", "true");  // telnet's and [ssh]'s
     }
     // A telnet call through the proxy for a caller the header names.
@@ -215,9 +222,10 @@ TEST_F(TcpProxy, AConnectionWithoutAValidHeaderIsRefused) {
     };
     const Case cases[] = {
         {"a caller typing", "127.0.0.1", "Alice\r\n"},
-        {"telnet negotiation", "127.0.0.1", "\xff\xfd\x01"},
-        {"a header cut short, then nothing", "127.0.0.1", "PROXY TCP4 1.2"},
-        {"silence", "127.0.0.1", ""},
+        {"telnet negotiation", "127.0.0.3", "\xff\xfd\x01"},
+        {"a header cut short, then nothing", "127.0.0.4", "PROXY TCP4 1.2"},
+        {"silence", "127.0.0.5", ""},
+        {"silence again from the same place", "127.0.0.5", ""},
         {"a header from an untrusted peer", "127.0.0.2",
          "PROXY TCP4 " + kGuesser + " 127.0.0.1 40000 2323\r\n"},
     };
@@ -228,9 +236,14 @@ TEST_F(TcpProxy, AConnectionWithoutAValidHeaderIsRefused) {
         EXPECT_TRUE(c.closed_by_board(10s));
         EXPECT_EQ(c.transcript().find("User-ID"), std::string::npos) << c.excerpt();
     }
-    EXPECT_NE(board_.server_log().find("telnet from 127.0.0.2 refused: not a trusted proxy"),
-              std::string::npos);
-    EXPECT_NE(board_.server_log().find("refused: no PROXY header in time"), std::string::npos);
+    // Logged once a place and minute: the second silence only counted.
+    const std::string log = board_.server_log();
+    EXPECT_NE(log.find("telnet from 127.0.0.2 refused: not a trusted proxy"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("telnet from 127.0.0.3 refused: no valid PROXY header"), std::string::npos)
+        << log;
+    EXPECT_EQ(testing_support::count_of(log, "from 127.0.0.5 refused: no PROXY header in time"), 1u)
+        << log;
     EXPECT_TRUE(wait_for_lines(0)) << who();
 }
 

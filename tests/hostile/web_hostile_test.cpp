@@ -4,6 +4,7 @@
 // a caller that never reads, and requests the HTTP listener must refuse.
 // After each, a telnet caller is served at once.
 #include "hostile_fixture.h"
+#include "text_count.h"
 #include "tls_probe.h"
 #include "ws_client.h"
 
@@ -157,6 +158,7 @@ TEST_F(WebHostile, ACallMustNameTheBoardAndComeFromItsOwnPage) {
     struct Case {
         std::string host, origin;
         const char* status;
+        const char* source = "127.0.0.1";
     };
     const Case cases[] = {
         {"evil.example:" + p, "http://evil.example:" + p, "403"},  // rebinding
@@ -164,8 +166,8 @@ TEST_F(WebHostile, ACallMustNameTheBoardAndComeFromItsOwnPage) {
         {"127.0.0.1:" + p, "http://evil.example:" + p, "403"},
         {"", "http://127.0.0.1:" + p, "403"},  // no Host at all
         {"127.0.0.1:" + p + ".evil.example", "http://127.0.0.1:" + p + ".evil.example", "403"},
-        {"127.0.0.1:1", "http://127.0.0.1:1", "403"},         // another port
-        {"127.0.0.1:" + p, "https://127.0.0.1:" + p, "403"},  // no HTTPS page on plain HTTP
+        {"127.0.0.1:1", "http://127.0.0.1:1", "403"},                      // another port
+        {"127.0.0.1:" + p, "https://127.0.0.1:" + p, "403", "127.0.0.2"},  // no HTTPS on HTTP
         {"127.0.0.1:" + p, "http://127.0.0.1:" + p, "101"},
         {"LocalHost:" + p, "http://localhost:" + p, "101"},
         {"[::1]:" + p, "http://[::1]:" + p, "101"},
@@ -173,12 +175,15 @@ TEST_F(WebHostile, ACallMustNameTheBoardAndComeFromItsOwnPage) {
         {"127.0.0.1:" + p, "http://localhost:" + p, "101"},
     };
     for (const Case& k : cases) {
-        RawUpgrade call(web(), "127.0.0.1", k.origin.c_str(), k.host.c_str());
+        RawUpgrade call(web(), k.source, k.origin.c_str(), k.host.c_str());
         EXPECT_EQ(call.status(5s), k.status) << k.host << " " << k.origin;
     }
+    // Each place's refusals are logged once a minute: the first as it came.
     const std::string log = board_.server_log();
-    EXPECT_NE(log.find("refused: host evil.example:" + p), std::string::npos) << log;
-    EXPECT_NE(log.find("refused: origin https://127.0.0.1:" + p), std::string::npos) << log;
+    EXPECT_NE(log.find("from 127.0.0.1 refused: host evil.example:" + p), std::string::npos) << log;
+    EXPECT_EQ(testing_support::count_of(log, "from 127.0.0.1 refused"), 1u) << log;
+    EXPECT_NE(log.find("from 127.0.0.2 refused: origin https://127.0.0.1:" + p), std::string::npos)
+        << log;
     expect_board_unharmed();
 }
 
