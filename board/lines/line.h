@@ -24,6 +24,8 @@ class Line {
     // Does what has fallen due on the board's clock; harmless when nothing is.
     virtual void tick() = 0;
     virtual std::optional<int64_t> next_due_ms() const = 0;
+    // Where the caller is: the peer's address, or the one a trusted proxy named.
+    virtual const std::string& address() const = 0;
 };
 
 // How a front end takes a free line of the server and gives it back.

@@ -168,7 +168,8 @@ std::string Server::who() const {
             std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &tm);
         }
         out += std::to_string(ch) + "  " + (c.logged_on ? std::string(c.account.user_id) : "-") +
-               "  " + since + "  " + (c.logged_on ? c.where : "logging on") + "\n";
+               "  " + since + "  " + lines_[static_cast<std::size_t>(ch)]->address() + "  " +
+               (c.logged_on ? c.where : "logging on") + "\n";
     }
     return out;
 }

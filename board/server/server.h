@@ -59,7 +59,8 @@ class Server : public control::LiveBoard {
     void deliver(int channel, std::string_view bytes);
     // Text from the board itself to every caller on line.
     void broadcast(const std::string& text) override;
-    // One line per occupied line, for `who`.
+    // One line per occupied line, for `who`: the line, the user-id, since
+    // when, the caller's address, where on the board.
     std::string who() const override;
     boost::asio::io_context& loop() { return loop_; }
     // How often the wake-up timer has gone off: never while nothing is due.

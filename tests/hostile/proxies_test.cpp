@@ -206,6 +206,8 @@ TEST_F(TcpProxy, TelnetTakesTheCallerFromTheHeader) {
         SCOPED_TRACE(k.name);
         Caller c(board_.port());
         proxied_log_on(c, k.header);
+        EXPECT_NE(command({"who"}).out.find("  " + k.address + "  main menu"), std::string::npos)
+            << who();
         ASSERT_TRUE(c.send("X\r\n") && c.expect("Goodbye!"));
         EXPECT_TRUE(c.closed_by_board());
         EXPECT_NE(command({"audit", "--tail", "2"}).out.find("(" + k.address + "): Alice"),
