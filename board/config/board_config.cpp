@@ -69,9 +69,9 @@ connections_per_address = 4
 silence_seconds = 20
 
 # Connections that are logging on wait here, beside the lines, and take a line
-# only once their caller has logged on: lines are for callers. Past half full,
-# new connections are turned away at random, the more the fuller it is. 0: a
-# connection takes a line at once, logged on or not.
+# only once their caller has logged on: lines are for callers. Past three
+# quarters full, new connections are turned away at random, the more the fuller
+# it is. 0: a connection takes a line at once, logged on or not.
 logon_slots = 512
 
 # Proxies in front of the board, by address or network ("10.0.0.0/8"), e.g.

@@ -123,15 +123,18 @@ int Server::free_line() {
     const int lines = board_.channels().lines();
     const int all = board_.channels().count();
     if (all == lines) return free_in(0, lines);  // no hall: a line at once
-    // Past half full, the hall turns new connections away at random, more
-    // the fuller it is (from 3 in 10 to all): a flood from many places keeps
-    // it from filling, and a caller's next try has a fair chance.
+    // Past three quarters full, the hall turns new connections away at
+    // random, more the fuller it is (from 3 in 10 to all): a flood from many
+    // places keeps it from filling, and a caller's next try has a fair
+    // chance. Below that every connection is taken: the places' shares
+    // alone hold a flood from a few dozen places (64 places at 4 each fill
+    // 512 slots only half).
     const int hall = all - lines;
     const int waiting = static_cast<int>(std::count_if(lines_.begin() + lines, lines_.end(),
                                                        [](const auto& l) { return l != nullptr; }));
-    if (2 * waiting >= hall) {
+    if (4 * waiting >= 3 * hall) {
         const double fill = static_cast<double>(waiting) / hall;
-        const double refuse = 0.3 + 0.7 * (fill - 0.5) / 0.5;
+        const double refuse = 0.3 + 0.7 * (fill - 0.75) / 0.25;
         if (std::uniform_real_distribution<double>(0, 1)(random_) < refuse) return -1;
     }
     return free_in(lines, all);

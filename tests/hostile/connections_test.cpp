@@ -83,13 +83,38 @@ TEST_F(HostileTest, AThousandCallersAtOnceFindTheLinesBusy) {
         if (prompt && !told) ++served;
         if (told && !prompt && c->closed_by_board(0ms)) ++busy;
     }
-    // They wait in the hall, turned away at random once it is half full,
+    // They wait in the hall, turned away at random once it is three quarters full,
     // never past its slots; the rest are told to call again.
-    EXPECT_GE(served, kLogonSlots / 2);
+    EXPECT_GE(served, 3 * kLogonSlots / 4);
     EXPECT_LE(served, kLogonSlots);
     EXPECT_EQ(served + busy, 1000);
     EXPECT_TRUE(wait_for_lines(served));
     EXPECT_TRUE(none_on_a_line(who())) << who();
+    callers.clear();
+    expect_board_unharmed();
+}
+
+// A hall of 64 slots: connections from 48 places, three quarters of it, are
+// all taken (the random refusals start past that); past it some are turned
+// away, and never one beyond its slots.
+class SmallHall : public HostileTest {
+    void configure() override { board_.set_option("logon_slots", "64"); }
+};
+
+TEST_F(SmallHall, FillsToThreeQuartersBeforeTurningAnyoneAway) {
+    Callers callers;
+    auto prompted = [&](int from, int to) {
+        int n = 0;
+        for (int i = from; i < to; ++i) {
+            callers.push_back(std::make_unique<Caller>(board_.port(), stranger(i)));
+            if (callers.back()->expect("User-ID: ")) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(prompted(0, 48), 48);
+    const int more = prompted(48, 200);
+    EXPECT_GT(more, 0);
+    EXPECT_LE(more, 16);
     callers.clear();
     expect_board_unharmed();
 }

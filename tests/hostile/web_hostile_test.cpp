@@ -319,9 +319,9 @@ TEST_F(WebHostile, AThousandConnectionsOnThirtyTwoLines) {
         else
             ++other;
     }
-    // They wait in the hall, turned away at random once it is half full,
+    // They wait in the hall, turned away at random once it is three quarters full,
     // never past its slots; the rest are told to call again.
-    EXPECT_GE(accepted, kLogonSlots / 2) << busy << " busy, " << other << " other";
+    EXPECT_GE(accepted, 3 * kLogonSlots / 4) << busy << " busy, " << other << " other";
     EXPECT_LE(accepted, kLogonSlots) << busy << " busy, " << other << " other";
     EXPECT_EQ(accepted + busy, 1000) << other << " other";
     EXPECT_TRUE(none_on_a_line(who())) << who();
