@@ -256,6 +256,17 @@ END {
                 verdict(val[p "_p99"] < 5 && failed == 0))
         }
     }
+    if (has("burst_on") && has("burst_peak_floor")) {
+        spread("burst_on"); on_lo = LO
+        row(val["burst_callers"] " telnet logons at once: got on, of " runs["burst_on"] " rounds",
+            with_range(MED, LO, HI, runs["burst_on"]), val["burst_callers"] " callers",
+            times(MED / val["burst_callers"]), "all " val["burst_callers"],
+            verdict(on_lo == val["burst_callers"]))
+        spread("burst_peak"); peak_hi = HI
+        row("The board's peak memory (VmHWM) after that burst", mib_of("burst_peak"),
+            "after one logon " mib_of("burst_peak_floor"), ratio_of("burst_peak", "burst_peak_floor"),
+            "at most 160 MiB", verdict(peak_hi <= 160 * 1048576))
+    }
     if (has("idle_rss_1024") && has("idle_rss_1"))
         row("Idle board with 1,024 lines: VmRSS", mib(val["idle_rss_1024"]),
             "1 line " mib(val["idle_rss_1"]), times(val["idle_rss_1024"] / val["idle_rss_1"]),

@@ -10,7 +10,10 @@
 //   MODE K THINK_MS REPLIES_PER_S P50_MS P99_MS REPLIES PURCHASES_CONFIRMED
 //   ROUND_P99_MIN_MS ROUND_P99_MAX_MS
 // with the median rate over the rounds, the percentiles of every reply, and
-// the least and greatest p99 of one round.
+// the least and greatest p99 of one round. With --burst N, instead, N callers
+// log on all at once and one line tells how that went:
+//   burst N ON BUSY WAITED SECONDS
+#include "burst.h"
 #include "load_run.h"
 #include "percentile.h"
 
@@ -37,12 +40,14 @@ struct Options {
     int logon_parallel = 8;
     bool buy = true, view = true;
     std::string during;
+    int burst = 0;
 };
 
 int usage() {
     std::fputs("usage: loadgen --port N [--prefix P] [--password W] [--counts 1,16,64,256]\n"
                "               [--warmup S] [--seconds S] [--rounds N] [--think-ms T]\n"
-               "               [--modes buy,view] [--logon-parallel N] [--during CMD]\n",
+               "               [--modes buy,view] [--logon-parallel N] [--during CMD]\n"
+               "       loadgen --port N --burst N [--prefix P] [--password W]\n",
                stderr);
     return 2;
 }
@@ -76,6 +81,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.view = v.find("view") != std::string::npos;
         } else if (opt == "--during") {
             o.during = v;
+        } else if (opt == "--burst") {
+            o.burst = std::atoi(v.c_str());
         } else if (opt == "--logon-parallel") {
             o.logon_parallel = std::atoi(v.c_str());
         } else {
@@ -127,6 +134,12 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) return usage();
     try {
+        if (o.burst > 0) {
+            const loadgen::BurstResult b =
+                loadgen::logon_burst(o.port, o.prefix, o.password, o.burst);
+            std::printf("burst %d %d %d %d %.3f\n", o.burst, b.on, b.busy, b.waited, b.seconds);
+            return 0;
+        }
         loadgen::LoadRun run(o.port, o.prefix, o.password,
                              *std::max_element(o.counts.begin(), o.counts.end()));
         const auto start = loadgen::Clock::now();

@@ -60,6 +60,10 @@ output_limit = 262144
 # Password checks running at once; further logons wait their turn.
 logons_in_progress = 16
 
+# Password checks that wait their turn, each caller told to wait a moment;
+# past these, a logon is told that the board is busy (0: no waiting).
+logons_waiting = 256
+
 # Connections that have not logged on yet, from one address (an IPv6 address
 # counts by its /64), over telnet, SSH and the web together; a further one is
 # refused at once.

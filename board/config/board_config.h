@@ -35,9 +35,10 @@ struct Settings {
     int taken_user_ids = 5;                 // taken user-ids chosen at sign-up before a disconnect
     std::size_t output_limit = 256 * 1024;  // bytes queued for a slow reader
     int logons_in_progress = 16;            // password checks running at once
-    int connections_per_address = 4;  // not yet logged on, from one address or IPv6 /64
-    int silence_seconds = 20;         // a connection that sends nothing is closed after this
-    int logon_slots = 512;            // connections logging on at once, beside the lines
+    int logons_waiting = 256;               // further checks waiting their turn
+    int connections_per_address = 4;        // not yet logged on, from one address or IPv6 /64
+    int silence_seconds = 20;               // a connection that sends nothing is closed after this
+    int logon_slots = 512;                  // connections logging on at once, beside the lines
     // Proxies (addresses or networks "ADDRESS/BITS") whose word on the
     // caller's address is taken: the web's Forwarded and X-Forwarded-For, and
     // the PROXY header on telnet and SSH.

@@ -213,6 +213,7 @@ std::span<const SettingKey> setting_keys() {
         {"", "taken_user_ids", integer(&S::taken_user_ids, 1, 100)},
         {"", "output_limit", integer<std::size_t>(&S::output_limit, 4096, std::size_t{1} << 30)},
         {"", "logons_in_progress", integer(&S::logons_in_progress, 1, 1024)},
+        {"", "logons_waiting", integer(&S::logons_waiting, 0, 4096)},
         {"", "connections_per_address", integer(&S::connections_per_address, 1, 1024)},
         {"", "silence_seconds", integer(&S::silence_seconds, 1, 3600)},
         {"", "logon_slots", integer(&S::logon_slots, 0, 4096)},

@@ -19,6 +19,19 @@ namespace {
 // How a call ends when the connection goes after the board's goodbye; the
 // session has put its own reason in the trail already when it said goodbye.
 constexpr const char* HUNG_UP = "the caller hung up";
+
+sessions::SessionIo::PasswordWork work_of(PasswordPool::Admission admission) {
+    using Work = sessions::SessionIo::PasswordWork;
+    switch (admission) {
+    case PasswordPool::Admission::started:
+        return Work::started;
+    case PasswordPool::Admission::waiting:
+        return Work::waiting;
+    case PasswordPool::Admission::refused:
+        break;
+    }
+    return Work::refused;
+}
 }  // namespace
 
 CallerLine::CallerLine(FrontEndParts& parts, int channel, std::string address,
@@ -294,13 +307,23 @@ bool CallerLine::logon_overdue(int64_t now) const {
     return !board_.channels().at(channel_).logged_on && now - connected_ms_ > logon_limit_ms();
 }
 
-bool CallerLine::hash_password(const std::string& password, std::function<void(std::string)> done) {
-    return passwords_.hash(password, std::move(done));
+CallerLine::PasswordWork CallerLine::hash_password(const std::string& password,
+                                                   std::function<void(std::string)> done) {
+    const PasswordPool::Taken taken = passwords_.hash(password, std::move(done));
+    password_work_ = taken.ticket;
+    return work_of(taken.admission);
 }
 
-bool CallerLine::verify_password(const std::string& hash, const std::string& password,
-                                 std::function<void(bool)> done) {
-    return passwords_.verify(hash, password, std::move(done));
+CallerLine::PasswordWork CallerLine::verify_password(const std::string& hash,
+                                                     const std::string& password,
+                                                     std::function<void(bool)> done) {
+    const PasswordPool::Taken taken = passwords_.verify(hash, password, std::move(done));
+    password_work_ = taken.ticket;
+    return work_of(taken.admission);
+}
+
+void CallerLine::drop_password_work() {
+    passwords_.withdraw(std::exchange(password_work_, 0));
 }
 
 }  // namespace board::lines

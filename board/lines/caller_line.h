@@ -39,9 +39,11 @@ class CallerLine : public Line, public sessions::SessionIo {
     void set_password_mode(bool on) override;
     void set_raw_mode(bool on) override;
     void disconnect() override;
-    bool hash_password(const std::string& password, std::function<void(std::string)> done) override;
-    bool verify_password(const std::string& hash, const std::string& password,
-                         std::function<void(bool)> done) override;
+    PasswordWork hash_password(const std::string& password,
+                               std::function<void(std::string)> done) override;
+    PasswordWork verify_password(const std::string& hash, const std::string& password,
+                                 std::function<void(bool)> done) override;
+    void drop_password_work() override;
     void toggle_utf8() override {
         utf8_ = !utf8_;
         charset_chosen_ = true;
@@ -131,6 +133,7 @@ class CallerLine : public Line, public sessions::SessionIo {
     void finish_when_sent();
 
     PasswordPool& passwords_;
+    uint64_t password_work_ = 0;                 // the pool's ticket for the last work asked for
     std::function<void(int channel)> release_;   // gives the line back to the server
     std::function<int(int channel)> seat_;       // a line for the caller
     std::unique_ptr<Hall::Ticket> hall_ticket_;  // until the caller has logged on

@@ -81,6 +81,8 @@ control::CommandResult Server::reload() {
     until_restart(out, "lines", std::to_string(fresh.lines), std::to_string(settings_.lines));
     until_restart(out, "logons_in_progress", std::to_string(fresh.logons_in_progress),
                   std::to_string(settings_.logons_in_progress));
+    until_restart(out, "logons_waiting", std::to_string(fresh.logons_waiting),
+                  std::to_string(settings_.logons_waiting));
     until_restart(out, "logon_slots", std::to_string(fresh.logon_slots),
                   std::to_string(settings_.logon_slots));
     until_restart(out, "ssh.enabled", fresh.ssh_enabled ? "true" : "false",
@@ -103,6 +105,7 @@ control::CommandResult Server::reload() {
     next.port = settings_.port;
     next.lines = settings_.lines;
     next.logons_in_progress = settings_.logons_in_progress;
+    next.logons_waiting = settings_.logons_waiting;
     next.logon_slots = settings_.logon_slots;
     next.ssh_enabled = settings_.ssh_enabled;
     next.ssh_port = settings_.ssh_port;

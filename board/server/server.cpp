@@ -37,7 +37,7 @@ void write_cleanup_day(Board& board, int64_t day) {
 Server::Server(Board& board, config::Settings& settings, std::filesystem::path data_dir)
     : board_(board), settings_(settings), data_dir_(std::move(data_dir)),
       signals_(loop_, SIGINT, SIGTERM), hangup_(loop_, SIGHUP), wake_timer_(loop_),
-      guards_(settings), passwords_(loop_, 2, settings.logons_in_progress),
+      guards_(settings), passwords_(loop_, 2, settings.logons_in_progress, settings.logons_waiting),
       hall_(settings.connections_per_address),
       parts_{loop_,
              board,

@@ -96,18 +96,18 @@ void LogonDialogue::check_password() {
     guess_->checking = true;
     call_.guards.logons.checking(*guess_->turn);
     std::weak_ptr<bool> alive = call_.alive;
-    const bool started =
+    const SessionIo::PasswordWork work =
         call_.io.verify_password(guess_->hash, guess_->password, [this, alive](bool ok) {
             if (alive.expired()) return;
             password_checked(ok);
             call_.session.replay_typed_ahead();
         });
-    if (!started) {
+    if (work == SessionIo::PasswordWork::refused) {
         drop();
-        call_.session.busy();
-    } else if (guess_) {
-        sodium_memzero(guess_->password.data(), guess_->password.size());
+        return call_.session.busy();
     }
+    if (guess_) sodium_memzero(guess_->password.data(), guess_->password.size());
+    if (work == SessionIo::PasswordWork::waiting) call_.session.told_to_wait();
 }
 
 void LogonDialogue::password_checked(bool ok) {

@@ -154,6 +154,10 @@ void Session::busy() {
     call_.io.disconnect();
 }
 
+void Session::told_to_wait() {
+    if (!call_.outside) call_.io.send("Many callers are logging on; please wait a moment.\r\n");
+}
+
 void Session::replay_typed_ahead() {
     // A form takes keys, not lines: what was typed before it waits for its end.
     while (mode_ != Mode::waiting && mode_ != Mode::closed && mode_ != Mode::in_form) {
@@ -172,6 +176,7 @@ void Session::hang_up(const std::string& how) {
     // A password still waiting for its check is a try the call ended.
     const int unanswered = logon_.drop();
     signup_.drop();
+    call_.io.drop_password_work();
     typed_ahead_.forget();
     *call_.alive = false;
     call_.alive = std::make_shared<bool>(true);

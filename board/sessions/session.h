@@ -39,12 +39,17 @@ class SessionIo {
     virtual void set_raw_mode(bool on) = 0;          // keys, not lines (forms)
     virtual void disconnect() = 0;                   // close after sending what is queued
     // Password work is slow on purpose: done off the event loop, the result
-    // comes back on it. False when too many are in progress already.
-    virtual bool hash_password(const std::string& password,
-                               std::function<void(std::string hash)> done) = 0;
+    // comes back on it. It may wait its turn behind other callers' first;
+    // when too many wait already it is refused, and no result comes.
+    enum class PasswordWork { started, waiting, refused };
+    virtual PasswordWork hash_password(const std::string& password,
+                                       std::function<void(std::string hash)> done) = 0;
     // An empty hash (no such account) costs the same work and is never right.
-    virtual bool verify_password(const std::string& hash, const std::string& password,
-                                 std::function<void(bool ok)> done) = 0;
+    virtual PasswordWork verify_password(const std::string& hash, const std::string& password,
+                                         std::function<void(bool ok)> done) = 0;
+    // The call has ended: password work it asked for that has not begun is
+    // dropped, its password wiped.
+    virtual void drop_password_work() {}
     virtual void toggle_utf8() = 0;  // the caller's terminal wants UTF-8
     virtual bool utf8() const = 0;
     virtual const std::string& address() const = 0;  // where the caller is, for the guards
@@ -124,6 +129,9 @@ class Session {
     void logged_on();
     void after_module_line(int16_t result);
     void busy();  // no password work can start: the call ends
+    // The caller's password work waits behind other callers': told so, unless
+    // the front end asked for the logon (the SSH client just waits).
+    void told_to_wait();
     // Lines typed while a password was checked, answered once it is.
     void replay_typed_ahead();
 

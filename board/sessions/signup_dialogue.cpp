@@ -142,12 +142,14 @@ void SignupDialogue::repeat_line(const std::string& text) {
     new_password_.clear();
     call_.session.go(Mode::waiting);
     std::weak_ptr<bool> alive = call_.alive;
-    const bool started = call_.io.hash_password(text, [this, alive](std::string hash) {
-        if (alive.expired()) return;
-        hashed(hash);
-        call_.session.replay_typed_ahead();
-    });
-    if (!started) call_.session.busy();
+    const SessionIo::PasswordWork work =
+        call_.io.hash_password(text, [this, alive](std::string hash) {
+            if (alive.expired()) return;
+            hashed(hash);
+            call_.session.replay_typed_ahead();
+        });
+    if (work == SessionIo::PasswordWork::refused) return call_.session.busy();
+    if (work == SessionIo::PasswordWork::waiting) call_.session.told_to_wait();
 }
 
 void SignupDialogue::hashed(const std::string& hash) {

@@ -41,6 +41,9 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
         {"port = 70000\n", "board.toml:1: port must be a whole number from 1 to 65535"},
         {"\ntaken_user_ids = 0\n",
          "board.toml:2: taken_user_ids must be a whole number from 1 to 100"},
+        {"\nlogons_waiting = 4097\n",
+         "board.toml:2: logons_waiting must be a whole number from 0 to 4096"},
+        {"logons_waiting = -1\n", "board.toml:1: logons_waiting must be a whole number"},
         {"\naddress = \"board.example\"\n", "board.toml:2: address must be an IPv4 or IPv6"},
         {"address = \"127.0.0.256\"\n", "board.toml:1: address must be an IPv4 or IPv6"},
         {"address = \"::1 \"\n", "board.toml:1: address must be an IPv4 or IPv6"},
@@ -106,9 +109,11 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_TRUE(defaults->trusted_proxies.empty());
     EXPECT_FALSE(defaults->proxy_protocol);
     EXPECT_FALSE(defaults->ssh_proxy_protocol);
+    EXPECT_EQ(defaults->logons_waiting, 256);
 
     const auto loaded =
-        load_text(dir, "address = \"::1\"\ncleanup = \"7:05\"\nport = 2424\n[new_user]\n"
+        load_text(dir, "address = \"::1\"\ncleanup = \"7:05\"\nport = 2424\nlogons_waiting = 0\n"
+                       "[new_user]\n"
                        "keys = \"USER, PAYING\"\ncredits = 0\n"
                        "[ssh]\nenabled = false\nport = 2200\n"
                        "[web]\nenabled = false\nport = 8081\nuser_ids = true\n"
@@ -118,6 +123,7 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_EQ(loaded->cleanup_hour, 7);
     EXPECT_EQ(loaded->cleanup_minute, 5);
     EXPECT_EQ(loaded->port, 2424);
+    EXPECT_EQ(loaded->logons_waiting, 0);
     EXPECT_EQ(loaded->addresses, std::vector<std::string>{"::1"});
     EXPECT_EQ(loaded->new_user_credits, 0);
     EXPECT_EQ(loaded->new_user_keys, "USER,PAYING");

@@ -80,11 +80,16 @@ TEST_F(ReloadTest, SettingsTakeEffectAndThoseOfTheNextStartAreNamed) {
     const fs::path toml = data_dir() / "board.toml";
     replace_in(toml, "failed_logons = 3", "failed_logons = 1");
     replace_in(toml, "port = 2323", "port = 2424");
+    replace_in(toml, "logons_waiting = 256", "logons_waiting = 8");
     const auto r = board_.command({"reload"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("failed_logons changed"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("port: 2424 in board.toml, " + std::to_string(board_.port()) +
                          " while serving: takes effect at the next start"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("logons_waiting: 8 in board.toml, 256 while serving: takes effect at "
+                         "the next start"),
               std::string::npos)
         << r.out;
 

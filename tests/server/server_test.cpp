@@ -9,15 +9,16 @@
 #include "host/board.h"
 #include "ssh/front_end.h"
 #include "telnet/front_end.h"
+#include "text_count.h"
 #include "web/front_end.h"
 #include "ws_client.h"
 
 #include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <filesystem>
-#include <algorithm>
 #include <future>
 #include <netinet/in.h>
 #include <poll.h>
@@ -39,8 +40,19 @@ const std::string kDeclined = "\xff\xfc\x63";
 // terminal it sends something at once (a NOP), unless told to keep silent.
 class Caller {
   public:
-    explicit Caller(unsigned short port, bool silent = false) {
+    // `from`: a loopback address of its own to call from, instead of 127.0.0.1.
+    explicit Caller(unsigned short port, bool silent = false, const std::string& from = "") {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (!from.empty()) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+            if (bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+                close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
@@ -67,6 +79,15 @@ class Caller {
             if (!read_some()) return false;
         seen_.erase(0, seen_.find(text) + text.size());
         return true;
+    }
+    // Reads until one of the texts has come (kept for rest()); which, or
+    // none on time-out or end of the connection.
+    std::string first_of(const std::vector<std::string>& texts) {
+        for (;;) {
+            for (const std::string& text : texts)
+                if (seen_.find(text) != std::string::npos) return text;
+            if (!read_some()) return "";
+        }
     }
     // Reads to the end of the connection; false when it stays open.
     bool closed_by_board() {
@@ -302,6 +323,67 @@ TEST_F(ServerOnVirtualClock, AModuleTimerRunsInTheTurnItFallsDue) {
     EXPECT_EQ(on_loop([this] { return board_->scheduler().size(); }), 0u);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(wakes(), before + 1);
+}
+
+// One password check at a time, two more waiting their turn.
+class BurstOnVirtualClock : public ServerOnVirtualClock {
+  protected:
+    void SetUp() override {
+        settings_.logons_in_progress = 1;
+        settings_.logons_waiting = 2;
+        ServerOnVirtualClock::SetUp();
+    }
+};
+
+// Four passwords in one turn of the loop (a line for each): one is checked,
+// two wait and are told so once, each is answered in its turn and logs on;
+// only the one past the line is told the board is busy.
+TEST_F(BurstOnVirtualClock, LogonsPastTheChecksWaitAndOnlyThosePastTheLineAreBusy) {
+    constexpr int kCallers = 4;
+    const std::string kWait = "Many callers are logging on; please wait a moment.";
+    const std::string kBusy = "The board is busy, please call again in a minute.";
+    on_loop([this] {
+        for (int i = 0; i < kCallers; ++i) {
+            AccountRecord a =
+                board::accounts::make_account("Burst" + std::to_string(i), 0, 0, "USER", 0);
+            board::accounts::set_password_hash(
+                a, board::accounts::hash_password(kPassword,
+                                                  board::accounts::PasswordPolicy::fastest()));
+            board_->transaction([&] { board_->accounts().insert(a); });
+        }
+    });
+    // From addresses of their own: guesses from one address wait in one line.
+    std::vector<std::unique_ptr<Caller>> callers;
+    for (int i = 0; i < kCallers; ++i) {
+        callers.push_back(
+            std::make_unique<Caller>(port_, false, "127.0.0." + std::to_string(10 + i)));
+        Caller& c = *callers.back();
+        ASSERT_TRUE(c.expect("User-ID: ")) << c.rest();
+        c.send("Burst" + std::to_string(i) + "\r\n");
+        ASSERT_TRUE(c.expect("Password: ")) << c.rest();
+    }
+    // The loop held while every password goes out, so that all come at once.
+    std::promise<void> holding, release;
+    boost::asio::post(server_->loop(), [&] {
+        holding.set_value();
+        release.get_future().wait();
+    });
+    holding.get_future().wait();
+    for (auto& c : callers)
+        c->send(kPassword + "\r\n");
+    release.set_value();
+    int on = 0, busy = 0, told = 0;
+    for (auto& c : callers) {
+        const std::string answer = c->first_of({"Select: ", kBusy});
+        ASSERT_NE(answer, "") << c->rest();
+        const std::size_t notices = testing_support::count_of(c->rest(), kWait);
+        EXPECT_LE(notices, answer == kBusy ? 0u : 1u) << c->rest();
+        told += static_cast<int>(notices);
+        (answer == kBusy ? busy : on)++;
+    }
+    EXPECT_EQ(on, 3);
+    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(told, 2);
 }
 
 class SshOnVirtualClock : public ServerOnVirtualClock {

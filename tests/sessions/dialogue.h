@@ -30,12 +30,21 @@ struct FakeIo : board::sessions::SessionIo {
     void set_password_mode(bool on) override { password_mode = on; }
     void set_raw_mode(bool on) override { raw = on; }
     void disconnect() override { disconnected = true; }
-    bool hash_password(const std::string& pw, std::function<void(std::string)> done) override {
-        done(board::accounts::hash_password(pw, board::accounts::PasswordPolicy::fastest()));
-        return true;
+    PasswordWork hash_password(const std::string& pw,
+                               std::function<void(std::string)> done) override {
+        if (work == PasswordWork::refused) return work;
+        std::string hash =
+            board::accounts::hash_password(pw, board::accounts::PasswordPolicy::fastest());
+        if (!hold_checks) {
+            done(hash);
+        } else {
+            held.push_back([done, hash] { done(hash); });
+        }
+        return work;
     }
-    bool verify_password(const std::string& hash, const std::string& pw,
-                         std::function<void(bool)> done) override {
+    PasswordWork verify_password(const std::string& hash, const std::string& pw,
+                                 std::function<void(bool)> done) override {
+        if (work == PasswordWork::refused) return work;
         checked_hashes.push_back(hash);
         const bool ok = board::accounts::verify_password(hash, pw);
         if (!hold_checks) {
@@ -43,9 +52,17 @@ struct FakeIo : board::sessions::SessionIo {
         } else {
             held.push_back([done, ok] { done(ok); });
         }
-        return true;
+        return work;
     }
-    // Checks answered later, by answer_held(), as the password workers do.
+    void drop_password_work() override {
+        dropped += static_cast<int>(held.size());
+        held.clear();
+    }
+    // What the password workers say to work asked for: it may wait its turn
+    // (best held, as waiting work is answered later) or be refused.
+    PasswordWork work = PasswordWork::started;
+    int dropped = 0;  // held work the call dropped when it ended
+    // Work answered later, by answer_held(), as the password workers do.
     bool hold_checks = false;
     std::vector<std::function<void()>> held;
     bool answer_held() {
