@@ -35,7 +35,14 @@ inline const std::string kAlice = "Alice";
 inline const std::string kAlicePassword = "sesame-42";
 inline const std::string kBob = "Bob";
 inline const std::string kBobPassword = "rosebud-7";
+// What a case may leave the board holding. ThreadSanitizer's shadow memory
+// grows with what the board holds, so its build checks a looser bound; the
+// plain and sanitizer builds check this one.
+#ifdef HOSTILE_UNDER_TSAN
+inline constexpr long kMemoryGrowthKib = 4 * 64 * 1024;
+#else
 inline constexpr long kMemoryGrowthKib = 64 * 1024;
+#endif
 // A logon counts in the caller's account, and so changes this file.
 inline const std::set<std::string> kLogonChanges = {"BBSUSR.DAT"};
 
