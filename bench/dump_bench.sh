@@ -2,14 +2,16 @@
 # `records dump` of a player file of 10^6 entries (LUMBOLA_BENCH_DUMP_ENTRIES)
 # through a running board against the same dump with the board stopped, the
 # server's peak memory while it runs, and one caller's status reply times
-# while it runs against the same caller on the idle board.
+# while each dump runs against the same caller on the board without a dump.
 #
 #   bench/dump_bench.sh BUILD_DIR OUT_FILE
 #
 # Writes "name value" lines to OUT_FILE: dump_entries, dump_bytes, dump_stopped_s
 # and dump_served_s (medians of LUMBOLA_BENCH_DUMP_ROUNDS runs, with _min and
-# _max), dump_peak_before / dump_peak_after (VmHWM in bytes), and one
-# "dumpload idle|during ..." line each from bench/loadgen.
+# _max), dump_peak_before / dump_peak_after (VmHWM in bytes), and one line a
+# round each of dumpview_during_p50 / _p99 (the caller's replies while one
+# dump runs, in ms) and dumpview_idle_p50 / _p99 (the same caller for 2 s
+# without a dump, just before).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 out=$2
@@ -20,9 +22,8 @@ rounds=${LUMBOLA_BENCH_DUMP_ROUNDS:-3}
 work=$(mktemp -d "${LUMBOLA_BENCH_TMP:-/tmp}/lumbola-dump-XXXXXX")
 data=$work/data
 pid=""
-lpid=""
 
-trap 'stop_server; [ -z "$lpid" ] || kill "$lpid" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'stop_server; rm -rf "$work"' EXIT
 
 . "$(dirname "$0")/board_server.sh"
 
@@ -58,23 +59,26 @@ echo "dump_entries $entries" >>"$out"
 
 for _ in $(seq "$rounds"); do time_dump; done | summary dump_stopped_s >>"$out"
 echo "dump_bytes $(cat "$work/bytes")" >>"$out"
-floor=$(awk '$1 == "dump_stopped_s" { print $2 }' "$out")
 
 start_server 8 dump_bench
-# One caller viewing the status, each request when its reply has come: on the idle
-# board, then while the dumps run (its phase as long as one stopped dump).
+# One caller viewing the status, each request when its reply has come: for
+# 2 s without a dump, then for as long as one dump through the server runs
+# (loadgen --during), once a round; p50 and p99 in ms.
+# loadgen runs the dump through /bin/sh, which knows no bash function.
+declare -f time_dump >"$work/time_dump.sh"
+echo "time_dump >>'$work/served'" >>"$work/time_dump.sh"
+export board data work
 lg() {
     "$loadgen" --port "$port" --prefix Caller --password secret --counts 1 --modes view \
-        --seconds "$1" --rounds 1 --warmup 0.2
+        --rounds 1 --warmup 0.2 "${@:2}" | awk -v n="$1" '{ print n "_p50", $5; print n "_p99", $6 }'
 }
-lg 2 | sed 's/^/dumpload idle /' >>"$out"
 echo "dump_peak_before $(peak_bytes)" >>"$out"
-lg "$floor" | sed 's/^/dumpload during /' >"$work/during" &
-lpid=$!
-for _ in $(seq "$rounds"); do time_dump; done | summary dump_served_s >>"$out"
-wait "$lpid"
-lpid=""
-cat "$work/during" >>"$out"
+: >"$work/served"
+for _ in $(seq "$rounds"); do
+    lg dumpview_idle --seconds 2 >>"$out"
+    lg dumpview_during --during "bash '$work/time_dump.sh'" >>"$out"
+done
+summary dump_served_s <"$work/served" >>"$out"
 echo "dump_peak_after $(peak_bytes)" >>"$out"
 [ "$(cat "$work/bytes")" = "$(awk '$1 == "dump_bytes" { print $2 }' "$out")" ] || {
     echo "dump_bench: the dump through the server differs in length" >&2

@@ -67,11 +67,6 @@ $1 == "cleanupload" {
     cl_p50[cl] = $6; cl_p99[cl] = $7; cl_replies[cl] = $8; cl_callers = $3
     next
 }
-$1 == "dumpload" {
-    val["dumpload." $2 ".p50"] = $7
-    val["dumpload." $2 ".p99"] = $8
-    next
-}
 NF >= 2 { runs[$1]++; all[$1, runs[$1]] = $2; val[$1] = $2 }
 
 END {
@@ -209,11 +204,11 @@ END {
             "before them " mib(val["dump_peak_before"]),
             times(val["dump_peak_after"] / val["dump_peak_before"]), "-", "-")
     }
-    if (has("dumpload.during.p99") && has("dumpload.idle.p50"))
-        row("1 caller viewing the status while dumps run: p50 / p99",
-            ms(val["dumpload.during.p50"]) " / " ms(val["dumpload.during.p99"]),
-            "idle board p50 / p99 " ms(val["dumpload.idle.p50"]) " / " ms(val["dumpload.idle.p99"]),
-            times(val["dumpload.during.p99"] / val["dumpload.idle.p99"]) " (p99)", "-", "-")
+    if (has("dumpview_during_p99") && has("dumpview_idle_p99")) {
+        row("1 caller viewing the status while a dump runs: p99, median of " runs["dumpview_during_p99"] " dumps",
+            ms_of("dumpview_during_p99"), "no dump, p99 " ms_of("dumpview_idle_p99"),
+            ratio_of("dumpview_during_p99", "dumpview_idle_p99") " (p99)", "-", "-")
+    }
     if (has("buys_per_s_ssh") && has("buys_per_s_telnet"))
         row(val["ssh_callers"] " SSH callers buying beside as many telnet callers: purchases",
             sprintf("%.0f /s", val["buys_per_s_ssh"]),

@@ -178,7 +178,7 @@ CommandResult records_command(Board& board, const std::vector<std::string>& a, b
     try {
         if (a[1] == "dump") {
             CommandResult r;
-            r.more = std::make_unique<RecordDump>(store, name);
+            r.more = std::make_unique<RecordDump>(store.data_directory(), name);
             return r;
         }
         std::vector<records::Record> recs;

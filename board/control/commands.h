@@ -25,6 +25,9 @@ class PiecedOutput {
     // Appends the next piece to `out`: true while more may follow, false after
     // the last one; a failure ends the output and fails the command.
     virtual Result<bool> next(std::string& out) = 0;
+    // True when the pieces are read without the board (through a connection
+    // of their own): a server then reads them on a thread of its own.
+    virtual bool stands_apart() const { return false; }
 };
 
 struct CommandResult {

@@ -1,6 +1,7 @@
 #include "control/control_socket.h"
 
 #include "control/commands.h"
+#include "control/piece_stream.h"
 #include "host/board.h"
 
 #include <boost/asio/read_until.hpp>
@@ -14,15 +15,16 @@
 
 namespace board::control {
 
-namespace {
-
 // One command. Output that comes in pieces is read one piece per write, each
 // when the one before has gone: the loop serves callers in between, and a
-// slow reader holds back the reading instead of filling memory.
-class ControlSession : public std::enable_shared_from_this<ControlSession> {
+// slow reader holds back the reading instead of filling memory. Pieces read
+// without the board go to a thread of their own instead (PieceStream): their
+// writes would otherwise follow each other within one turn of the loop for
+// as long as the reader keeps up, and the callers' replies wait for its end.
+class ControlSocket::Session : public std::enable_shared_from_this<Session> {
   public:
-    ControlSession(boost::asio::local::stream_protocol::socket s, Board& board, LiveBoard& live)
-        : socket_(std::move(s)), board_(board), live_(live) {}
+    Session(boost::asio::local::stream_protocol::socket s, ControlSocket& owner)
+        : socket_(std::move(s)), owner_(owner) {}
     void start() {
         auto self = shared_from_this();
         boost::asio::async_read_until(socket_, request_, '\n',
@@ -30,12 +32,18 @@ class ControlSession : public std::enable_shared_from_this<ControlSession> {
                                           if (!ec) self->answer();
                                       });
     }
+    // Ends a streaming answer (at its end, or at once): the thread is joined,
+    // and the socket closes once nothing else holds the session.
+    void end_stream() {
+        stream_.reset();
+        self_.reset();
+    }
 
   private:
     void answer() {
         // A command may open a record file, which cannot be done inside the
         // transaction of this loop turn's calls: they are committed first.
-        board_.commit_group();
+        owner_.board_.commit_group();
         std::istream in(&request_);
         std::string line;
         std::getline(in, line);
@@ -47,14 +55,29 @@ class ControlSession : public std::enable_shared_from_this<ControlSession> {
             ok = ok && from_hex(w, arg);
             args.push_back(arg);
         }
-        result_ = ok ? run_command(board_, &live_, args) : CommandResult{2, "", "bad request\n"};
-        reply_.clear();
-        add_out(result_.out);
+        result_ = ok ? run_command(owner_.board_, &owner_.live_, args)
+                     : CommandResult{2, "", "bad request\n"};
+        reply_ = out_line(result_.out);
+        if (result_.more && result_.more->stands_apart()) {
+            stream();
+            return;
+        }
         send_next();
     }
 
-    void add_out(const std::string& text) {
-        if (!text.empty()) reply_ += "out " + to_hex(text) + "\n";
+    // The rest of the answer goes out from a thread; the session keeps
+    // itself until the thread is done and the loop has heard of it.
+    void stream() {
+        self_ = shared_from_this();
+        std::weak_ptr<Session> weak = self_;
+        auto done = [weak, executor = socket_.get_executor()] {
+            boost::asio::post(executor, [weak] {
+                if (auto s = weak.lock()) s->end_stream();
+            });
+        };
+        stream_ = std::make_unique<PieceStream>(socket_.native_handle(), std::move(reply_),
+                                                std::move(result_), std::move(done));
+        owner_.streaming(self_);
     }
 
     // Sends what is in reply_ with the next piece, or the end of the answer.
@@ -62,7 +85,7 @@ class ControlSession : public std::enable_shared_from_this<ControlSession> {
         if (result_.more) {
             std::string piece;
             Result<bool> more = result_.more->next(piece);
-            add_out(piece);
+            reply_ += out_line(piece);
             if (!more) {
                 result_.status = 1;
                 result_.err += more.error() + "\n";
@@ -70,9 +93,7 @@ class ControlSession : public std::enable_shared_from_this<ControlSession> {
             if (!more || !*more) result_.more.reset();  // the file is let go at once
         }
         const bool last = !result_.more;
-        if (last)
-            reply_ +=
-                "err " + to_hex(result_.err) + "\nexit " + std::to_string(result_.status) + "\n";
+        if (last) reply_ += end_lines(result_);
         auto self = shared_from_this();
         boost::asio::async_write(socket_, boost::asio::buffer(reply_),
                                  [self, last](boost::system::error_code ec, std::size_t) {
@@ -83,20 +104,20 @@ class ControlSession : public std::enable_shared_from_this<ControlSession> {
     }
 
     boost::asio::local::stream_protocol::socket socket_;
-    Board& board_;
-    LiveBoard& live_;
+    ControlSocket& owner_;
     boost::asio::streambuf request_{64 * 1024};
     CommandResult result_;
     std::string reply_;
+    std::unique_ptr<PieceStream> stream_;
+    std::shared_ptr<Session> self_;  // while stream_ runs
 };
-
-}  // namespace
 
 ControlSocket::ControlSocket(boost::asio::io_context& loop, Board& board, LiveBoard& live)
     : acceptor_(loop), board_(board), live_(live) {}
 
 ControlSocket::~ControlSocket() {
     stop();
+    end_streams();
 }
 
 Status ControlSocket::listen(const std::filesystem::path& path) {
@@ -117,6 +138,7 @@ Status ControlSocket::listen(const std::filesystem::path& path) {
 }
 
 void ControlSocket::stop() {
+    end_streams();
     if (stopped_) return;
     stopped_ = true;
     boost::system::error_code ec;
@@ -129,9 +151,20 @@ void ControlSocket::accept() {
     acceptor_.async_accept(
         [this](boost::system::error_code ec, boost::asio::local::stream_protocol::socket s) {
             if (stopped_) return;
-            if (!ec) std::make_shared<ControlSession>(std::move(s), board_, live_)->start();
+            if (!ec) std::make_shared<Session>(std::move(s), *this)->start();
             accept();
         });
+}
+
+void ControlSocket::streaming(const std::shared_ptr<Session>& session) {
+    std::erase_if(streams_, [](const std::weak_ptr<Session>& s) { return s.expired(); });
+    streams_.push_back(session);
+    if (stopped_) end_streams();
+}
+
+void ControlSocket::end_streams() {
+    for (const std::weak_ptr<Session>& weak : std::exchange(streams_, {}))
+        if (auto s = weak.lock()) s->end_stream();
 }
 
 }  // namespace board::control

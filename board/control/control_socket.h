@@ -12,6 +12,8 @@
 #include <boost/asio/local/stream_protocol.hpp>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace board {
 class Board;
@@ -30,17 +32,23 @@ class ControlSocket {
 
     // Makes the socket at `path` (a stale one is replaced) and takes commands.
     Status listen(const std::filesystem::path& path);
-    // Takes no more commands and removes the socket.
+    // Takes no more commands, ends the answers still streaming (their
+    // threads joined) and removes the socket.
     void stop();
 
   private:
+    class Session;
     void accept();
+    // A session now streams its answer on a thread (piece_stream.h).
+    void streaming(const std::shared_ptr<Session>& session);
+    void end_streams();
 
     boost::asio::local::stream_protocol::acceptor acceptor_;
     Board& board_;
     LiveBoard& live_;
     std::filesystem::path path_;
     bool stopped_ = false;
+    std::vector<std::weak_ptr<Session>> streams_;
 };
 
 }  // namespace board::control

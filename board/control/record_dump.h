@@ -1,36 +1,32 @@
 // `records dump FILE`: one record a line in lower-case hex, read in bounded
 // pieces so that neither the dump's memory nor a piece's time grows with the
-// file. Through a running server the pieces are read between the callers'
-// turns; the dump holds the records up to the last one there when it began,
-// each as it stood when its piece was read.
+// file. The records are those of one snapshot, taken when the dump begins
+// (records/snapshot.h): a call committed meanwhile shows in none of them or,
+// had it committed before, in all. The dump reads nothing through the board,
+// so a server reads it on a thread of its own.
 #pragma once
 
 #include "control/commands.h"
-#include "records/store.h"
+#include "records/snapshot.h"
 
-#include <cstdint>
+#include <cstddef>
+#include <filesystem>
 #include <string>
 
 namespace board::control {
 
 class RecordDump : public PiecedOutput {
   public:
-    // Opens the file; throws records::Error when it is missing or not a
-    // record file. The store must be outside a transaction that has already
-    // read or written (a file is attached only then).
-    RecordDump(records::Store& store, const std::string& name);
-    ~RecordDump() override;
-    RecordDump(const RecordDump&) = delete;
-    RecordDump& operator=(const RecordDump&) = delete;
+    // Takes the snapshot of file `name` in the data directory `dir`; throws
+    // records::Error when it is missing or not a record file.
+    RecordDump(const std::filesystem::path& dir, const std::string& name);
 
     Result<bool> next(std::string& out) override;
+    bool stands_apart() const override { return true; }
 
   private:
-    records::Store& store_;
-    RecordFile handle_ = nullptr;
+    records::FileSnapshot snapshot_;
     std::size_t per_piece_ = 1;
-    std::int64_t after_ = 0;
-    std::int64_t last_ = 0;
     bool done_ = false;
 };
 

@@ -175,14 +175,9 @@ class Store {
     // Every record of file `name`, in physical order, at full length. Throws
     // Error when the file is missing.
     std::vector<Record> dump_records(std::string_view name);
-    // Reading a file in pieces, for a dump that must not hold the whole file
-    // nor the board's thread: the id of the file's last record (0 when empty),
-    // then up to `count` records with ids after `after_id` and up to `last_id`,
-    // in physical order, at full length, appended to `out`. Returns the id of
-    // the last record read, or `after_id` when none is left.
+    // The id of the file's last record in physical order (0 when empty): new
+    // records go on after it.
     std::int64_t last_record_id(RecordFile file);
-    std::int64_t read_piece(RecordFile file, std::int64_t after_id, std::int64_t last_id,
-                            std::size_t count, std::vector<Record>& out);
     // Replaces all records of file `name` (created when missing) by `records`,
     // all or nothing. A record shorter than the record length is padded with
     // zeros; a longer one, or a repeated unique key, is refused (Error).
