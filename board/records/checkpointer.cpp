@@ -5,6 +5,7 @@
 #include "records/store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace board::records {
@@ -71,13 +72,9 @@ std::uint64_t Checkpointer::completed() const {
     return completed_;
 }
 
-std::uint64_t Checkpointer::frames_copied() const {
-    std::lock_guard lock(mutex_);
-    return frames_;
-}
-
-int Checkpointer::on_commit(void* self, sqlite3*, const char*, int pages) {
-    static_cast<Checkpointer*>(self)->after_commit(pages);
+int Checkpointer::on_commit(void* self, sqlite3*, const char* schema, int pages) {
+    // Only board.db's WAL is counted here (no attached file has one today).
+    if (std::strcmp(schema, "main") == 0) static_cast<Checkpointer*>(self)->after_commit(pages);
     return SQLITE_OK;
 }
 
@@ -131,10 +128,7 @@ void Checkpointer::checkpoint(sqlite3* db, std::unique_lock<std::mutex>& lock) {
         // SQLite reports the frames of the WAL in the database so far; what
         // this checkpoint copied is the part past the last one's.
         const int before = backfilled >= backfilled_ ? backfilled_ : 0;
-        if (backfilled > before) {
-            ++completed_;
-            frames_ += static_cast<std::uint64_t>(backfilled - before);
-        }
+        if (backfilled > before) ++completed_;
         backfilled_ = backfilled;
     }
     idle_.notify_all();

@@ -47,8 +47,6 @@ class Checkpointer {
     // board.db, as SQLite reported them (for tests and benchmarks). One that
     // copied nothing did not help the WAL, so it is not counted.
     std::uint64_t completed() const;
-    // WAL frames those checkpoints copied.
-    std::uint64_t frames_copied() const;
 
   private:
     static int on_commit(void* self, sqlite3* db, const char* schema, int pages);
@@ -74,7 +72,6 @@ class Checkpointer {
     int last_pages_ = 0;  // WAL pages after the last commit
     int backfilled_ = 0;  // frames of the current WAL already in board.db
     std::uint64_t completed_ = 0;
-    std::uint64_t frames_ = 0;
     std::thread thread_;
 };
 
