@@ -89,11 +89,13 @@ void Checkpointer::after_commit(int pages) {
         fresh_ = false;
     }
     // The thread is a journal size limit behind: wait for it, then copy the
-    // rest here. Not after a commit that large by itself (a reset): its copy
-    // is what the thread is for.
+    // rest here. Not when a commit that large by itself (a reset) is in its
+    // work or came since: that copy is what the thread is for.
     const int lag = limit_pages_ - DUE_PAGES;
+    if (committed >= lag) large_since_asked_ = true;
     bool force = false;
-    if ((running_ || due_) && pages - asked_at_ >= lag && committed < lag) {
+    if ((running_ || due_) && pages - asked_at_ >= lag && asked_work_ < lag &&
+        !large_since_asked_) {
         idle_.wait(lock, [this] { return !running_ && !due_; });
         force = true;
     }
@@ -107,6 +109,8 @@ void Checkpointer::after_commit(int pages) {
         due_ = true;
         fresh_ = false;
         asked_at_ = pages;
+        asked_work_ = pages - backfilled_;
+        large_since_asked_ = false;
         lock.unlock();
         wake_.notify_one();
     }

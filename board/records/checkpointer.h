@@ -16,7 +16,8 @@
 // was committed meanwhile, and the commit after it restarts the WAL. Should
 // the thread fall a journal size limit behind (a slow disk under many
 // buyers), the board's thread waits for it and copies the rest, so the WAL
-// stays within that limit plus the two commits that crossed it.
+// stays within that limit plus the two commits that crossed it; a commit
+// that large by itself (a reset) is left to the thread, WAL and all.
 #pragma once
 
 #include <condition_variable>
@@ -68,9 +69,11 @@ class Checkpointer {
     bool running_ = false;          // a checkpoint is in progress (either thread)
     bool fresh_ = false;            // the thread has checkpointed; the rest is the board's
     bool stopping_ = false;
-    int asked_at_ = 0;    // WAL pages when the thread was last asked
-    int last_pages_ = 0;  // WAL pages after the last commit
-    int backfilled_ = 0;  // frames of the current WAL already in board.db
+    int asked_at_ = 0;                // WAL pages when the thread was last asked
+    int asked_work_ = 0;              // frames it was asked to copy then
+    bool large_since_asked_ = false;  // a commit of a journal size limit since
+    int last_pages_ = 0;              // WAL pages after the last commit
+    int backfilled_ = 0;              // frames of the current WAL already in board.db
     std::uint64_t completed_ = 0;
     std::thread thread_;
 };
