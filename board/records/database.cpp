@@ -51,10 +51,11 @@ void Store::open_database(const std::filesystem::path& dir) {
         detail::set_wal_durability(db);
         // Room for what a busy board touches between commits (the accounts,
         // the player file's last pages and its index, the settings) so that a
-        // purchase reads nothing from disk; SQLite's default is 2 MiB. Pages
+        // purchase reads nothing from disk: with SQLite's default of 2 MiB,
+        // 1,024 buyers read a page per purchase; 8 MiB still misses. Pages
         // are taken as they are read, so an idle board stays small, and a
         // walk of a large file (the cleanup) holds at most this much.
-        detail::exec(db, "PRAGMA main.cache_size = -32768");
+        detail::exec(db, "PRAGMA main.cache_size = -16384");
         detail::ensure_catalog(db);
         detail::upgrade_old_layout(db, absolute);
     } catch (const Error& error) {
