@@ -67,6 +67,11 @@ $1 == "cleanupload" {
     cl_p50[cl] = $6; cl_p99[cl] = $7; cl_replies[cl] = $8; cl_callers = $3
     next
 }
+$1 == "walload" {
+    split("rate p50 p99 replies purchases p99_lo p99_hi", f, " ")
+    for (i = 1; i <= 7; i++) val["walload", $2, $4, f[i]] = $(i + 5)
+    next
+}
 NF >= 2 { runs[$1]++; all[$1, runs[$1]] = $2; val[$1] = $2 }
 
 END {
@@ -261,6 +266,25 @@ END {
         row("The board's peak memory (VmHWM) after that burst", mib_of("burst_peak"),
             "after one logon " mib_of("burst_peak_floor"), ratio_of("burst_peak", "burst_peak_floor"),
             "at most 160 MiB", verdict(peak_hi <= 160 * 1048576))
+    }
+    if (has("wal.thread.peak_bytes") && has("wal.inline.peak_bytes")) {
+        limit = 64 * 1048576
+        for (i = 1; i <= 2; i++) {
+            m = i == 1 ? "thread" : "inline"
+            how = i == 1 ? "checkpoint thread" : "QUENDRIL_INLINE_CHECKPOINTS=1"
+            row("board.db-wal's peak size, 64 callers buying for " \
+                    val["walload", m, 64, "replies"] " purchases (" how ")",
+                mib(val["wal." m ".peak_bytes"]), "journal size limit " mib(limit),
+                times(val["wal." m ".peak_bytes"] / limit), "at most the limit",
+                verdict(val["wal." m ".peak_bytes"] <= limit))
+        }
+        for (i = 1; i <= 3; i++) {
+            k = i == 1 ? 1 : i == 2 ? 64 : 1024
+            if (!(("walload" SUBSEP "thread" SUBSEP k SUBSEP "rate") in val)) continue
+            rt = val["walload", "thread", k, "rate"]; ri = val["walload", "inline", k, "rate"]
+            row(k " caller(s) buying, checkpoint thread: purchases per second", sprintf("%.0f /s", rt),
+                sprintf("inline checkpoints %.0f /s", ri), times(rt / ri), "-", "-")
+        }
     }
     if (has("idle_rss_1024") && has("idle_rss_1"))
         row("Idle board with 1,024 lines: VmRSS", mib(val["idle_rss_1024"]),

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace board::channels {
 
@@ -19,10 +18,28 @@ void Channel::forget_caller() {
     height = DEFAULT_HEIGHT;
 }
 
+namespace {
+
+// A user-id as the board compares it: up to its zero byte or the field's
+// end, ASCII letters in lower case.
+std::string folded(const char* user_id) {
+    constexpr std::size_t field = sizeof AccountRecord{}.user_id;
+    std::string key(user_id, strnlen(user_id, field));
+    for (char& ch : key)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return key;
+}
+
+}  // namespace
+
 void ChannelTable::resize(int lines, int hall) {
     lines_ = lines;
-    channels_.assign(static_cast<std::size_t>(lines + hall), Channel{});
-    entries_.assign(static_cast<std::size_t>(lines + hall), ChannelEntry{});
+    const auto n = static_cast<std::size_t>(lines + hall);
+    channels_.assign(n, Channel{});
+    entries_.assign(n, ChannelEntry{});
+    by_user_.clear();
+    keys_.assign(n, std::string());
+    indexed_.assign(n, false);
 }
 
 void ChannelTable::swap(int from, int to) {
@@ -30,16 +47,42 @@ void ChannelTable::swap(int from, int to) {
               channels_.at(static_cast<std::size_t>(to)));
     std::swap(entries_.at(static_cast<std::size_t>(from)),
               entries_.at(static_cast<std::size_t>(to)));
+    unindex(from);
+    unindex(to);
+    reindex(from);
+    reindex(to);
 }
 
 int ChannelTable::find_user(const char* user_id) const {
     if (user_id == nullptr) return -1;
-    for (int i = 0; i < count(); ++i) {
-        const Channel& c = channels_[static_cast<std::size_t>(i)];
-        if (c.logged_on && strncasecmp(c.account.user_id, user_id, sizeof c.account.user_id) == 0)
-            return i;
+    const auto found = by_user_.find(folded(user_id));
+    return found == by_user_.end() ? -1 : found->second.front();
+}
+
+void ChannelTable::unindex(int channel) {
+    const auto i = static_cast<std::size_t>(channel);
+    if (!indexed_.at(i)) return;
+    const auto found = by_user_.find(keys_[i]);
+    std::vector<int>& list = found->second;
+    list.erase(std::find(list.begin(), list.end(), channel));
+    if (list.empty()) by_user_.erase(found);
+    indexed_[i] = false;
+}
+
+void ChannelTable::reindex(int channel) {
+    const auto i = static_cast<std::size_t>(channel);
+    const Channel& c = channels_.at(i);
+    if (!c.logged_on) {
+        unindex(channel);
+        return;
     }
-    return -1;
+    std::string key = folded(c.account.user_id);
+    if (indexed_[i] && keys_[i] == key) return;
+    unindex(channel);
+    std::vector<int>& list = by_user_[key];
+    list.insert(std::lower_bound(list.begin(), list.end(), channel), channel);
+    keys_[i] = std::move(key);
+    indexed_[i] = true;
 }
 
 void ChannelTable::size_areas(std::size_t total) {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace board {
@@ -58,14 +59,25 @@ class ChannelTable {
     // Moves what the channel `from` holds (its caller, held output, window,
     // class) to `to`, and what `to` held to `from`.
     void swap(int from, int to);
-    // The channel whose caller has this user-id, or -1.
+    // The channel whose caller has this user-id (case aside), or -1; the
+    // first such channel when several have it.
     int find_user(const char* user_id) const;
+    // Brings the index of find_user up to date for `channel`: to be called
+    // whenever its `logged_on` or its account's user-id may have changed.
+    void reindex(int channel);
     void size_areas(std::size_t total);
 
   private:
+    void unindex(int channel);
+
     std::vector<Channel> channels_;
     std::vector<ChannelEntry> entries_;
     int lines_ = 0;
+    // The logged-on channels by case-folded user-id, each list in order, and
+    // the key each channel is listed under (indexed_ false: none).
+    std::unordered_map<std::string, std::vector<int>> by_user_;
+    std::vector<std::string> keys_;
+    std::vector<bool> indexed_;
 };
 
 }  // namespace board::channels

@@ -13,6 +13,7 @@ void Board::new_caller(int channel, bool line_editing) {
     channels::Channel& c = channels_.at(channel);
     c.output.new_caller(line_editing);
     c.forget_caller();
+    channels_.reindex(channel);
 }
 
 void Board::caller_gone(int channel) {
@@ -33,6 +34,7 @@ Status Board::logon(int channel, const std::string& user_id) {
         accounts_.update(*account);
         c.logged_on = true;
         c.account = *account;
+        channels_.reindex(channel);
         c.account_snapshot = *account;
         c.since = clock().wall_now();
         c.where = "main menu";
@@ -68,6 +70,7 @@ void Board::logoff(int channel) {
     }
     call(channel, -1, [&] {
         c.logged_on = false;
+        channels_.reindex(channel);
         c.module = -1;
         c.where = "idle";
         channels_.set_class(channel, CLASS_FREE);

@@ -74,6 +74,8 @@ void Board::write_back_accounts() {
         channels::Channel& c = channels_.at(ch);
         if (!c.logged_on) continue;
         if (std::memcmp(&c.account, &c.account_snapshot, sizeof c.account) == 0) continue;
+        // A module may have written another user-id into the live record.
+        channels_.reindex(ch);
         accounts_.update(c.account);
         c.account_snapshot = c.account;
     }

@@ -5,6 +5,7 @@
 #include "records/fault_vfs.h"
 #include "records/layout.h"
 #include "records/state.h"
+#include "records/statement.h"
 #include "records/upgrade.h"
 
 #include <sqlite3.h>
@@ -48,6 +49,13 @@ void Store::open_database(const std::filesystem::path& dir) {
         constexpr int busy_ms = 5000;
         sqlite3_busy_timeout(db, busy_ms);
         detail::set_wal_durability(db);
+        // Room for what a busy board touches between commits (the accounts,
+        // the player file's last pages and its index, the settings) so that a
+        // purchase reads nothing from disk: with SQLite's default of 2 MiB,
+        // 1,024 buyers read a page per purchase; 8 MiB still misses. Pages
+        // are taken as they are read, so an idle board stays small, and a
+        // walk of a large file (the cleanup) holds at most this much.
+        detail::exec(db, "PRAGMA main.cache_size = -16384");
         detail::ensure_catalog(db);
         detail::upgrade_old_layout(db, absolute);
     } catch (const Error& error) {

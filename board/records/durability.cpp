@@ -26,8 +26,9 @@ void set_wal_durability(sqlite3* db) {
     // A reset frees every page of the player file; zeroing them all would
     // write the whole file once more.
     exec(db, "PRAGMA main.secure_delete = FAST");
-    // SQLite's automatic checkpoint keeps the WAL short; after a large call
-    // (a reset, a load) it is cut back to this size instead of staying large.
+    // Checkpoints keep the WAL short (SQLite's automatic one, or a server's
+    // Checkpointer); after a large call (a reset, a load) it is cut back to
+    // this size at its restart instead of staying large.
     exec(db, "PRAGMA main.journal_size_limit = 67108864");
 }
 

@@ -81,7 +81,8 @@ class Store {
     // thread of their own instead of inside a commit (checkpointer.h); for a
     // server, whose commits callers wait for. Throws Error.
     void checkpoint_in_background();
-    // Checkpoints that thread has completed; 0 without one.
+    // Checkpoints that copied WAL frames into board.db since then (either
+    // thread's, as SQLite reported them); 0 without the thread.
     std::uint64_t background_checkpoints() const;
 
     // --- Calls -------------------------------------------------------------

@@ -11,6 +11,16 @@ namespace {
 using testing_support::run_forked;
 using testing_support::TempDir;
 
+// The page cache of the store's connection, in bytes.
+std::int64_t cache_bytes(records::Store& store) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(store.connection(), "PRAGMA cache_size", -1, &st, nullptr);
+    const std::int64_t size = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    constexpr std::int64_t page = 4096;
+    return size < 0 ? -size * 1024 : size * page;  // negative: KiB
+}
+
 void exec(records::Store& store, const char* sql) {
     ASSERT_EQ(sqlite3_exec(store.connection(), sql, nullptr, nullptr, nullptr), SQLITE_OK)
         << sql << ": " << sqlite3_errmsg(store.connection());
@@ -110,7 +120,7 @@ TEST_F(CallsTest, ACrashBeforeTheCommitLeavesTheFilesAsBefore) {
             write_everything();
             select_file(players);
             const Record big(PLAYER_LENGTH, 0x5a);
-            for (int i = 0; i < 3000; ++i) {
+            for (std::int64_t i = 0; i < 2 * cache_bytes(store) / PLAYER_LENGTH; ++i) {
                 if (insert_record(big.data()) != 1) _exit(2);
             }
             restore_file();

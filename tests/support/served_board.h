@@ -22,9 +22,11 @@ struct Member {
 
 class ServedBoardTest : public ::testing::Test {
   protected:
+    // `env` ("NAME=value") goes to every command and the server.
     explicit ServedBoardTest(std::vector<Member> members = {{"Alice", "sesame-42", {}}},
-                             std::string_view name = "quendril-served")
-        : members_(std::move(members)), board_(name) {}
+                             std::string_view name = "quendril-served",
+                             std::vector<std::string> env = {})
+        : members_(std::move(members)), board_(name, std::move(env)) {}
 
     void SetUp() override;
     void TearDown() override;
