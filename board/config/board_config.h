@@ -35,9 +35,9 @@ struct Settings {
     int taken_user_ids = 5;                 // taken user-ids chosen at sign-up before a disconnect
     std::size_t output_limit = 256 * 1024;  // bytes queued for a slow reader
     int logons_in_progress = 16;            // password checks running at once
-    int connections_per_address = 4;  // not yet logged on, from one address or IPv6 /64
-    int silence_seconds = 20;         // a connection that sends nothing is closed after this
-    int logon_slots = 512;            // connections logging on at once, beside the lines
+    int connections_per_address = 4;        // not yet logged on, from one address or IPv6 /64
+    int silence_seconds = 20;               // a connection that sends nothing is closed after this
+    int logon_slots = 512;                  // connections logging on at once, beside the lines
     // Proxies (addresses or networks "ADDRESS/BITS") whose word on the
     // caller's address is taken: the web's Forwarded and X-Forwarded-For, and
     // the PROXY header on telnet and SSH.
@@ -48,6 +48,7 @@ struct Settings {
     bool ssh_enabled = true;          // the SSH front end, beside telnet
     int ssh_port = 2222;              // on the same address
     int ssh_banner_seconds = 10;      // an SSH client that sends nothing is closed after this
+    int ssh_handshake_seconds = 30;   // an SSH key exchange not done by then is closed
     bool ssh_proxy_protocol = false;  // every SSH connection starts with a PROXY header
     // The web front end: a terminal page, a status page.
     bool web_enabled = true;
