@@ -94,6 +94,7 @@ void FrontEnd::accepted(boost::asio::ip::tcp::socket socket) {
 }
 
 void FrontEnd::take(boost::asio::ip::tcp::socket socket, const std::string& address) {
+    if (stopped_) return;
     boost::system::error_code ec;
     const int line = parts_.slots.free_line();
     // A full board, or too many handshakes from one place: closed at once,

@@ -6,6 +6,7 @@
 #include <libssh/server.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -153,7 +154,15 @@ void KeyExchanges::work(Worker& w) {
                 std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
             timeout = static_cast<int>(std::clamp<int64_t>(left, 0, 60'000));
         }
-        if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR) break;
+        if (::poll(polled.data(), polled.size(), timeout) < 0) {
+            if (errno == EINTR) continue;
+            // Nothing can be waited for: what is under way is let go.
+            for (Job& job : jobs)
+                finish(job, false);
+            w.load -= static_cast<int>(jobs.size());
+            jobs.clear();
+            continue;
+        }
         if (polled[0].revents != 0) {
             uint64_t count = 0;
             (void)!::read(w.wake_fd, &count, sizeof count);

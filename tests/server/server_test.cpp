@@ -460,7 +460,9 @@ class SshKeyExchangeHeld : public SshOnVirtualClock {
             changed_.wait(lock, [this] { return released_; });
         };
         SshOnVirtualClock::SetUp();
-        loop_thread_ = on_loop([] { return std::this_thread::get_id(); });
+        const auto loop_thread = on_loop([] { return std::this_thread::get_id(); });
+        std::lock_guard lock(mutex_);
+        loop_thread_ = loop_thread;
     }
     void TearDown() override {
         release();
