@@ -7,10 +7,11 @@ it); at the main menu the caller then types a choice the menu has not, over
 and over, each when the menu is back. First alone for a while (the floor),
 then while CLIENTS OpenSSH clients from ADDRESSES loopback addresses open SSH
 connections back to back, each ending after the key exchange (no
-authentication method is tried). Prints the
-reply delays (p50, p99, max, and those over 10 ms) of both phases and the
-connections made. With one client from one address, a reply over 10 ms is one
-handshake holding the loop.
+authentication method is tried): first to a second board in a process of its
+own (the machine as busy, the caller's board not: the floor under load), then
+to the caller's board. Prints the reply delays (p50, p99, max, and those over
+10 ms) of each phase and the connections made. With one client from one
+address, a reply over 10 ms is one handshake holding the loop.
 
 usage: ssh_storm.py BOARD_PROGRAM [--kex NAME] [--clients N] [--addresses N]
                     [--seconds S]
@@ -85,6 +86,35 @@ def storm(ssh_port, kex, source, count_file):
                             start_new_session=True)
 
 
+def serve(program, folder, name, log):
+    """A fresh board in `folder`/`name`: its process, telnet port, SSH port."""
+    data = os.path.join(folder, name)
+    subprocess.run([program, "--data", data, "init"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([program, "--data", data, "user", "add", "Prober", "--password-stdin"],
+                   input=b"probe-pass-1\n", check=True, stdout=subprocess.DEVNULL)
+    port, ssh_port = free_port(), free_port()
+    board = subprocess.Popen([program, "--data", data, "serve", "--port", str(port),
+                              "--ssh-port", str(ssh_port), "--no-web"], stdout=log, stderr=log)
+    return board, port, ssh_port
+
+
+def storm_phase(caller, ssh_port, args, folder, name):
+    """The clients against `ssh_port` while the caller's replies are timed:
+    the delays and the connections made."""
+    count_files = [os.path.join(folder, "%s-%d" % (name, i)) for i in range(args.clients)]
+    clients = [storm(ssh_port, args.kex, "127.0.0.%d" % (1 + i % args.addresses),
+                     count_files[i]) for i in range(args.clients)]
+    try:
+        time.sleep(0.5)
+        loaded = reply_delays(caller, args.seconds)
+    finally:
+        for c in clients:
+            os.killpg(c.pid, signal.SIGTERM)
+            c.wait()
+    connections = sum(os.path.getsize(f) for f in count_files if os.path.exists(f))
+    return loaded, connections
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
@@ -94,17 +124,9 @@ def main():
     parser.add_argument("--seconds", type=float, default=10)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="ssh-storm-") as folder:
-        data = os.path.join(folder, "var")
-        subprocess.run([args.program, "--data", data, "init"], check=True,
-                       stdout=subprocess.DEVNULL)
-        subprocess.run([args.program, "--data", data, "user", "add", "Prober",
-                        "--password-stdin"], input=b"probe-pass-1\n", check=True,
-                       stdout=subprocess.DEVNULL)
-        port, ssh_port = free_port(), free_port()
         log = open(os.path.join(folder, "serve.log"), "w")
-        board = subprocess.Popen([args.program, "--data", data, "serve", "--port", str(port),
-                                  "--ssh-port", str(ssh_port), "--no-web"],
-                                 stdout=log, stderr=log)
+        board, port, ssh_port = serve(args.program, folder, "var", log)
+        other, _, other_ssh_port = serve(args.program, folder, "other", log)
         try:
             for _ in range(100):
                 try:
@@ -128,23 +150,16 @@ def main():
             read_until(caller, b"Select: ", 10)
             floor = reply_delays(caller, min(args.seconds, 3))
             print("alone:", figures(floor))
-            count_files = [os.path.join(folder, "count-%d" % i) for i in range(args.clients)]
-            clients = [storm(ssh_port, args.kex, "127.0.0.%d" % (1 + i % args.addresses),
-                             count_files[i]) for i in range(args.clients)]
-            try:
-                time.sleep(0.5)
-                loaded = reply_delays(caller, args.seconds)
-            finally:
-                for c in clients:
-                    os.killpg(c.pid, signal.SIGTERM)
-                    c.wait()
-            connections = sum(os.path.getsize(f) for f in count_files if os.path.exists(f))
-            print("%d SSH clients from %d addresses (kex %s): %s; %d connections" % (
-                args.clients, args.addresses, args.kex or "the client's default",
-                figures(loaded), connections))
+            what = "%d SSH clients from %d addresses (kex %s)" % (
+                args.clients, args.addresses, args.kex or "the client's default")
+            elsewhere, made = storm_phase(caller, other_ssh_port, args, folder, "other")
+            print("%s at another board: %s; %d connections" % (what, figures(elsewhere), made))
+            loaded, made = storm_phase(caller, ssh_port, args, folder, "this")
+            print("%s at this board: %s; %d connections" % (what, figures(loaded), made))
         finally:
-            board.terminate()
-            board.wait()
+            for b in (board, other):
+                b.terminate()
+                b.wait()
             log.close()
 
 

@@ -115,6 +115,9 @@ port = 2222
 # A client that has not sent its greeting this many seconds after connecting
 # is closed.
 banner_seconds = 10
+# A client whose key exchange is not done this many seconds after connecting
+# is closed.
+handshake_seconds = 30
 # As proxy_protocol above, for SSH.
 proxy_protocol = false
 

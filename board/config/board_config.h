@@ -49,6 +49,7 @@ struct Settings {
     bool ssh_enabled = true;          // the SSH front end, beside telnet
     int ssh_port = 2222;              // on the same address
     int ssh_banner_seconds = 10;      // an SSH client that sends nothing is closed after this
+    int ssh_handshake_seconds = 30;   // an SSH key exchange not done by then is closed
     bool ssh_proxy_protocol = false;  // every SSH connection starts with a PROXY header
     // The web front end: a terminal page, a status page.
     bool web_enabled = true;

@@ -227,6 +227,7 @@ std::span<const SettingKey> setting_keys() {
         {"ssh", "enabled", boolean(&S::ssh_enabled)},
         {"ssh", "port", integer(&S::ssh_port, MIN_PORT, MAX_PORT)},
         {"ssh", "banner_seconds", integer(&S::ssh_banner_seconds, 1, 3600)},
+        {"ssh", "handshake_seconds", integer(&S::ssh_handshake_seconds, 1, 3600)},
         {"ssh", "proxy_protocol", boolean(&S::ssh_proxy_protocol)},
         {"web", "enabled", boolean(&S::web_enabled)},
         {"web", "port", integer(&S::web_port, MIN_PORT, MAX_PORT)},

@@ -26,6 +26,7 @@ std::string changed_names(const config::Settings& a, const config::Settings& b) 
         {"connections_per_address", a.connections_per_address != b.connections_per_address},
         {"silence_seconds", a.silence_seconds != b.silence_seconds},
         {"ssh.banner_seconds", a.ssh_banner_seconds != b.ssh_banner_seconds},
+        {"ssh.handshake_seconds", a.ssh_handshake_seconds != b.ssh_handshake_seconds},
         {"trusted_proxies", a.trusted_proxies != b.trusted_proxies},
         {"proxy_protocol", a.proxy_protocol != b.proxy_protocol},
         {"new_user.credits", a.new_user_credits != b.new_user_credits},

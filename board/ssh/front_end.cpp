@@ -8,10 +8,12 @@
 #include "lines/refusal_log.h"
 #include "ssh/algorithms.h"
 #include "ssh/host_key.h"
+#include "ssh/key_exchange_slot.h"
 #include "ssh/ssh_line.h"
 
 #include <libssh/server.h>
 
+#include <chrono>
 #include <optional>
 #include <unistd.h>
 
@@ -33,9 +35,13 @@ std::optional<PublicKey> table_form(ssh_key key) {
 
 }  // namespace
 
-FrontEnd::FrontEnd(lines::FrontEndParts& parts)
-    : parts_(parts),
-      listeners_(parts.loop, [this](boost::asio::ip::tcp::socket s) { accepted(std::move(s)); }) {}
+FrontEnd::FrontEnd(lines::FrontEndParts& parts, KeyExchangeOptions options)
+    : parts_(parts), options_(std::move(options)),
+      listeners_(parts.loop, [this](boost::asio::ip::tcp::socket s) { accepted(std::move(s)); }),
+      exchanges_(
+          parts.loop, options_.threads,
+          [this](uint64_t id, Session session) { exchanged(id, std::move(session)); },
+          options_.step) {}
 
 FrontEnd::~FrontEnd() {
     stop();
@@ -68,6 +74,10 @@ unsigned short FrontEnd::port() const {
 void FrontEnd::stop() {
     stopped_ = true;
     listeners_.close();
+    // The board has let go of their slots already; their sockets close on
+    // their threads.
+    exchanges_.stop();
+    arriving_.clear();
 }
 
 void FrontEnd::accepted(boost::asio::ip::tcp::socket socket) {
@@ -84,6 +94,7 @@ void FrontEnd::accepted(boost::asio::ip::tcp::socket socket) {
 }
 
 void FrontEnd::take(boost::asio::ip::tcp::socket socket, const std::string& address) {
+    if (stopped_) return;
     boost::system::error_code ec;
     const int line = parts_.slots.free_line();
     // A full board, or too many handshakes from one place: closed at once,
@@ -96,17 +107,44 @@ void FrontEnd::take(boost::asio::ip::tcp::socket socket, const std::string& addr
     }
     auto ticket = parts_.hall.enter(address);
     if (!ticket) return parts_.refusals.refused(address, "SSH", "too many logging on from there");
+    if (arriving_.size() >= options_.at_once)
+        return parts_.refusals.refused(address, "SSH", "too many key exchanges at once");
     socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
-    ssh_session session = ssh_new();
+    Session session(ssh_new());
     if (!session) return;
     const int fd = socket.release(ec);
-    if (ec || ssh_bind_accept_fd(bind_, session, fd) != SSH_OK) {
+    if (ec || ssh_bind_accept_fd(bind_, session.get(), fd) != SSH_OK) {
         log_event("ssh: %s", ssh_get_error(bind_));
-        ssh_free(session);
         if (!ec) ::close(fd);
         return;
     }
+    ssh_set_blocking(session.get(), 0);
     ++(*handshakes_)[address];
+    const uint64_t id = ++next_id_;
+    arriving_.emplace(id,
+                      Arrival{address, line, std::move(ticket), [counts = handshakes_, address] {
+                                  if (--(*counts)[address] <= 0) counts->erase(address);
+                              }});
+    // The connection is listed as logging on while its key exchange runs.
+    parts_.slots.occupy(line,
+                        std::make_shared<KeyExchangeSlot>(address, [this, id] { abandon(id); }));
+    // Real time: a client's greeting and its key exchange are a person's and
+    // the network's, not the board's calendar.
+    const auto now = KeyExchanges::Clock::now();
+    exchanges_.start(id, std::move(session),
+                     now + std::chrono::seconds(parts_.settings.ssh_banner_seconds),
+                     now + std::chrono::seconds(parts_.settings.ssh_handshake_seconds));
+}
+
+void FrontEnd::exchanged(uint64_t id, Session session) {
+    const auto it = arriving_.find(id);
+    if (it == arriving_.end()) return;  // let go already: the session is freed here
+    Arrival arrival = std::move(it->second);
+    arriving_.erase(it);
+    if (!session || stopped_) {
+        arrival.handshake_over();
+        return parts_.slots.release(arrival.line);
+    }
     SshLine::Parts ssh_parts{
         [&board = parts_.board](const std::string& user, ssh_key key) {
             const auto wanted = table_form(key);
@@ -115,13 +153,22 @@ void FrontEnd::take(boost::asio::ip::tcp::socket socket, const std::string& addr
                 board.transaction([&] { held = KeyTable(board.store()).holds(user, *wanted); });
             return held;
         },
-        [counts = handshakes_, address] {
-            if (--(*counts)[address] <= 0) counts->erase(address);
-        }};
-    auto c = std::make_shared<SshLine>(parts_, session, fd, address, line, std::move(ssh_parts),
-                                       std::move(ticket));
-    parts_.slots.occupy(line, c);
+        std::move(arrival.handshake_over)};
+    ssh_session s = session.release();
+    auto c = std::make_shared<SshLine>(parts_, s, ssh_get_fd(s), arrival.address, arrival.line,
+                                       std::move(ssh_parts), std::move(arrival.ticket));
+    parts_.slots.occupy(arrival.line, c);  // in the slot's place
     c->start();
+}
+
+void FrontEnd::abandon(uint64_t id) {
+    const auto it = arriving_.find(id);
+    if (it == arriving_.end()) return;
+    Arrival arrival = std::move(it->second);
+    arriving_.erase(it);
+    arrival.handshake_over();
+    exchanges_.cancel(id);
+    parts_.slots.release(arrival.line);
 }
 
 }  // namespace board::ssh

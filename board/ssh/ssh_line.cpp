@@ -44,21 +44,14 @@ SshLine::~SshLine() {
 void SshLine::start() {
     board_.new_caller(channel_, true);
     session_.begin_outside();
-    ssh_set_blocking(ssh_, 0);
+    bytes_came();  // the client's greeting and its key exchange, before the line
     ssh_set_auth_methods(ssh_, AUTH_METHODS);
     pump();
 }
 
 void SshLine::pump() {
     for (int turn = 0; turn < PUMPS_PER_TURN && !closed_; ++turn) {
-        if (state_ == State::key_exchange) {
-            const int rc = ssh_handle_key_exchange(ssh_);
-            // The client's greeting is the first thing it sends.
-            if (ssh_get_clientbanner(ssh_) != nullptr) bytes_came();
-            if (rc == SSH_ERROR) return finish(HUNG_UP);
-            if (rc == SSH_OK) state_ = State::authenticating;
-        }
-        while (state_ != State::key_exchange && !closed_) {
+        while (!closed_) {
             ssh_message m = ssh_message_get(ssh_);
             if (!m) break;
             if (!handle(m)) ssh_message_free(m);
@@ -177,10 +170,6 @@ int SshLine::on_data(ssh_session, ssh_channel, void* data, uint32_t len, int, vo
     if (line->state_ == State::live)
         line->typed(std::string_view(static_cast<const char*>(data), len));
     return static_cast<int>(len);
-}
-
-int64_t SshLine::silence_limit_ms() const {
-    return int64_t{settings_.ssh_banner_seconds} * 1000;
 }
 
 bool SshLine::transport_open() const {

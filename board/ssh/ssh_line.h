@@ -1,7 +1,8 @@
-// One caller's SSH connection, driven from the board's event loop: libssh
-// works the socket without blocking whenever Asio says it is ready, so the
-// session, the module calls and the forms stay on the loop's thread. The
-// caller's SSH user name and password are the logon; user name "new" signs up.
+// One caller's SSH connection once its key exchange is done (off the loop,
+// by KeyExchanges), driven from the board's event loop: libssh works the
+// socket without blocking whenever Asio says it is ready, so the session, the
+// module calls and the forms stay on the loop's thread. The caller's SSH user
+// name and password are the logon; user name "new" signs up.
 #pragma once
 
 #include "lines/caller_line.h"
@@ -30,7 +31,8 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
         std::function<bool(const std::string& user_id, ssh_key key)> key_allowed;
         std::function<void()> handshake_over;  // authenticated, or gone before
     };
-    // Takes `session` (accepted on `fd`, which it watches through a copy).
+    // Takes `session` (its key exchange done, on `fd`, which it watches
+    // through a copy).
     SshLine(lines::FrontEndParts& line_parts, ssh_session session, int fd, std::string address,
             int channel, Parts parts, std::unique_ptr<lines::Hall::Ticket> ticket);
     ~SshLine() override;
@@ -47,7 +49,7 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
   private:
     static constexpr int AUTH_METHODS =
         SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_PUBLICKEY | SSH_AUTH_METHOD_INTERACTIVE;
-    enum class State { key_exchange, authenticating, opening, live };
+    enum class State { authenticating, opening, live };
     // Lets libssh read and write what the socket allows, then answers what came.
     void pump();
     void watch();
@@ -64,8 +66,6 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
     void transport_write(std::string_view bytes) override;
     bool transport_idle() const override;
     bool nobody_to_write_to() const override { return ssh_channel_ == nullptr; }
-    // A client sends its greeting first thing: one that does not is closed sooner.
-    int64_t silence_limit_ms() const override;
     void close_transport() override;
     // Writes what the channel's window takes of the piece being written.
     void flush();
@@ -83,7 +83,7 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
     ssh_channel_callbacks_struct callbacks_{};
     ssh_message pending_auth_ = nullptr;  // its answer waits for the password check
     Parts parts_;
-    State state_ = State::key_exchange;
+    State state_ = State::authenticating;
     std::string interactive_user_;  // keyboard-interactive: asked, not yet answered
     bool pty_ = false;
     std::string terminal_;

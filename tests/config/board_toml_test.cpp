@@ -63,6 +63,8 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
         {"port = 2323.0\n", "board.toml:1: port must be a whole number"},
         {"[ssh]\nenabled = \"yes\"\n", "board.toml:2: enabled must be true or false"},
         {"[ssh]\nport = 0\n", "board.toml:2: port must be a whole number from 1 to 65535"},
+        {"[ssh]\nhandshake_seconds = 0\n",
+         "board.toml:2: handshake_seconds must be a whole number from 1 to 3600"},
         {"[web]\nenabled = 1\n", "board.toml:2: enabled must be true or false"},
         {"[web]\nport = 65536\n", "board.toml:2: port must be a whole number from 1 to 65535"},
         {"[web]\norigins = \"https://a.example\"\n", "board.toml:2: origins must be a list"},

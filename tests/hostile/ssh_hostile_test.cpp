@@ -1,5 +1,5 @@
 // Hostile callers on the SSH port: connections that never speak, bytes that
-// are no SSH, a client that stops in the key exchange, and a flood of
+// are no SSH, clients that stop in the key exchange, and a flood of
 // passwords. After each, a telnet caller and an SSH caller from elsewhere are
 // served at once, and the files are as they were.
 #include "hostile_fixture.h"
@@ -138,6 +138,25 @@ TEST_F(HostileSshTest, ClientsStoppedInTheKeyExchangeHoldNobodyUp) {
     }
     expect_few_lines_held();
     stopped.clear();
+    expect_board_unharmed(kLogonChanges);
+}
+
+// A client that stops in its key exchange is closed at the handshake limit,
+// in real time, while a caller from elsewhere logs on and off meanwhile.
+class SshHandshakeLimit : public HostileSshTest {
+  protected:
+    void configure() override {
+        HostileSshTest::configure();
+        board_.set_option("handshake_seconds", "3");
+    }
+};
+
+TEST_F(SshHandshakeLimit, AClientStoppedInItsKeyExchangeIsClosedAtIt) {
+    RawConnection stopped(board_.ssh_port());
+    ASSERT_TRUE(stopped.connected());
+    stopped.send("SSH-2.0-OpenSSH_9.2\r\n");  // its greeting, and no more
+    EXPECT_EQ(ssh_visit(), "");
+    EXPECT_TRUE(stopped.closed_by_board(15s));
     expect_board_unharmed(kLogonChanges);
 }
 

@@ -15,11 +15,14 @@
 
 #include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
+#include <libssh/libssh.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -152,7 +155,8 @@ class ServerOnVirtualClock : public ::testing::Test {
         // As serve puts them together: telnet, then what board.toml turns on.
         auto& parts = server_->front_end_parts();
         telnet_ = &server_->add(std::make_unique<board::telnet::FrontEnd>(parts));
-        if (ssh_) ssh_front_ = &server_->add(std::make_unique<board::ssh::FrontEnd>(parts));
+        if (ssh_)
+            ssh_front_ = &server_->add(std::make_unique<board::ssh::FrontEnd>(parts, ssh_options_));
         if (web_) web_front_ = &server_->add(std::make_unique<board::web::FrontEnd>(parts));
         thread_ = std::thread([this] {
             if (board::Status served = server_->run(); !served) ADD_FAILURE() << served.error();
@@ -203,6 +207,7 @@ class ServerOnVirtualClock : public ::testing::Test {
     std::thread thread_;
     unsigned short port_ = 0;
     bool ssh_ = false;  // SSH too, on a port of the system's choosing
+    board::ssh::KeyExchangeOptions ssh_options_;
     bool web_ = false;  // the web front end too, likewise
     int idle_minutes_ = 2;
 };
@@ -386,6 +391,48 @@ TEST_F(BurstOnVirtualClock, LogonsPastTheChecksWaitAndOnlyThosePastTheLineAreBus
     EXPECT_EQ(told, 2);
 }
 
+// An SSH client in this process (libssh's) for what comes before the logon.
+class SshClient {
+  public:
+    explicit SshClient(unsigned short port) {
+        const unsigned p = port;
+        const long timeout = 30;
+        const int strict = 0;
+        ssh_options_set(s_, SSH_OPTIONS_HOST, "127.0.0.1");
+        ssh_options_set(s_, SSH_OPTIONS_PORT, &p);
+        ssh_options_set(s_, SSH_OPTIONS_USER, "Alice");
+        ssh_options_set(s_, SSH_OPTIONS_TIMEOUT, &timeout);
+        ssh_options_set(s_, SSH_OPTIONS_STRICTHOSTKEYCHECK, &strict);
+        ssh_options_set(s_, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
+    }
+    ~SshClient() {
+        ssh_disconnect(s_);
+        ssh_free(s_);
+    }
+    SshClient(const SshClient&) = delete;
+    SshClient& operator=(const SshClient&) = delete;
+
+    // The key exchange, done.
+    bool connect() { return ssh_connect(s_) == SSH_OK; }
+    // An authentication with no password: refused by the board's line, so
+    // the line is there once this returns.
+    bool refused_none() { return ssh_userauth_none(s_, nullptr) == SSH_AUTH_DENIED; }
+    // Reads to the end of the connection; false when it stays open.
+    bool closed_by_board() {
+        char buf[4096];
+        for (;;) {
+            pollfd p{ssh_get_fd(s_), POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0) return false;
+            const ssize_t n = read(p.fd, buf, sizeof buf);
+            if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+            if (n < 0) return false;
+        }
+    }
+
+  private:
+    ssh_session s_ = ssh_new();
+};
+
 class SshOnVirtualClock : public ServerOnVirtualClock {
   protected:
     void SetUp() override {
@@ -393,34 +440,153 @@ class SshOnVirtualClock : public ServerOnVirtualClock {
         idle_minutes_ = 10;  // beyond the logon limit, which is what counts here
         ServerOnVirtualClock::SetUp();
     }
+    unsigned short ssh_port() {
+        return on_loop([this] { return ssh_front_->port(); });
+    }
+    // Waits (in real time) until `who` lists `n` connections.
+    bool listed(long n) {
+        for (int i = 0; i < 500; ++i) {
+            const std::string who = on_loop([this] { return server_->who(); });
+            if (std::count(who.begin(), who.end(), '\n') == n) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    bool nobody_listed() { return listed(0); }
 };
 
-// A client that starts the key exchange and never authenticates holds its
+// A client that does its key exchange and never authenticates holds its
 // line no longer than a telnet caller who never logs on.
 TEST_F(SshOnVirtualClock, AClientThatDoesNotAuthenticateInTimeIsLetGo) {
-    const auto ssh_port = on_loop([this] { return ssh_front_->port(); });
-    ASSERT_NE(ssh_port, 0);
-    Caller caller(ssh_port, true);  // its greeting is what it sends first
-    caller.send("SSH-2.0-OpenSSH_9.2\r\n");
-    ASSERT_TRUE(caller.expect("SSH-2.0-"));
+    SshClient client(ssh_port());
+    ASSERT_TRUE(client.connect());
+    ASSERT_TRUE(client.refused_none());
     advance_ms(kLogonMs);  // the limit itself is not beyond it
     EXPECT_NE(on_loop([this] { return server_->who(); }), "");
     advance_ms(1);
-    EXPECT_TRUE(caller.closed_by_board());
-    EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
+    EXPECT_TRUE(client.closed_by_board());
+    EXPECT_TRUE(nobody_listed());
 }
 
-// A client that never sends its greeting is closed at the SSH greeting's
-// limit, sooner than telnet's silence.
-TEST_F(SshOnVirtualClock, AClientThatSendsNoGreetingIsClosedAtItsLimit) {
-    const auto ssh_port = on_loop([this] { return ssh_front_->port(); });
-    Caller caller(ssh_port, true);
+// The client's greeting and its key exchange are limited in real time (a
+// person's and the network's time, not the board's calendar), on the key
+// exchange's thread; the board's clock does not end them.
+class SshKeyExchange : public SshOnVirtualClock {
+  protected:
+    void SetUp() override {
+        settings_.ssh_banner_seconds = 2;
+        SshOnVirtualClock::SetUp();
+    }
+};
+
+TEST_F(SshKeyExchange, AClientThatSendsNoGreetingIsClosedAtItsLimit) {
+    Caller caller(ssh_port(), true);
     ASSERT_TRUE(caller.expect("SSH-2.0-"));  // the board greets first
-    advance_ms(int64_t{settings_.ssh_banner_seconds} * 1000 - 1);
-    EXPECT_NE(on_loop([this] { return server_->who(); }), "");
-    advance_ms(1);
+    // Listed as logging on while its key exchange waits.
+    EXPECT_NE(on_loop([this] { return server_->who(); }).find("logging on"), std::string::npos);
     EXPECT_TRUE(caller.closed_by_board());
-    EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
+    EXPECT_TRUE(nobody_listed());
+}
+
+// Stopping the board ends the key exchanges under way: their sockets close.
+TEST_F(SshKeyExchange, TheBoardStopsWithKeyExchangesUnderWay) {
+    std::vector<std::unique_ptr<Caller>> callers;
+    for (int i = 0; i < 3; ++i) {
+        callers.push_back(std::make_unique<Caller>(ssh_port(), true));
+        callers.back()->send("SSH-2.0-OpenSSH_9.2\r\n");
+        ASSERT_TRUE(callers.back()->expect("SSH-2.0-"));
+    }
+    boost::asio::post(server_->loop(), [this] { server_->stop(); });
+    thread_.join();
+    for (auto& caller : callers)
+        EXPECT_TRUE(caller->closed_by_board());
+}
+
+// Key exchanges past those the board takes at once are refused before the
+// board's greeting; a place that comes free is taken again.
+class SshKeyExchangesFull : public SshOnVirtualClock {
+  protected:
+    void SetUp() override {
+        ssh_options_.at_once = 1;
+        SshOnVirtualClock::SetUp();
+    }
+};
+
+TEST_F(SshKeyExchangesFull, AConnectionPastThemIsRefusedAtOnce) {
+    auto first = std::make_unique<Caller>(ssh_port(), true);
+    ASSERT_TRUE(first->expect("SSH-2.0-"));
+    Caller second(ssh_port(), true);
+    EXPECT_TRUE(second.closed_by_board());
+    EXPECT_EQ(second.rest(), "");
+    first.reset();
+    ASSERT_TRUE(nobody_listed());
+    Caller third(ssh_port(), true);
+    EXPECT_TRUE(third.expect("SSH-2.0-"));
+}
+
+// A key exchange held half-way on its thread holds nobody else: the loop
+// logs a telnet caller on meanwhile, and the key exchange then goes on to
+// its end. None of its work runs on the loop's thread.
+class SshKeyExchangeHeld : public SshOnVirtualClock {
+  protected:
+    void SetUp() override {
+        ssh_options_.step = [this](ssh_session_struct* s) {
+            std::unique_lock lock(mutex_);
+            ++steps_;
+            if (std::this_thread::get_id() == loop_thread_) ++steps_on_loop_;
+            // Held once the client's greeting is in: its key exchange
+            // follows, not yet read.
+            if (held_ || ssh_get_clientbanner(s) == nullptr) return;
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        };
+        SshOnVirtualClock::SetUp();
+        const auto loop_thread = on_loop([] { return std::this_thread::get_id(); });
+        std::lock_guard lock(mutex_);
+        loop_thread_ = loop_thread;
+    }
+    void TearDown() override {
+        release();
+        SshOnVirtualClock::TearDown();
+    }
+    bool wait_held() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [this] { return held_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread::id loop_thread_;
+    int steps_ = 0, steps_on_loop_ = 0;
+    bool held_ = false, released_ = false;
+};
+
+TEST_F(SshKeyExchangeHeld, TheLoopServesATelnetCallerMeanwhile) {
+    auto ssh = std::async(std::launch::async, [port = ssh_port()] {
+        SshClient client(port);
+        return client.connect() && client.refused_none();
+    });
+    ASSERT_TRUE(wait_held());
+    Caller caller(port_);
+    ASSERT_TRUE(caller.expect("User-ID: "));
+    caller.send("Alice\r\n");
+    ASSERT_TRUE(caller.expect("Password: "));
+    caller.send(kPassword + "\r\n");
+    ASSERT_TRUE(caller.expect("Select: ")) << caller.rest();
+    const std::string who = on_loop([this] { return server_->who(); });
+    EXPECT_NE(who.find("logging on"), std::string::npos) << who;  // the SSH client, held
+    EXPECT_EQ(ssh.wait_for(0s), std::future_status::timeout);
+    release();
+    EXPECT_TRUE(ssh.get());
+    std::lock_guard lock(mutex_);
+    EXPECT_GT(steps_, 1);
+    EXPECT_EQ(steps_on_loop_, 0);
 }
 
 class WebOnVirtualClock : public ServerOnVirtualClock {
