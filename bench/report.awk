@@ -219,6 +219,12 @@ END {
             sprintf("%.0f /s", val["buys_per_s_ssh"]),
             sprintf("telnet %.0f /s", val["buys_per_s_telnet"]), times(val["ssh_over_telnet"]),
             "at least 0.5 x", verdict(val["ssh_over_telnet"] >= 0.5))
+    if (has("buys_per_s_ssh_alone") && has("buys_per_s_telnet_alone"))
+        row("The same " val["ssh_callers"] " SSH callers buying alone, against as many telnet callers alone",
+            sprintf("%.0f /s", val["buys_per_s_ssh_alone"]),
+            sprintf("telnet alone %.0f /s", val["buys_per_s_telnet_alone"]),
+            times(val["ssh_alone_over_telnet_alone"]), "at least 0.9 x",
+            verdict(val["ssh_alone_over_telnet_alone"] >= 0.9))
     if (has("logon_ms_ssh_median") && has("logon_ms_telnet_median"))
         row("Logon over SSH, connect to main menu: median / p90",
             ms(val["logon_ms_ssh_median"]) " / " ms(val["logon_ms_ssh_p90"]),
@@ -234,6 +240,12 @@ END {
             sprintf("%.0f /s", val["web.buys_per_s_web_alone"]),
             sprintf("both kinds together %.0f /s", both),
             times(val["web.buys_per_s_web_alone"] / both), "-", "-")
+        if (has("web.buys_per_s_telnet_alone"))
+            row("The same " val["web.web_callers"] " web callers buying alone, against as many telnet callers alone",
+                sprintf("%.0f /s", val["web.buys_per_s_web_alone"]),
+                sprintf("telnet alone %.0f /s", val["web.buys_per_s_telnet_alone"]),
+                times(val["web.web_alone_over_telnet_alone"]), "at least 0.9 x",
+                verdict(val["web.web_alone_over_telnet_alone"] >= 0.9))
     }
     if (has("web.logon_ms_web_median") && has("web.logon_ms_telnet_median"))
         row("Logon over the WebSocket, connect to main menu: median / p90",

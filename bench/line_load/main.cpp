@@ -5,16 +5,18 @@
 //   line_load KIND TELNET_PORT PORT PREFIX PASSWORD CALLERS SECONDS LOGONS
 //
 // KIND is "ssh" or "web", PORT its port. Users PREFIX001.. (2 x CALLERS of
-// them) must exist with PASSWORD and credits. Two phases of SECONDS: first
-// CALLERS of each kind buy at once, then the KIND callers alone. With "web",
-// a thread of its own asks for /status on the web port at a steady pace on
-// the idle board (callers logged on) and through both phases.
+// them) must exist with PASSWORD and credits. Three phases of SECONDS: first
+// CALLERS of each kind buy at once, then the KIND callers alone, then the
+// telnet callers alone. With "web", a thread of its own asks for /status on
+// the web port at a steady pace on the idle board (callers logged on) and
+// through every phase.
 //
 // Prints "name value" lines: logon_ms_{telnet,KIND}_{median,p90},
 // buys_{telnet,KIND} (purchases confirmed in the first phase),
 // buys_per_s_{telnet,KIND}, KIND_over_telnet (the ratio of the two rates),
-// buys_per_s_KIND_alone (the second phase); with "web" also
-// status_ms_{idle,both,alone}_{p50,p99,count} and status_failed. The web
+// buys_per_s_KIND_alone (the second phase), buys_per_s_telnet_alone (the
+// third) and KIND_alone_over_telnet_alone; with "web" also
+// status_ms_{idle,both,alone,telnet_alone}_{p50,p99,count} and status_failed. The web
 // kind's names start with "web." so that they sit beside the SSH run's in
 // one file of figures.
 #include "line.h"
@@ -114,10 +116,10 @@ int main(int argc, char** argv) {
     // Every caller logs on and enters Lumbola; then in each phase the callers
     // of that phase buy from one moment on.
     constexpr int kLogonsAtOnce = 8;
-    constexpr int kPhases = 2;  // both kinds, then the other kind alone
+    constexpr int kPhases = 3;  // both kinds, the other kind alone, telnet alone
     std::atomic<int> ready{0}, failed{0}, logging_on{0}, phase_started{0};
-    std::atomic<int> phase_done[kPhases] = {0, 0};
-    std::atomic<long> bought[kPhases][2] = {{0, 0}, {0, 0}};
+    std::atomic<int> phase_done[kPhases] = {0, 0, 0};
+    std::atomic<long> bought[kPhases][2] = {{0, 0}, {0, 0}, {0, 0}};
     Clock::time_point ends[kPhases];
     std::vector<std::thread> threads;
     for (int i = 0; i < 2 * callers; ++i) {
@@ -148,7 +150,7 @@ int main(int argc, char** argv) {
                 for (int seen = phase_started; seen <= phase; seen = phase_started)
                     phase_started.wait(seen);
                 long n = 0;
-                const bool buys = phase == 0 || is_other;
+                const bool buys = phase == 0 || (phase == 1) == is_other;
                 while (working && buys && Clock::now() < ends[phase]) {
                     if (!line->send("E\r") || !line->expect("Your entry is in the draw", 30s) ||
                         !line->send("\r") || !line->expect("Command: ", 30s)) {
@@ -206,9 +208,14 @@ int main(int argc, char** argv) {
                 bought[0][1].load());
     std::printf("%sbuys_per_s_telnet %.1f\n%sbuys_per_s_%s %.1f\n", k, t, k, o, s);
     std::printf("%s%s_over_telnet %.2f\n", k, o, t > 0 ? s / t : 0.0);
-    std::printf("%sbuys_per_s_%s_alone %.1f\n", k, o, static_cast<double>(bought[1][1]) / seconds);
+    const double alone = static_cast<double>(bought[1][1]) / seconds,
+                 telnet_alone = static_cast<double>(bought[2][0]) / seconds;
+    std::printf("%sbuys_per_s_%s_alone %.1f\n", k, o, alone);
+    std::printf("%sbuys_per_s_telnet_alone %.1f\n", k, telnet_alone);
+    std::printf("%s%s_alone_over_telnet_alone %.2f\n", k, o,
+                telnet_alone > 0 ? alone / telnet_alone : 0.0);
     if (web) {
-        const char* when[] = {"idle", "both", "alone"};
+        const char* when[] = {"idle", "both", "alone", "telnet_alone"};
         for (int i = 0; i <= kPhases; ++i)
             std::printf("%sstatus_ms_%s_p50 %.3f\n%sstatus_ms_%s_p99 %.3f\n%sstatus_ms_%s_count "
                         "%zu\n",
