@@ -8,7 +8,7 @@
 // view the status only, and each window is the time CMD runs (started after
 // the warm-up). One line per phase:
 //   MODE K THINK_MS REPLIES_PER_S P50_MS P99_MS REPLIES PURCHASES_CONFIRMED
-//   ROUND_P99_MIN_MS ROUND_P99_MAX_MS
+//   ROUND_P99_MIN_MS ROUND_P99_MAX_MS MAX_MS
 // with the median rate over the rounds, the percentiles of every reply, and
 // the least and greatest p99 of one round. With --burst N, instead, N callers
 // log on all at once and one line tells how that went:
@@ -122,10 +122,13 @@ struct Figure {
 
 void report(const loadgen::Phase& p, const Figure& f) {
     const auto [low, high] = std::minmax_element(f.round_p99.begin(), f.round_p99.end());
-    std::printf("%s %d %g %.1f %.3f %.3f %lld %lld %.3f %.3f\n",
+    const double longest =
+        f.reply_ms.empty() ? 0.0 : *std::max_element(f.reply_ms.begin(), f.reply_ms.end());
+    std::printf("%s %d %g %.1f %.3f %.3f %lld %lld %.3f %.3f %.3f\n",
                 p.mode == loadgen::Mode::buy ? "buy" : "view", p.callers, p.think_ms,
                 loadgen::percentile(f.rates, 0.5), loadgen::percentile(f.reply_ms, 0.50),
-                loadgen::percentile(f.reply_ms, 0.99), f.replies, f.purchases, *low, *high);
+                loadgen::percentile(f.reply_ms, 0.99), f.replies, f.purchases, *low, *high,
+                longest);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 // ends it with nothing left behind.
 #include "hostile_fixture.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -331,6 +333,47 @@ TEST_F(DumpTest, TheBoardStopsDuringADumpWhoseReaderWaits) {
     std::string err;
     EXPECT_EQ(read_answer(sysop, out_, err), -1) << "the answer went on to its end";
     EXPECT_LT(out_.size(), stopped_.size());
+}
+
+// `audit` of a long trail through the server: read on a thread of its own as
+// the sysop's side takes it, so a caller is served while the reader pauses,
+// and the listing is the stopped board's.
+TEST_F(DumpTest, ALongAuditListingIsReadBesideTheCallers) {
+    std::string error;
+    ASSERT_TRUE(board_.stop(error)) << error;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((board_.data_dir() / "board.db").c_str(), &db), SQLITE_OK);
+    const int filled = sqlite3_exec(
+        db,
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        "INSERT INTO audit(time, summary, detail) SELECT 1767225600 + i, 'Note', 'entry ' || i "
+        "FROM n",
+        nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(filled, SQLITE_OK);
+    const CommandOutput stopped = command({"audit", "--grep", "entry "});
+    ASSERT_EQ(stopped.status, 0) << stopped.err;
+    ASSERT_EQ(std::count(stopped.out.begin(), stopped.out.end(), '\n'), 100000);
+    ASSERT_TRUE(board_.start(kLines, error)) << error;
+
+    Caller bob(board_.port());
+    log_on(bob, kBob, kBobPassword);
+    ControlReader sysop(board_.data_dir() / "control.sock");
+    ASSERT_TRUE(sysop.connected());
+    const pid_t server = sysop.server_pid();
+    const int threads = threads_of(server);
+    ASSERT_TRUE(sysop.send_command({"audit", "--grep", "entry "}));
+    std::string line, out, err;
+    ASSERT_TRUE(sysop.line(line));
+    ASSERT_EQ(line.rfind("out ", 0), 0u) << line.substr(0, 80);
+    ASSERT_TRUE(unhex(line.substr(4), out));
+    EXPECT_EQ(threads_of(server), threads + 1) << "the listing is read on a thread of its own";
+    ASSERT_TRUE(bob.send("1\r\n"));
+    EXPECT_TRUE(bob.expect("Command: ")) << bob.excerpt();
+    EXPECT_EQ(read_answer(sysop, out, err), 0) << err;
+    EXPECT_TRUE(out == stopped.out) << "the listing through the server differs";
+    EXPECT_TRUE(wait_for_threads(server, threads));
+    bob.close();
 }
 
 }  // namespace
