@@ -33,11 +33,6 @@ Status Trail::open(const std::filesystem::path& data_dir, std::function<std::tim
         tail_ = records::detail::Statement(
             db, "SELECT time, summary, detail FROM (SELECT * FROM main.audit ORDER BY id DESC "
                 "LIMIT ?1) ORDER BY id");
-        // instr() on lower(): the letter case of ASCII text does not count.
-        select_ = records::detail::Statement(
-            db, "SELECT time, summary, detail FROM (SELECT * FROM main.audit WHERE time >= ?2 "
-                "AND (instr(lower(summary), ?3) > 0 OR instr(lower(detail), ?3) > 0) ORDER BY "
-                "id DESC LIMIT ?1) ORDER BY id");
     } catch (const records::Error& e) {
         close();
         return failure(std::string("audit trail: ") + e.what());
@@ -48,7 +43,6 @@ Status Trail::open(const std::filesystem::path& data_dir, std::function<std::tim
 void Trail::close() {
     insert_ = records::detail::Statement();
     tail_ = records::detail::Statement();
-    select_ = records::detail::Statement();
     pending_.clear();
 }
 
@@ -111,27 +105,6 @@ Result<std::vector<Entry>> Trail::tail(std::size_t count) {
         while (tail_.step())
             out.push_back(
                 Entry{static_cast<std::time_t>(tail_.int64(0)), tail_.text(1), tail_.text(2)});
-    } catch (const records::Error& e) {
-        return failure(std::string("audit trail: ") + e.what());
-    }
-    return out;
-}
-
-Result<std::vector<Entry>> Trail::select(std::time_t since, const std::string& text,
-                                         std::size_t count) {
-    std::vector<Entry> out;
-    if (!select_ || !store_.database_open()) return out;
-    std::string needle = text;
-    for (char& c : needle)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    try {
-        records::detail::ResetOnExit done(select_);
-        select_.bind(1, count == 0 ? std::int64_t{-1} : static_cast<std::int64_t>(count));
-        select_.bind(2, static_cast<std::int64_t>(since));
-        select_.bind_text(3, needle);
-        while (select_.step())
-            out.push_back(Entry{static_cast<std::time_t>(select_.int64(0)), select_.text(1),
-                                select_.text(2)});
     } catch (const records::Error& e) {
         return failure(std::string("audit trail: ") + e.what());
     }

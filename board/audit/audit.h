@@ -48,10 +48,8 @@ class Trail {
     void log_failure(const std::string& why);
     // The newest `count` entries (all when 0), oldest first.
     Result<std::vector<Entry>> tail(std::size_t count);
-    // The newest `count` (all when 0) at or after `since` whose summary or
-    // detail holds `text` in any letter case (any when empty), oldest first.
-    Result<std::vector<Entry>> select(std::time_t since, const std::string& text,
-                                      std::size_t count);
+    // The sysop's listing (chosen by time and text) reads a snapshot of its
+    // own: audit/listing.h.
 
   private:
     std::time_t now() const;
@@ -63,7 +61,6 @@ class Trail {
     std::vector<Entry> pending_;  // entries of the call in progress
     records::detail::Statement insert_;
     records::detail::Statement tail_;
-    records::detail::Statement select_;
 };
 
 }  // namespace board::audit

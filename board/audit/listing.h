@@ -22,7 +22,7 @@ class Listing {
   public:
     // The newest `count` (all when 0) entries at or after `since` whose
     // summary or detail holds `text` in any letter case (any when empty), of
-    // the board in `data_dir`, oldest first (as Trail::select). Throws
+    // the board in `data_dir`, oldest first. Throws
     // records::Error when board.db cannot be read.
     Listing(const std::filesystem::path& data_dir, std::time_t since, const std::string& text,
             std::size_t count);
