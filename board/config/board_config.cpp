@@ -78,6 +78,12 @@ silence_seconds = 20
 # it is. 0: a connection takes a line at once, logged on or not.
 logon_slots = 512
 
+# Threads that carry the callers' bytes (sockets, telnet, TLS, WebSocket
+# framing, SSH's crypto) beside the board's own thread, which runs the
+# modules and the database one call at a time. "auto": the machine's cores,
+# at most 4; 0: the board's thread carries them too.
+io_threads = "auto"
+
 # Proxies in front of the board, by address or network ("10.0.0.0/8"), e.g.
 # ["127.0.0.1", "::1"] for a reverse proxy on this machine. From these the
 # web takes the caller's address from Forwarded or X-Forwarded-For; from

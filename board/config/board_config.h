@@ -15,6 +15,7 @@ namespace board::config {
 // callers must find the board where the sysop said it is.
 inline constexpr int MIN_PORT = 1, MAX_PORT = 65535;
 inline constexpr int MIN_LINES = 1, MAX_LINES = 1024;
+inline constexpr int IO_THREADS_AUTO = -1, MAX_IO_THREADS = 64;
 
 struct Settings {
     // Where every front end listens: one or more IPv4 or IPv6 addresses.
@@ -39,6 +40,10 @@ struct Settings {
     int connections_per_address = 4;        // not yet logged on, from one address or IPv6 /64
     int silence_seconds = 20;               // a connection that sends nothing is closed after this
     int logon_slots = 512;                  // connections logging on at once, beside the lines
+    // Threads that carry the callers' bytes beside the board's own thread;
+    // IO_THREADS_AUTO: the machine's cores, at most 4. 0: none, the board's
+    // thread carries them too.
+    int io_threads = IO_THREADS_AUTO;
     // Proxies (addresses or networks "ADDRESS/BITS") whose word on the
     // caller's address is taken: the web's Forwarded and X-Forwarded-For, and
     // the PROXY header on telnet and SSH.

@@ -53,6 +53,21 @@ template <class T> Read integer(T Settings::*field, T low, T high) {
     };
 }
 
+// A number of threads from 0 to `high`, or "auto".
+Read threads_or_auto(int Settings::*field, int high) {
+    return [=](const toml::node& n, Settings& s) -> std::string {
+        if (auto word = n.value_exact<std::string>(); word && *word == "auto") {
+            s.*field = IO_THREADS_AUTO;
+            return {};
+        }
+        auto v = n.value_exact<int64_t>();
+        if (!v || *v < 0 || *v > high)
+            return "must be \"auto\" or a whole number from 0 to " + std::to_string(high);
+        s.*field = static_cast<int>(*v);
+        return {};
+    };
+}
+
 Read text(std::string Settings::*field) {
     return [=](const toml::node& n, Settings& s) -> std::string {
         auto v = n.value_exact<std::string>();
@@ -217,6 +232,7 @@ std::span<const SettingKey> setting_keys() {
         {"", "connections_per_address", integer(&S::connections_per_address, 1, 1024)},
         {"", "silence_seconds", integer(&S::silence_seconds, 1, 3600)},
         {"", "logon_slots", integer(&S::logon_slots, 0, 4096)},
+        {"", "io_threads", threads_or_auto(&S::io_threads, MAX_IO_THREADS)},
         {"", "trusted_proxies", network_list(&S::trusted_proxies)},
         {"", "proxy_protocol", boolean(&S::proxy_protocol)},
         {"new_user", "credits", integer<int64_t>(&S::new_user_credits, 0, int64_t{1} << 62)},

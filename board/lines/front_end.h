@@ -22,12 +22,14 @@ struct Guards;
 namespace board::lines {
 
 class Hall;
+class IoThreads;
 class PasswordPool;
 class RefusalLog;
 
 // What every front end and its lines need, owned by the server.
 struct FrontEndParts {
-    boost::asio::io_context& loop;
+    boost::asio::io_context& loop;  // the board's thread: sessions, module calls, the records
+    IoThreads& io;                  // the threads that carry the callers' bytes
     Board& board;
     const config::Settings& settings;  // changed in place at a reload
     sessions::Guards& guards;          // the logon throttle and the sign-up limit

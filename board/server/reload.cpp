@@ -86,6 +86,8 @@ control::CommandResult Server::reload() {
                   std::to_string(settings_.logons_waiting));
     until_restart(out, "logon_slots", std::to_string(fresh.logon_slots),
                   std::to_string(settings_.logon_slots));
+    auto threads = [](int n) { return n == config::IO_THREADS_AUTO ? "auto" : std::to_string(n); };
+    until_restart(out, "io_threads", threads(fresh.io_threads), threads(settings_.io_threads));
     until_restart(out, "ssh.enabled", fresh.ssh_enabled ? "true" : "false",
                   settings_.ssh_enabled ? "true" : "false");
     until_restart(out, "ssh.port", std::to_string(fresh.ssh_port),
@@ -108,6 +110,7 @@ control::CommandResult Server::reload() {
     next.logons_in_progress = settings_.logons_in_progress;
     next.logons_waiting = settings_.logons_waiting;
     next.logon_slots = settings_.logon_slots;
+    next.io_threads = settings_.io_threads;
     next.ssh_enabled = settings_.ssh_enabled;
     next.ssh_port = settings_.ssh_port;
     // The web front end is set up once, at the start.

@@ -36,10 +36,12 @@ void write_cleanup_day(Board& board, int64_t day) {
 
 Server::Server(Board& board, config::Settings& settings, std::filesystem::path data_dir)
     : board_(board), settings_(settings), data_dir_(std::move(data_dir)),
-      signals_(loop_, SIGINT, SIGTERM), hangup_(loop_, SIGHUP), wake_timer_(loop_),
-      guards_(settings), passwords_(loop_, 2, settings.logons_in_progress, settings.logons_waiting),
+      io_(loop_, lines::io_thread_count(settings.io_threads)), signals_(loop_, SIGINT, SIGTERM),
+      hangup_(loop_, SIGHUP), wake_timer_(loop_), guards_(settings),
+      passwords_(loop_, 2, settings.logons_in_progress, settings.logons_waiting),
       hall_(settings.connections_per_address),
       parts_{loop_,
+             io_,
              board,
              settings,
              guards_,
@@ -94,6 +96,7 @@ Status Server::run() {
     // One turn of the loop runs every handler that is ready; the calls they
     // made share one commit, and only then does their output go out.
     board_.set_group_commit(true);
+    io_.start();
     arm_wake();
     while (!loop_.stopped()) {
         if (loop_.run_one() == 0) break;
@@ -103,6 +106,7 @@ Status Server::run() {
     }
     board_.commit_group();
     board_.set_group_commit(false);
+    io_.stop();
     control_.reset();
     return {};
 }

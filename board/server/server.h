@@ -8,6 +8,7 @@
 #include "control/commands.h"
 #include "lines/front_end.h"
 #include "lines/hall.h"
+#include "lines/io_threads.h"
 #include "lines/line.h"
 #include "lines/password_pool.h"
 #include "lines/refusal_log.h"
@@ -84,6 +85,9 @@ class Server : public control::LiveBoard {
     Board& board_;
     config::Settings& settings_;
     std::filesystem::path data_dir_;
+    // The I/O threads' loops outlive the board's, whose handlers may still
+    // hold a socket of theirs when it goes.
+    lines::IoThreads io_;
     boost::asio::io_context loop_;
     boost::asio::signal_set signals_;
     boost::asio::signal_set hangup_;

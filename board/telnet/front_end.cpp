@@ -2,6 +2,7 @@
 
 #include "lines/connection_source.h"
 #include "lines/hall.h"
+#include "lines/io_threads.h"
 #include "lines/refusal_log.h"
 #include "telnet/telnet_line.h"
 
@@ -65,8 +66,14 @@ void FrontEnd::take(boost::asio::ip::tcp::socket socket, std::string address) {
     }
     boost::system::error_code ec;
     socket.set_option(boost::asio::ip::tcp::no_delay(true), ec);
-    auto caller = std::make_shared<TelnetLine>(std::move(socket), parts_, line, std::move(address),
-                                               std::move(ticket));
+    // The caller's bytes go to an I/O thread; its line stays on the board's.
+    boost::asio::io_context& io = parts_.io.next();
+    const auto protocol = socket.local_endpoint(ec).protocol();
+    boost::asio::ip::tcp::socket moved(io);
+    if (!ec) moved.assign(protocol, socket.release(ec), ec);
+    if (ec) return;  // the connection is gone already
+    auto caller = std::make_shared<TelnetLine>(std::move(moved), io, parts_, line,
+                                               std::move(address), std::move(ticket));
     parts_.slots.occupy(line, caller);
     caller->start();
 }

@@ -1,67 +1,55 @@
 #include "telnet/telnet_line.h"
 
 #include "host/board.h"
+#include "lines/front_end.h"
 
-#include <boost/asio/write.hpp>
+#include <boost/asio/post.hpp>
 
 namespace board::telnet {
 
-TelnetLine::TelnetLine(boost::asio::ip::tcp::socket socket, lines::FrontEndParts& parts,
-                       int channel, std::string address,
+TelnetLine::TelnetLine(boost::asio::ip::tcp::socket socket, boost::asio::io_context& io,
+                       lines::FrontEndParts& parts, int channel, std::string address,
                        std::unique_ptr<lines::Hall::Ticket> ticket)
-    : CallerLine(parts, channel, std::move(address), std::move(ticket)),
-      socket_(std::move(socket)) {}
+    : CallerLine(parts, channel, std::move(address), std::move(ticket)), io_(io), loop_(parts.loop),
+      output_limit_(parts.settings.output_limit), socket_(std::move(socket)) {}
 
-TelnetLine::~TelnetLine() = default;
+TelnetLine::~TelnetLine() {
+    // The transport ends on its own thread.
+    if (transport_) boost::asio::post(io_, [t = std::move(transport_)] {});
+}
 
 void TelnetLine::start() {
+    transport_ = std::make_shared<TelnetTransport>(
+        std::move(socket_), lines::ToBoard<TelnetLine>(loop_, weak_from_this()), output_limit_);
     board_.new_caller(channel_, true);
-    queue_raw(telnet_.take_output());
+    boost::asio::post(io_, [t = transport_] { t->start(); });
     session_.start();
-    read();
 }
 
-void TelnetLine::read() {
-    auto self = shared_from_this();
-    socket_.async_read_some(boost::asio::buffer(buffer_),
-                            [self](boost::system::error_code ec, std::size_t n) {
-                                if (self->closed_) return;
-                                if (ec) return self->finish("the caller hung up");
-                                self->received(n);
-                                if (!self->closed_) self->read();
-                            });
-}
-
-void TelnetLine::received(std::size_t n) {
+void TelnetLine::came(TelnetInput input) {
+    if (closed_) return;
     bytes_came();
     if (closing_) return;
     // Only typing counts as input: telnet commands and negotiation, which a
     // terminal (or a caller keeping a line) sends without anyone typing,
     // never put off the idle or logon time.
-    const std::string data = telnet_.receive(std::string_view(buffer_.data(), n));
-    queue_raw(telnet_.take_output());
-    while (auto event = telnet_.poll_event()) {
-        if (*event == Event::window_size_changed)
-            board_.form_resize(channel_, telnet_.window_size().width, telnet_.window_size().height);
-        if (*event == Event::terminal_type_changed) terminal_type(telnet_.terminal_type());
-    }
-    typed(data);
+    echoing_ = input.echoing;
+    if (input.size) board_.form_resize(channel_, input.size->width, input.size->height);
+    if (input.terminal_type) terminal_type(*input.terminal_type);
+    typed(input.typed);
+}
+
+void TelnetLine::hung_up() {
+    finish("the caller hung up");
 }
 
 void TelnetLine::transport_write(std::string_view bytes) {
-    auto self = shared_from_this();
-    boost::asio::async_write(socket_, boost::asio::buffer(bytes.data(), bytes.size()),
-                             [self](boost::system::error_code ec, std::size_t) {
-                                 if (self->closed_) return;
-                                 if (ec) return self->finish("the caller hung up");
-                                 self->written();
-                             });
+    boost::asio::post(
+        io_, [t = transport_, text = std::string(bytes)]() mutable { t->write(std::move(text)); });
 }
 
 void TelnetLine::close_transport() {
-    boost::system::error_code ec;
-    socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
-    socket_.close(ec);
+    if (transport_) boost::asio::post(io_, [t = transport_] { t->close(); });
 }
 
 }  // namespace board::telnet

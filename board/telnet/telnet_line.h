@@ -1,13 +1,15 @@
-// One caller's telnet connection: the socket and the telnet protocol. The
-// line core does the rest (the session, the character set, the queue).
+// One caller's telnet line on the board's thread: what the caller typed, as
+// its transport (on an I/O thread) hands it over, goes to the line core; what
+// the board sends goes back to the transport. The line core does the rest
+// (the session, the character set, the queue).
 #pragma once
 
 #include "lines/caller_line.h"
-#include "telnet/protocol.h"
+#include "telnet/telnet_transport.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -15,25 +17,32 @@ namespace board::telnet {
 
 class TelnetLine : public std::enable_shared_from_this<TelnetLine>, public lines::CallerLine {
   public:
-    // `address`: the caller's, the peer's or a proxy's word for it.
-    TelnetLine(boost::asio::ip::tcp::socket socket, lines::FrontEndParts& parts, int channel,
-               std::string address, std::unique_ptr<lines::Hall::Ticket> ticket);
+    // `socket` is on one of the I/O threads' loops, `io`; `address`: the
+    // caller's, the peer's or a proxy's word for it.
+    TelnetLine(boost::asio::ip::tcp::socket socket, boost::asio::io_context& io,
+               lines::FrontEndParts& parts, int channel, std::string address,
+               std::unique_ptr<lines::Hall::Ticket> ticket);
     ~TelnetLine() override;
 
     void start() override;
 
+    // From the transport.
+    void came(TelnetInput input);
+    void sent() { written(); }
+    void hung_up();
+
   private:
-    bool board_echoes() const override { return telnet_.echoing(); }
+    bool board_echoes() const override { return echoing_; }
     bool transport_open() const override { return true; }
     void transport_write(std::string_view bytes) override;
-    std::string wire_form(std::string text) override { return telnet_.encode(text); }
     void close_transport() override;
-    void read();
-    void received(std::size_t n);
 
-    boost::asio::ip::tcp::socket socket_;
-    Protocol telnet_;
-    std::array<char, 4096> buffer_{};
+    boost::asio::io_context& io_;
+    boost::asio::io_context& loop_;
+    std::size_t output_limit_;
+    boost::asio::ip::tcp::socket socket_;  // until the transport takes it
+    std::shared_ptr<TelnetTransport> transport_;
+    bool echoing_ = false;  // the client lets the board echo
 };
 
 }  // namespace board::telnet

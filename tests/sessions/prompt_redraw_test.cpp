@@ -6,6 +6,7 @@
 #include "accounts/account_layout.h"
 #include "accounts/passwords.h"
 #include "lines/front_end.h"
+#include "lines/io_threads.h"
 #include "lines/password_pool.h"
 #include "lines/refusal_log.h"
 #include "plain_messages.h"
@@ -48,8 +49,8 @@ struct TelnetCaller {
         // As the server runs: calls and texts of one loop turn share a commit.
         t.board().set_group_commit(true);
         client.connect(acceptor.local_endpoint());
-        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0, "127.0.0.1",
-                                                           hall.enter("127.0.0.1"));
+        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), loop, parts, 0,
+                                                           "127.0.0.1", hall.enter("127.0.0.1"));
         line->start();
         type("\xff\xfd\x01\xff\xfd\x03");  // DO ECHO, DO SUPPRESS-GO-AHEAD: the board echoes
     }
@@ -97,8 +98,9 @@ struct TelnetCaller {
     board::sessions::Guards guards{settings};
     board::lines::Hall hall{settings.connections_per_address};
     board::lines::RefusalLog refusals;
-    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool,
-                                      hall, refusals,  {},       {}};
+    board::lines::IoThreads io{loop, 0};  // the bytes on the test's one loop
+    board::lines::FrontEndParts parts{loop, io,   t.board(), settings, guards,
+                                      pool, hall, refusals,  {},       {}};
     std::shared_ptr<board::telnet::TelnetLine> line;
     VirtualScreen screen;
     std::string seen;  // everything the line was sent

@@ -7,6 +7,7 @@
 #include "accounts/account_layout.h"
 #include "accounts/passwords.h"
 #include "lines/front_end.h"
+#include "lines/io_threads.h"
 #include "lines/password_pool.h"
 #include "lines/refusal_log.h"
 #include "plain_messages.h"
@@ -69,8 +70,8 @@ struct TelnetLine {
         tcp::acceptor acceptor(loop, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
         client = std::make_unique<tcp::socket>(loop);
         client->connect(acceptor.local_endpoint());
-        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), parts, 0, "127.0.0.1",
-                                                           hall.enter("127.0.0.1"));
+        line = std::make_shared<board::telnet::TelnetLine>(acceptor.accept(), loop, parts, 0,
+                                                           "127.0.0.1", hall.enter("127.0.0.1"));
         line->start();
         seen.clear();
         wire.clear();
@@ -122,8 +123,9 @@ struct TelnetLine {
     board::sessions::Guards guards{settings};
     board::lines::Hall hall{settings.connections_per_address};
     board::lines::RefusalLog refusals;
-    board::lines::FrontEndParts parts{loop, t.board(), settings, guards, pool,
-                                      hall, refusals,  {},       {}};
+    board::lines::IoThreads io{loop, 0};  // the bytes on the test's one loop
+    board::lines::FrontEndParts parts{loop, io,   t.board(), settings, guards,
+                                      pool, hall, refusals,  {},       {}};
     std::unique_ptr<tcp::socket> client;
     std::shared_ptr<board::telnet::TelnetLine> line;
     testing_support::VirtualScreen screen;

@@ -1,0 +1,52 @@
+// The threads that carry the callers' bytes: sockets, telnet negotiation,
+// TLS, WebSocket framing and SSH's crypto, each thread with an event loop of
+// its own. The board's thread hands them what a caller is sent, once it is
+// committed, and they hand it back what the caller typed. With no threads
+// the board's own loop carries the bytes too (the tests' virtual clock then
+// sees one loop, a turn at a time).
+#pragma once
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace board::lines {
+
+class IoThreads {
+  public:
+    // `count` threads, or none: the board's `loop` then serves as the one.
+    IoThreads(boost::asio::io_context& loop, int count);
+    ~IoThreads();
+    IoThreads(const IoThreads&) = delete;
+    IoThreads& operator=(const IoThreads&) = delete;
+
+    // Starts the threads; until then what is posted to them waits.
+    void start();
+    // The loop a new connection's bytes go to, each in turn.
+    boost::asio::io_context& next();
+    // Stops the threads, once each has run what was posted to it before, and
+    // waits for them. Their loops stay until this object goes, so that what
+    // still holds one of their sockets may end.
+    void stop();
+    int count() const { return static_cast<int>(loops_.size()); }
+    // Whether the bytes run on the board's own loop.
+    bool on_board_loop() const { return loops_.empty(); }
+
+  private:
+    using Guard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+    boost::asio::io_context& board_loop_;
+    std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
+    std::vector<Guard> guards_;
+    std::vector<std::thread> threads_;
+    std::atomic<unsigned> turn_{0};
+};
+
+// The threads board.toml's io_threads asks for: a number, or the machine's
+// cores up to 4 for "auto".
+int io_thread_count(int setting);
+
+}  // namespace board::lines

@@ -1,0 +1,105 @@
+#include "telnet/telnet_transport.h"
+
+#include "telnet/telnet_line.h"
+
+#include <boost/asio/write.hpp>
+
+#include <utility>
+
+namespace board::telnet {
+
+TelnetTransport::TelnetTransport(boost::asio::ip::tcp::socket socket,
+                                 lines::ToBoard<TelnetLine> line, std::size_t output_limit)
+    : socket_(std::move(socket)), line_(std::move(line)), output_limit_(output_limit) {}
+
+void TelnetTransport::start() {
+    queue(telnet_.take_output(), false);
+    read();
+}
+
+void TelnetTransport::read() {
+    socket_.async_read_some(
+        boost::asio::buffer(buffer_),
+        [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
+            if (self->closed_) return;
+            if (ec) return self->hung_up();
+            self->received(n);
+            if (!self->closed_) self->read();
+        });
+}
+
+void TelnetTransport::received(std::size_t n) {
+    TelnetInput input;
+    input.typed = telnet_.receive(std::string_view(buffer_.data(), n));
+    queue(telnet_.take_output(), false);
+    if (closed_) return;
+    while (auto event = telnet_.poll_event()) {
+        if (*event == Event::window_size_changed) input.size = telnet_.window_size();
+        if (*event == Event::terminal_type_changed) input.terminal_type = telnet_.terminal_type();
+    }
+    input.echoing = telnet_.echoing();
+    line_([input = std::move(input)](TelnetLine& line) mutable { line.came(std::move(input)); });
+}
+
+void TelnetTransport::write(std::string text) {
+    if (closed_) return;
+    queue(telnet_.encode(text), true);
+}
+
+void TelnetTransport::queue(std::string bytes, bool board_text) {
+    if (closed_) return;
+    if (board_text) {
+        ++board_texts_queued_;
+    } else if (bytes.empty()) {
+        return;
+    } else if (queued_.size() + writing_.size() + bytes.size() > output_limit_) {
+        // The protocol's answers to a caller who sends but never reads.
+        return hung_up();
+    }
+    queued_ += bytes;
+    pump();
+}
+
+void TelnetTransport::pump() {
+    if (closed_ || !writing_.empty()) return;
+    if (queued_.empty()) {
+        // Board text that encoded to nothing is on its way all the same.
+        if (board_texts_queued_ > 0)
+            line_([n = std::exchange(board_texts_queued_, 0)](TelnetLine& line) {
+                for (int i = 0; i < n; ++i)
+                    line.sent();
+            });
+        return;
+    }
+    writing_.swap(queued_);
+    queued_.clear();
+    board_texts_writing_ = std::exchange(board_texts_queued_, 0);
+    boost::asio::async_write(
+        socket_, boost::asio::buffer(writing_),
+        [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+            if (self->closed_) return;
+            if (ec) return self->hung_up();
+            self->writing_.clear();
+            if (const int n = std::exchange(self->board_texts_writing_, 0))
+                self->line_([n](TelnetLine& line) {
+                    for (int i = 0; i < n; ++i)
+                        line.sent();
+                });
+            self->pump();
+        });
+}
+
+void TelnetTransport::hung_up() {
+    close();
+    line_([](TelnetLine& line) { line.hung_up(); });
+}
+
+void TelnetTransport::close() {
+    if (closed_) return;
+    closed_ = true;
+    boost::system::error_code ec;
+    socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
+}
+
+}  // namespace board::telnet

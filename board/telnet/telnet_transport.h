@@ -1,0 +1,62 @@
+// The bytes of one telnet caller, on an I/O thread: the socket, the telnet
+// protocol with its negotiation, and the encoding of what the board sends.
+// What the caller typed goes to the line on the board's thread with what the
+// negotiation changed; what the board sends comes back, once committed.
+#pragma once
+
+#include "lines/to_board.h"
+#include "telnet/protocol.h"
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace board::telnet {
+
+class TelnetLine;
+
+// What came from the caller in one read.
+struct TelnetInput {
+    std::string typed;  // the caller's typing, the protocol's own bytes taken out
+    bool echoing = false;
+    std::optional<WindowSize> size;
+    std::optional<std::string> terminal_type;
+};
+
+class TelnetTransport : public std::enable_shared_from_this<TelnetTransport> {
+  public:
+    // `socket` is on the I/O thread's loop; `output_limit` bounds what the
+    // protocol's own answers may pile up for a caller who does not read.
+    TelnetTransport(boost::asio::ip::tcp::socket socket, lines::ToBoard<TelnetLine> line,
+                    std::size_t output_limit);
+
+    // These run on the I/O thread.
+    // Sends the opening offers and starts reading.
+    void start();
+    // Sends the board's text, encoded; the line hears when it is on its way.
+    void write(std::string text);
+    void close();
+
+  private:
+    void read();
+    void received(std::size_t n);
+    void queue(std::string bytes, bool board_text);
+    void pump();
+    void hung_up();
+
+    boost::asio::ip::tcp::socket socket_;
+    lines::ToBoard<TelnetLine> line_;
+    std::size_t output_limit_;
+    Protocol telnet_;
+    std::array<char, 4096> buffer_{};
+    std::string queued_;                                    // bytes waiting for the write under way
+    std::string writing_;                                   // bytes being written
+    int board_texts_queued_ = 0, board_texts_writing_ = 0;  // the line's pieces among them
+    bool closed_ = false;
+};
+
+}  // namespace board::telnet
