@@ -70,7 +70,7 @@ void CallerLine::queue_raw(std::string bytes) {
 void CallerLine::queue(std::string bytes) {
     queued_ += bytes;
     // A caller who does not read is dropped before the queue grows without end.
-    if (unsent_.size() + queued_.size() + writing_.size() > settings_.output_limit) {
+    if (unsent_.size() + queued_.size() + writing_size_ > settings_.output_limit) {
         log_event("line %d dropped: output not read", channel_);
         unsent_.clear();
         queued_.clear();
@@ -86,21 +86,23 @@ void CallerLine::pump_output() {
         const std::string text = std::exchange(unsent_, {});
         queued_ += wire_form(utf8() ? cp437_to_utf8(text) : text);
     }
-    if (!writing_.empty()) return;
+    if (writing_size_ != 0) return;
     if (queued_.empty()) return finish_when_sent();
     writing_.swap(queued_);
     queued_.clear();
+    writing_size_ = writing_.size();
     transport_write(writing_);
 }
 
 void CallerLine::written() {
     writing_.clear();
+    writing_size_ = 0;
     pump_output();
 }
 
 bool CallerLine::all_sent() const {
     // Output of this loop turn's calls reaches the queue only at their commit.
-    const bool nothing_left = unsent_.empty() && queued_.empty() && writing_.empty();
+    const bool nothing_left = unsent_.empty() && queued_.empty() && writing_size_ == 0;
     return (nothing_left || nobody_to_write_to()) && transport_idle() && !output_pending();
 }
 

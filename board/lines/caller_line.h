@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace board::lines {
 
@@ -104,6 +105,9 @@ class CallerLine : public Line, public sessions::SessionIo {
     void queue_raw(std::string bytes);
     // The bytes of the last transport_write are on their way.
     void written();
+    // The bytes of the last transport_write, for a transport that keeps them
+    // itself until they are written; they still count against the limit.
+    std::string take_writing() { return std::exchange(writing_, {}); }
     // The transport may have opened, or found room: what waits goes on.
     void pump_output();
     // What waits for the transport to open is not for this caller after all
@@ -111,7 +115,7 @@ class CallerLine : public Line, public sessions::SessionIo {
     void drop_unsent() { unsent_.clear(); }
     // Nothing queued, being written, or held by the board for its commit.
     bool all_sent() const;
-    bool writing() const { return !writing_.empty(); }
+    bool writing() const { return writing_size_ != 0; }
 
     Board& board_;
     int channel_;  // a channel of the hall until the caller has a line
@@ -150,6 +154,7 @@ class CallerLine : public Line, public sessions::SessionIo {
     std::string unsent_;                    // board text (CP437) before the transport opened
     std::string queued_;                    // bytes for the caller, waiting to be written
     std::string writing_;                   // bytes being written now
+    std::size_t writing_size_ = 0;          // and how many, also once a transport took them
 };
 
 }  // namespace board::lines

@@ -28,12 +28,14 @@ void TelnetLine::start() {
 
 void TelnetLine::came(TelnetInput input) {
     if (closed_) return;
+    boost::asio::post(io_, [t = transport_, discard = closing_] { t->read_on(discard); });
     bytes_came();
     if (closing_) return;
     // Only typing counts as input: telnet commands and negotiation, which a
     // terminal (or a caller keeping a line) sends without anyone typing,
     // never put off the idle or logon time.
     echoing_ = input.echoing;
+    binary_out_ = input.binary_out;
     if (input.size) board_.form_resize(channel_, input.size->width, input.size->height);
     if (input.terminal_type) terminal_type(*input.terminal_type);
     typed(input.typed);
@@ -43,9 +45,10 @@ void TelnetLine::hung_up() {
     finish("the caller hung up");
 }
 
-void TelnetLine::transport_write(std::string_view bytes) {
+void TelnetLine::transport_write(std::string_view) {
+    // The bytes go to the transport, which holds them until they are written.
     boost::asio::post(
-        io_, [t = transport_, text = std::string(bytes)]() mutable { t->write(std::move(text)); });
+        io_, [t = transport_, bytes = take_writing()]() mutable { t->write(std::move(bytes)); });
 }
 
 void TelnetLine::close_transport() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "lines/caller_line.h"
+#include "telnet/encode.h"
 #include "telnet/telnet_transport.h"
 
 #include <boost/asio/io_context.hpp>
@@ -34,6 +35,8 @@ class TelnetLine : public std::enable_shared_from_this<TelnetLine>, public lines
   private:
     bool board_echoes() const override { return echoing_; }
     bool transport_open() const override { return true; }
+    // Encoded for the mode the client last agreed to.
+    std::string wire_form(std::string text) override { return encode(text, binary_out_); }
     void transport_write(std::string_view bytes) override;
     void close_transport() override;
 
@@ -42,7 +45,8 @@ class TelnetLine : public std::enable_shared_from_this<TelnetLine>, public lines
     std::size_t output_limit_;
     boost::asio::ip::tcp::socket socket_;  // until the transport takes it
     std::shared_ptr<TelnetTransport> transport_;
-    bool echoing_ = false;  // the client lets the board echo
+    bool echoing_ = false;     // the client lets the board echo
+    bool binary_out_ = false;  // the client takes binary data
 };
 
 }  // namespace board::telnet

@@ -23,8 +23,8 @@ void TelnetTransport::read() {
         [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
             if (self->closed_) return;
             if (ec) return self->hung_up();
+            if (self->discarding_) return self->read();
             self->received(n);
-            if (!self->closed_) self->read();
         });
 }
 
@@ -38,12 +38,18 @@ void TelnetTransport::received(std::size_t n) {
         if (*event == Event::terminal_type_changed) input.terminal_type = telnet_.terminal_type();
     }
     input.echoing = telnet_.echoing();
+    input.binary_out = telnet_.binary_out();
     line_([input = std::move(input)](TelnetLine& line) mutable { line.came(std::move(input)); });
 }
 
-void TelnetTransport::write(std::string text) {
+void TelnetTransport::read_on(bool discard) {
+    discarding_ = discard;
+    if (!closed_) read();
+}
+
+void TelnetTransport::write(std::string bytes) {
     if (closed_) return;
-    queue(telnet_.encode(text), true);
+    queue(std::move(bytes), true);
 }
 
 void TelnetTransport::queue(std::string bytes, bool board_text) {
@@ -56,7 +62,10 @@ void TelnetTransport::queue(std::string bytes, bool board_text) {
         // The protocol's answers to a caller who sends but never reads.
         return hung_up();
     }
-    queued_ += bytes;
+    if (queued_.empty())
+        queued_ = std::move(bytes);
+    else
+        queued_ += bytes;
     pump();
 }
 

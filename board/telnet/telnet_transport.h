@@ -21,8 +21,9 @@ class TelnetLine;
 
 // What came from the caller in one read.
 struct TelnetInput {
-    std::string typed;  // the caller's typing, the protocol's own bytes taken out
-    bool echoing = false;
+    std::string typed;        // the caller's typing, the protocol's own bytes taken out
+    bool echoing = false;     // the client lets the board echo
+    bool binary_out = false;  // the client takes binary data
     std::optional<WindowSize> size;
     std::optional<std::string> terminal_type;
 };
@@ -37,8 +38,15 @@ class TelnetTransport : public std::enable_shared_from_this<TelnetTransport> {
     // These run on the I/O thread.
     // Sends the opening offers and starts reading.
     void start();
-    // Sends the board's text, encoded; the line hears when it is on its way.
-    void write(std::string text);
+    // The line has taken what was read: the next read. One read at a time
+    // waits for the board, so a caller who types faster than the board
+    // takes it is held back by TCP, not by the board's memory. `discard`:
+    // what the caller sends from now on is not wanted (the board said
+    // goodbye); it is read and dropped.
+    void read_on(bool discard);
+    // Sends the board's bytes (encoded by the line); the line hears when
+    // they are on their way.
+    void write(std::string bytes);
     void close();
 
   private:
@@ -56,6 +64,7 @@ class TelnetTransport : public std::enable_shared_from_this<TelnetTransport> {
     std::string queued_;                                    // bytes waiting for the write under way
     std::string writing_;                                   // bytes being written
     int board_texts_queued_ = 0, board_texts_writing_ = 0;  // the line's pieces among them
+    bool discarding_ = false;
     bool closed_ = false;
 };
 
