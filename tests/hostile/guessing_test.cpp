@@ -29,8 +29,23 @@ std::string last_reason(const std::string& transcript) {
 }
 
 struct Tally {
+    using Clock = std::chrono::steady_clock;
     std::atomic<int> checked{0};  // answered as a wrong password: the guess was tried
     std::atomic<int> locked{0};   // refused without trying the guess
+    // When a refusal first said the address was locked out: the lockout had
+    // begun by then, however slow the machine.
+    std::atomic<Clock::rep> first_locked{Clock::time_point::max().time_since_epoch().count()};
+
+    void saw_lockout() {
+        ++locked;
+        Clock::rep now = Clock::now().time_since_epoch().count();
+        Clock::rep seen = first_locked.load();
+        while (now < seen && !first_locked.compare_exchange_weak(seen, now)) {
+        }
+    }
+    Clock::time_point lockout_seen() const {
+        return Clock::time_point(Clock::duration(first_locked.load()));
+    }
 };
 
 // One connection guessing until the time is up, calling again whenever the
@@ -45,7 +60,7 @@ void guess(int port, const std::string& user, std::chrono::steady_clock::time_po
             if (!c.expect("Logon refused:\x1b[0m ", 10s) || !c.expect("\r\n", 2s)) break;
             const std::string why = last_reason(c.transcript());
             if (why == kWrong) ++tally.checked;
-            if (why.find(kLocked) != std::string::npos) ++tally.locked;
+            if (why.find(kLocked) != std::string::npos) tally.saw_lockout();
         }
     }
 }
@@ -101,9 +116,8 @@ TEST_P(Guessing, EightConnectionsAreSlowedThenShutOutOnceOthersStillServed) {
     EXPECT_TRUE(alice.expect(kLocked)) << alice.excerpt();
     alice.close();
     EXPECT_EQ(normal_visit(board_.port(), kAlice, kAlicePassword, "127.0.0.2"), "");
-    // The lockout began before the attack ended.
-    std::this_thread::sleep_for(started + kAttack + kLockout + 500ms -
-                                std::chrono::steady_clock::now());
+    // The lockout began before the guessers were first told of it.
+    if (tally.locked > 0) std::this_thread::sleep_until(tally.lockout_seen() + kLockout + 500ms);
     expect_board_unharmed(kLogonChanges);
 }
 
