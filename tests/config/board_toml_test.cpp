@@ -44,6 +44,9 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
         {"\nlogons_waiting = 4097\n",
          "board.toml:2: logons_waiting must be a whole number from 0 to 4096"},
         {"logons_waiting = -1\n", "board.toml:1: logons_waiting must be a whole number"},
+        {"io_threads = 65\n",
+         "board.toml:1: io_threads must be \"auto\" or a whole number from 0 to 64"},
+        {"io_threads = \"all\"\n", "board.toml:1: io_threads must be \"auto\""},
         {"\naddress = \"board.example\"\n", "board.toml:2: address must be an IPv4 or IPv6"},
         {"address = \"127.0.0.256\"\n", "board.toml:1: address must be an IPv4 or IPv6"},
         {"address = \"::1 \"\n", "board.toml:1: address must be an IPv4 or IPv6"},
@@ -112,9 +115,11 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_FALSE(defaults->proxy_protocol);
     EXPECT_FALSE(defaults->ssh_proxy_protocol);
     EXPECT_EQ(defaults->logons_waiting, 256);
+    EXPECT_EQ(defaults->io_threads, board::config::IO_THREADS_AUTO);
 
     const auto loaded =
         load_text(dir, "address = \"::1\"\ncleanup = \"7:05\"\nport = 2424\nlogons_waiting = 0\n"
+                       "io_threads = 0\n"
                        "[new_user]\n"
                        "keys = \"USER, PAYING\"\ncredits = 0\n"
                        "[ssh]\nenabled = false\nport = 2200\n"
@@ -126,6 +131,7 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
     EXPECT_EQ(loaded->cleanup_minute, 5);
     EXPECT_EQ(loaded->port, 2424);
     EXPECT_EQ(loaded->logons_waiting, 0);
+    EXPECT_EQ(loaded->io_threads, 0);
     EXPECT_EQ(loaded->addresses, std::vector<std::string>{"::1"});
     EXPECT_EQ(loaded->new_user_credits, 0);
     EXPECT_EQ(loaded->new_user_keys, "USER,PAYING");
