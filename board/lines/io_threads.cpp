@@ -3,13 +3,23 @@
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace board::lines {
 
+namespace {
+void run_all(const std::vector<IoThreads::Task>& tasks) {
+    for (const auto& task : tasks)
+        task();
+}
+}  // namespace
+
 IoThreads::IoThreads(boost::asio::io_context& loop, int count) : board_loop_(loop) {
     for (int i = 0; i < count; ++i) {
-        loops_.push_back(std::make_unique<boost::asio::io_context>(1));
-        guards_.push_back(boost::asio::make_work_guard(*loops_.back()));
+        auto l = std::make_unique<Loop>();
+        l->context = std::make_unique<boost::asio::io_context>(1);
+        guards_.push_back(boost::asio::make_work_guard(*l->context));
+        loops_.push_back(std::move(l));
     }
 }
 
@@ -20,19 +30,54 @@ IoThreads::~IoThreads() {
 void IoThreads::start() {
     if (!threads_.empty()) return;
     for (auto& loop : loops_)
-        threads_.emplace_back([l = loop.get()] { l->run(); });
+        threads_.emplace_back([c = loop->context.get()] { c->run(); });
 }
 
 boost::asio::io_context& IoThreads::next() {
     if (loops_.empty()) return board_loop_;
-    return *loops_[turn_.fetch_add(1, std::memory_order_relaxed) % loops_.size()];
+    return *loops_[turn_.fetch_add(1, std::memory_order_relaxed) % loops_.size()]->context;
+}
+
+IoThreads::Loop* IoThreads::find(boost::asio::io_context& loop) {
+    for (auto& l : loops_)
+        if (l->context.get() == &loop) return l.get();
+    return nullptr;
+}
+
+void IoThreads::post(boost::asio::io_context& loop, Task task) {
+    Loop* l = find(loop);
+    if (!l) return boost::asio::post(loop, std::move(task));
+    l->from_board.push_back(std::move(task));
+}
+
+void IoThreads::flush() {
+    for (auto& l : loops_) {
+        if (l->from_board.empty()) continue;
+        boost::asio::post(*l->context,
+                          [tasks = std::exchange(l->from_board, {})] { run_all(tasks); });
+    }
+}
+
+void IoThreads::to_board(boost::asio::io_context& loop, Task task) {
+    Loop* l = find(loop);
+    if (!l) return boost::asio::post(board_loop_, std::move(task));
+    l->for_board.push_back(std::move(task));
+    if (std::exchange(l->for_board_sent_soon, true)) return;
+    // Behind what this turn of the loop has ready: all of it goes in one post.
+    boost::asio::post(*l->context, [this, l] { send_to_board(*l); });
+}
+
+void IoThreads::send_to_board(Loop& loop) {
+    loop.for_board_sent_soon = false;
+    boost::asio::post(board_loop_, [tasks = std::exchange(loop.for_board, {})] { run_all(tasks); });
 }
 
 void IoThreads::stop() {
+    flush();
     guards_.clear();
     // What was posted before (the lines' closes) runs first.
     for (auto& loop : loops_)
-        boost::asio::post(*loop, [l = loop.get()] { l->stop(); });
+        boost::asio::post(*loop->context, [c = loop->context.get()] { c->stop(); });
     for (auto& thread : threads_)
         if (thread.joinable()) thread.join();
     threads_.clear();

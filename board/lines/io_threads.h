@@ -1,15 +1,18 @@
 // The threads that carry the callers' bytes: sockets, telnet negotiation,
 // TLS, WebSocket framing and SSH's crypto, each thread with an event loop of
 // its own. The board's thread hands them what a caller is sent, once it is
-// committed, and they hand it back what the caller typed. With no threads
-// the board's own loop carries the bytes too (the tests' virtual clock then
-// sees one loop, a turn at a time).
+// committed, and they hand it back what the caller typed. Each side sends
+// what one turn of its loop gave the other in one post: a post that wakes a
+// sleeping thread costs a system call, and the board's thread must not pay
+// one per caller. With no threads the board's own loop carries the bytes
+// too (the tests' virtual clock then sees one loop, a turn at a time).
 #pragma once
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -18,6 +21,8 @@ namespace board::lines {
 
 class IoThreads {
   public:
+    using Task = std::function<void()>;
+
     // `count` threads, or none: the board's `loop` then serves as the one.
     IoThreads(boost::asio::io_context& loop, int count);
     ~IoThreads();
@@ -28,6 +33,15 @@ class IoThreads {
     void start();
     // The loop a new connection's bytes go to, each in turn.
     boost::asio::io_context& next();
+    // On the board's thread: `task` runs on `loop` (one of next()'s), sent
+    // with the rest of this turn's at flush().
+    void post(boost::asio::io_context& loop, Task task);
+    // On the board's thread, after each turn's commit: hands every I/O
+    // thread what the turn gave it.
+    void flush();
+    // On the thread of `loop`: `task` runs on the board's thread, sent with
+    // the rest of what this turn of `loop` gives the board.
+    void to_board(boost::asio::io_context& loop, Task task);
     // Stops the threads, once each has run what was posted to it before, and
     // waits for them. Their loops stay until this object goes, so that what
     // still holds one of their sockets may end.
@@ -37,9 +51,19 @@ class IoThreads {
     bool on_board_loop() const { return loops_.empty(); }
 
   private:
+    struct Loop {
+        // First, so that it goes last: the tasks below may hold its sockets.
+        std::unique_ptr<boost::asio::io_context> context;
+        std::vector<Task> from_board;  // this turn's, on the board's thread
+        std::vector<Task> for_board;   // on this loop's thread
+        bool for_board_sent_soon = false;
+    };
+    Loop* find(boost::asio::io_context& loop);
+    void send_to_board(Loop& loop);
+
     using Guard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
     boost::asio::io_context& board_loop_;
-    std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
+    std::vector<std::unique_ptr<Loop>> loops_;
     std::vector<Guard> guards_;
     std::vector<std::thread> threads_;
     std::atomic<unsigned> turn_{0};

@@ -102,6 +102,7 @@ Status Server::run() {
         if (loop_.run_one() == 0) break;
         loop_.poll();
         board_.commit_group();
+        io_.flush();  // the turn's output and answers to the I/O threads
         arm_wake();
     }
     board_.commit_group();
@@ -181,6 +182,23 @@ std::string Server::who() const {
     return out;
 }
 
+std::optional<int64_t> Server::lines_due() {
+    const auto now = boost::asio::steady_timer::clock_type::now();
+    // On the board's one loop (the tests' virtual clock) every turn looks.
+    if (io_.on_board_loop() || now >= next_look_) {
+        lines_due_.reset();
+        for (const auto& c : lines_)
+            if (c)
+                if (auto t = c->next_due_ms(); t && (!lines_due_ || *t < *lines_due_))
+                    lines_due_ = t;
+        next_look_ = now + LINES_LOOK;
+        looked_since_turn_ = true;
+    } else {
+        looked_since_turn_ = false;
+    }
+    return lines_due_;
+}
+
 void Server::arm_wake() {
     if (stopping_) return;
     std::optional<int64_t> due = board_.scheduler().next_due_ms();
@@ -188,23 +206,28 @@ void Server::arm_wake() {
         if (t && (!due || *t < *due)) due = t;
     };
     earliest(daily_due_ms_);
-    for (const auto& c : lines_)
-        if (c) earliest(c->next_due_ms());
-    if (!due) return;
+    earliest(lines_due());
+    due_ms_ = due;
+    std::optional<boost::asio::steady_timer::time_point> at;
     // Board time to real time through the clock's scale; a virtual clock
     // names no real time for what lies ahead of it.
-    const auto wait = board_.clock().real_time_until(*due);
-    if (!wait) return;
-    const auto at = boost::asio::steady_timer::clock_type::now() +
-                    std::chrono::duration_cast<boost::asio::steady_timer::duration>(*wait);
+    if (due)
+        if (const auto wait = board_.clock().real_time_until(*due))
+            at = boost::asio::steady_timer::clock_type::now() +
+                 std::chrono::duration_cast<boost::asio::steady_timer::duration>(*wait);
+    // A turn ran since the lines were last looked at: the next look is due.
+    if (!looked_since_turn_ && (!at || next_look_ < *at)) at = next_look_;
+    if (!at) return;
     // A wait that ends earlier stays: waking early costs one look. Moving it
     // later would cancel it, and that cancel is a turn of its own.
-    if (wake_armed_ && *wake_armed_ <= at) return;
-    wake_armed_ = at;
-    wake_timer_.expires_at(at);
+    if (wake_armed_ && *wake_armed_ <= *at) return;
+    wake_armed_ = *at;
+    wake_timer_.expires_at(*at);
     wake_timer_.async_wait([this](boost::system::error_code ec) {
         if (ec || stopping_) return;
         wake_armed_.reset();
+        // Woken for a look at the lines alone: the turn's end looks.
+        if (!io_.on_board_loop() && (!due_ms_ || board_.clock().now_ms() < *due_ms_)) return;
         wake();
     });
 }

@@ -73,6 +73,12 @@ class Server : public control::LiveBoard {
     // Arms the one wake-up timer for the earliest of those, after every turn
     // of the loop: a turn is where timers are added and waits begin.
     void arm_wake();
+    // The earliest wait of the lines. With I/O threads the board's turns
+    // come many times a millisecond, and a look at every line each time
+    // would cost more than the callers' work: the lines are looked at
+    // again at most every LINES_LOOK, and the timer then wakes for the next
+    // look. A line's wait is then met up to LINES_LOOK late.
+    std::optional<int64_t> lines_due();
     void daily();
     void await_hangup();
     // A channel for a new connection: in the hall, or a line when the board
@@ -94,6 +100,11 @@ class Server : public control::LiveBoard {
     boost::asio::steady_timer wake_timer_;
     std::optional<boost::asio::steady_timer::time_point> wake_armed_;  // while a wait is pending
     uint64_t wakes_ = 0;
+    static constexpr std::chrono::microseconds LINES_LOOK{2000};
+    std::optional<int64_t> lines_due_;  // as the last look found it
+    std::optional<int64_t> due_ms_;     // the earliest wait known, on the board's clock
+    boost::asio::steady_timer::time_point next_look_{};
+    bool looked_since_turn_ = true;  // no turn has run since the last look
     sessions::Guards guards_;
     lines::PasswordPool passwords_;
     lines::Hall hall_;

@@ -3,32 +3,33 @@
 #include "host/board.h"
 #include "lines/front_end.h"
 
-#include <boost/asio/post.hpp>
+#include "lines/io_threads.h"
 
 namespace board::telnet {
 
 TelnetLine::TelnetLine(boost::asio::ip::tcp::socket socket, boost::asio::io_context& io,
                        lines::FrontEndParts& parts, int channel, std::string address,
                        std::unique_ptr<lines::Hall::Ticket> ticket)
-    : CallerLine(parts, channel, std::move(address), std::move(ticket)), io_(io), loop_(parts.loop),
-      output_limit_(parts.settings.output_limit), socket_(std::move(socket)) {}
+    : CallerLine(parts, channel, std::move(address), std::move(ticket)), io_(io),
+      threads_(parts.io), output_limit_(parts.settings.output_limit), socket_(std::move(socket)) {}
 
 TelnetLine::~TelnetLine() {
     // The transport ends on its own thread.
-    if (transport_) boost::asio::post(io_, [t = std::move(transport_)] {});
+    if (transport_) threads_.post(io_, [t = std::move(transport_)] {});
 }
 
 void TelnetLine::start() {
     transport_ = std::make_shared<TelnetTransport>(
-        std::move(socket_), lines::ToBoard<TelnetLine>(loop_, weak_from_this()), output_limit_);
+        std::move(socket_), lines::ToBoard<TelnetLine>(threads_, io_, weak_from_this()),
+        output_limit_);
     board_.new_caller(channel_, true);
-    boost::asio::post(io_, [t = transport_] { t->start(); });
+    threads_.post(io_, [t = transport_] { t->start(); });
     session_.start();
 }
 
 void TelnetLine::came(TelnetInput input) {
     if (closed_) return;
-    boost::asio::post(io_, [t = transport_, discard = closing_] { t->read_on(discard); });
+    threads_.post(io_, [t = transport_, discard = closing_] { t->read_on(discard); });
     bytes_came();
     if (closing_) return;
     // Only typing counts as input: telnet commands and negotiation, which a
@@ -47,12 +48,12 @@ void TelnetLine::hung_up() {
 
 void TelnetLine::transport_write(std::string_view) {
     // The bytes go to the transport, which holds them until they are written.
-    boost::asio::post(
+    threads_.post(
         io_, [t = transport_, bytes = take_writing()]() mutable { t->write(std::move(bytes)); });
 }
 
 void TelnetLine::close_transport() {
-    if (transport_) boost::asio::post(io_, [t = transport_] { t->close(); });
+    if (transport_) threads_.post(io_, [t = transport_] { t->close(); });
 }
 
 }  // namespace board::telnet

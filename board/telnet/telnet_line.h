@@ -41,7 +41,7 @@ class TelnetLine : public std::enable_shared_from_this<TelnetLine>, public lines
     void close_transport() override;
 
     boost::asio::io_context& io_;
-    boost::asio::io_context& loop_;
+    lines::IoThreads& threads_;
     std::size_t output_limit_;
     boost::asio::ip::tcp::socket socket_;  // until the transport takes it
     std::shared_ptr<TelnetTransport> transport_;
