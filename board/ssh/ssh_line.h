@@ -40,6 +40,10 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
     // sessions::SessionIo
     void logon_answered(bool ok) override;
     void disconnect() override;
+    PasswordWork hash_password(const std::string& password,
+                               std::function<void(std::string)> done) override;
+    PasswordWork verify_password(const std::string& hash, const std::string& password,
+                                 std::function<void(bool)> done) override;
 
     // From the transport.
     void asked(AuthRequest request);

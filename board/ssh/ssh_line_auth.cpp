@@ -44,6 +44,24 @@ void SshLine::logon_answered(bool ok) {
     answer(ok ? AuthAnswer::accepted : AuthAnswer::refused);
 }
 
+// The session's answer may end the line (a client refused its logons is let
+// go at once): the line stays until the answer is done with it.
+SshLine::PasswordWork SshLine::hash_password(const std::string& password,
+                                             std::function<void(std::string)> done) {
+    return CallerLine::hash_password(
+        password, [line = weak_from_this(), done = std::move(done)](std::string hash) {
+            if (auto keep = line.lock()) done(std::move(hash));
+        });
+}
+
+SshLine::PasswordWork SshLine::verify_password(const std::string& hash, const std::string& password,
+                                               std::function<void(bool)> done) {
+    return CallerLine::verify_password(hash, password,
+                                       [line = weak_from_this(), done = std::move(done)](bool ok) {
+                                           if (auto keep = line.lock()) done(ok);
+                                       });
+}
+
 void SshLine::answer(AuthAnswer answer) {
     boost::asio::post(io_, [t = transport_, answer] { t->answer(answer); });
 }
