@@ -5,6 +5,7 @@
 #include "host/board.h"
 #include "lines/connection_source.h"
 #include "lines/hall.h"
+#include "lines/io_threads.h"
 #include "lines/refusal_log.h"
 #include "ssh/algorithms.h"
 #include "ssh/host_key.h"
@@ -14,26 +15,12 @@
 #include <libssh/server.h>
 
 #include <chrono>
-#include <optional>
 #include <unistd.h>
 
 namespace board::ssh {
 
 using accounts::KeyTable;
 using accounts::PublicKey;
-
-namespace {
-
-// The key as the key table holds it.
-std::optional<PublicKey> table_form(ssh_key key) {
-    char* blob = nullptr;
-    if (ssh_pki_export_pubkey_base64(key, &blob) != SSH_OK) return std::nullopt;
-    PublicKey out{ssh_key_type_to_char(ssh_key_type(key)), blob};
-    ssh_string_free_char(blob);
-    return out;
-}
-
-}  // namespace
 
 FrontEnd::FrontEnd(lines::FrontEndParts& parts, KeyExchangeOptions options)
     : parts_(parts), options_(std::move(options)),
@@ -146,17 +133,16 @@ void FrontEnd::exchanged(uint64_t id, Session session) {
         return parts_.slots.release(arrival.line);
     }
     SshLine::Parts ssh_parts{
-        [&board = parts_.board](const std::string& user, ssh_key key) {
-            const auto wanted = table_form(key);
+        [&board = parts_.board](const std::string& user, const PublicKey& key) {
             bool held = false;
-            if (wanted)
-                board.transaction([&] { held = KeyTable(board.store()).holds(user, *wanted); });
+            board.transaction([&] { held = KeyTable(board.store()).holds(user, key); });
             return held;
         },
         std::move(arrival.handshake_over)};
-    ssh_session s = session.release();
-    auto c = std::make_shared<SshLine>(parts_, s, ssh_get_fd(s), arrival.address, arrival.line,
-                                       std::move(ssh_parts), std::move(arrival.ticket));
+    // The caller's bytes go to an I/O thread; its line stays on the board's.
+    auto c =
+        std::make_shared<SshLine>(parts_, parts_.io.next(), std::move(session), arrival.address,
+                                  arrival.line, std::move(ssh_parts), std::move(arrival.ticket));
     parts_.slots.occupy(arrival.line, c);  // in the slot's place
     c->start();
 }

@@ -1,7 +1,8 @@
 // The SSH front end: a second way in to the same lines, sessions and guards
 // as telnet. It listens on the board's addresses, lets in at most a few
 // handshakes per caller's address at once, has each connection's key exchange
-// done off the loop (KeyExchanges) and then hands the caller to an SshLine.
+// done off the loop (KeyExchanges) and then hands the caller to an SshLine,
+// whose bytes go to an I/O thread (SshTransport).
 // With [ssh] proxy_protocol, each connection is a trusted proxy's and starts
 // with a PROXY header, read before libssh takes the socket.
 #pragma once

@@ -1,24 +1,21 @@
-// One caller's SSH connection once its key exchange is done (off the loop,
-// by KeyExchanges), driven from the board's event loop: libssh works the
-// socket without blocking whenever Asio says it is ready, so the session, the
-// module calls and the forms stay on the loop's thread. The caller's SSH user
-// name and password are the logon; user name "new" signs up.
+// One SSH caller's line on the board's thread, once its key exchange is done
+// (off the loop, by KeyExchanges): its transport, on an I/O thread, does
+// every libssh call and hands over what needs the board (the logon's checks,
+// the terminal, the shell's start, the caller's typing); the line decides and
+// answers by post. The line core does the rest (the session, the character
+// set, the queue).
 #pragma once
 
+#include "accounts/ssh_keys.h"
 #include "lines/caller_line.h"
+#include "lines/io_threads.h"
+#include "ssh/key_exchanges.h"
+#include "ssh/ssh_transport.h"
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
-#include <boost/asio/steady_timer.hpp>
 
-#include <libssh/callbacks.h>
-#include <libssh/libssh.h>
-#include <libssh/server.h>
-
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,13 +25,14 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
   public:
     // What the SSH front end adds for its lines.
     struct Parts {
-        std::function<bool(const std::string& user_id, ssh_key key)> key_allowed;
+        std::function<bool(const std::string& user_id, const accounts::PublicKey& key)> key_allowed;
         std::function<void()> handshake_over;  // authenticated, or gone before
     };
-    // Takes `session` (its key exchange done, on `fd`, which it watches
-    // through a copy).
-    SshLine(lines::FrontEndParts& line_parts, ssh_session session, int fd, std::string address,
-            int channel, Parts parts, std::unique_ptr<lines::Hall::Ticket> ticket);
+    // Takes `session`, its key exchange done; its bytes go to `io`, one of the
+    // I/O threads' loops.
+    SshLine(lines::FrontEndParts& line_parts, boost::asio::io_context& io, Session session,
+            std::string address, int channel, Parts parts,
+            std::unique_ptr<lines::Hall::Ticket> ticket);
     ~SshLine() override;
 
     // lines::Line
@@ -43,55 +41,44 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
     // sessions::SessionIo
     void logon_answered(bool ok) override;
     void disconnect() override;
+    PasswordWork hash_password(const std::string& password,
+                               std::function<void(std::string)> done) override;
+    PasswordWork verify_password(const std::string& hash, const std::string& password,
+                                 std::function<void(bool)> done) override;
 
-    const std::string& terminal() const { return terminal_; }
+    // From the transport.
+    void asked(AuthRequest request);
+    void channel_opened() { channel_open_ = true; }
+    void pty(const std::string& terminal, int width, int height);
+    void resized(int width, int height);
+    void shell(bool pty);
+    void came(const std::string& bytes);
+    // The last piece is on its way; `idle`: libssh holds nothing more.
+    void sent(bool idle);
+    void flushed();  // libssh has sent all it held
+    void hung_up();
 
   private:
-    static constexpr int AUTH_METHODS =
-        SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_PUBLICKEY | SSH_AUTH_METHOD_INTERACTIVE;
-    enum class State { authenticating, opening, live };
-    // Lets libssh read and write what the socket allows, then answers what came.
-    void pump();
-    void watch();
-    // True when the message is kept for a later answer.
-    bool handle(ssh_message message);
-    bool authenticate(ssh_message message);
-    void channel_request(ssh_message message);
-    void refuse(ssh_message message);  // an authentication that failed
+    void answer(AuthAnswer answer);
     void authenticated();
-    void go_live();
     // The board echoes what an SSH caller types: the client's pty does not.
     bool board_echoes() const override { return true; }
-    bool transport_open() const override;
+    bool transport_open() const override { return channel_open_ && (live_ || closing_); }
     void transport_write(std::string_view bytes) override;
-    bool transport_idle() const override;
-    bool nobody_to_write_to() const override { return ssh_channel_ == nullptr; }
+    bool transport_idle() const override { return transport_idle_; }
+    bool nobody_to_write_to() const override { return !channel_open_; }
     void close_transport() override;
-    // Writes what the channel's window takes of the piece being written.
-    void flush();
-    void say_goodbye();
-    void drain();  // reads until the client closes, after the goodbye
-    void release();
-    static int on_data(ssh_session, ssh_channel, void* data, uint32_t len, int is_stderr,
-                       void* self);
 
-    boost::asio::io_context& loop_;
-    boost::asio::posix::stream_descriptor watched_;
-    boost::asio::steady_timer goodbye_wait_;
-    ssh_session ssh_;
-    ssh_channel ssh_channel_ = nullptr;
-    ssh_channel_callbacks_struct callbacks_{};
-    ssh_message pending_auth_ = nullptr;  // its answer waits for the password check
+    boost::asio::io_context& io_;
+    lines::IoThreads& threads_;
+    Session ssh_;  // until the transport takes it
+    std::shared_ptr<SshTransport> transport_;
     Parts parts_;
-    State state_ = State::authenticating;
-    std::string interactive_user_;  // keyboard-interactive: asked, not yet answered
-    bool pty_ = false;
-    std::string terminal_;
-    std::string_view piece_;    // what is left to write of the line's piece
-    bool piece_given_ = false;  // a piece is being written
-    bool flushing_ = false;
-    bool reading_ = false, writing_ = false;
-    bool released_ = false;
+    // The transport's state as it last told it.
+    bool channel_open_ = false;
+    bool live_ = false;  // the shell started, with a pty
+    bool transport_idle_ = true;
+    bool asking_ = false;  // the session decides a logon the transport holds
 };
 
 }  // namespace board::ssh

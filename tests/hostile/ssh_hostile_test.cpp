@@ -1,7 +1,8 @@
 // Hostile callers on the SSH port: connections that never speak, bytes that
 // are no SSH, clients that stop in the key exchange, and a flood of
-// passwords. After each, a telnet caller and an SSH caller from elsewhere are
-// served at once, and the files are as they were.
+// passwords, callers who do not read what they asked for. After each, a
+// telnet caller and an SSH caller from elsewhere are served at once, and the
+// files are as they were.
 #include "hostile_fixture.h"
 #include "ssh_client.h"
 
@@ -9,10 +10,12 @@
 
 #include <arpa/inet.h>
 #include <future>
+#include <memory>
 #include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace hostile {
 namespace {
@@ -53,6 +56,80 @@ class RawConnection {
     int fd_ = -1;
     bool connected_ = false;
 };
+
+// An SSH caller in this process (libssh's client) on a small receive buffer:
+// what it asks for and does not read backs up at the board.
+class SshReader {
+  public:
+    explicit SshReader(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+        const long timeout = 30;
+        const int strict = 0;
+        ssh_options_set(s_, SSH_OPTIONS_FD, &fd_);
+        ssh_options_set(s_, SSH_OPTIONS_HOST, "127.0.0.1");
+        ssh_options_set(s_, SSH_OPTIONS_TIMEOUT, &timeout);
+        ssh_options_set(s_, SSH_OPTIONS_STRICTHOSTKEYCHECK, &strict);
+        ssh_options_set(s_, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
+    }
+    ~SshReader() {
+        if (channel_) ssh_channel_free(channel_);
+        ssh_free(s_);  // closes the socket
+    }
+    SshReader(const SshReader&) = delete;
+    SshReader& operator=(const SshReader&) = delete;
+
+    // Logs on, with a terminal, and waits for the main menu: empty when it
+    // went well, else the step that failed.
+    std::string log_on(const std::string& user, const std::string& password) {
+        ssh_options_set(s_, SSH_OPTIONS_USER, user.c_str());
+        if (!connected_ || ssh_connect(s_) != SSH_OK) return "no connection";
+        if (ssh_userauth_password(s_, nullptr, password.c_str()) != SSH_AUTH_SUCCESS)
+            return std::string("no logon: ") + ssh_get_error(s_);
+        channel_ = ssh_channel_new(s_);
+        if (!channel_ || ssh_channel_open_session(channel_) != SSH_OK) return "no channel";
+        if (ssh_channel_request_pty_size(channel_, "xterm", 80, 24) != SSH_OK) return "no pty";
+        if (ssh_channel_request_shell(channel_) != SSH_OK) return "no shell";
+        return expect("Select: ") ? "" : "no main menu";
+    }
+    bool expect(std::string_view token) {
+        std::string seen;
+        char buf[4096];
+        while (seen.find(token) == std::string::npos) {
+            const int n = ssh_channel_read_timeout(channel_, buf, sizeof buf, 0, 20'000);
+            if (n <= 0) return false;
+            seen.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    bool send(std::string_view bytes) {
+        return ssh_channel_write(channel_, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
+               static_cast<int>(bytes.size());
+    }
+    // Hangs up without a word: no channel close, no disconnect.
+    void hang_up() { ::shutdown(fd_, SHUT_RDWR); }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+    ssh_session s_ = ssh_new();
+    ssh_channel channel_ = nullptr;
+};
+
+// Main menus asked for with an unknown choice each: `menus` times the whole
+// menu, far more than a small receive buffer and the channel's window take.
+std::string menu_flood(int menus) {
+    std::string s;
+    for (int i = 0; i < menus; ++i)
+        s += "?\r";
+    return s;
+}
 
 class HostileSshTest : public HostileTest {
   protected:
@@ -238,6 +315,57 @@ TEST_F(SshPasswordFlood, IsCutOffAndThrottled) {
     expect_callers_served();
     // 127.0.0.1 is locked out now: the board's checks call from elsewhere.
     expect_board_unharmed(kLogonChanges, kElsewhere);
+}
+
+// SSH callers who ask for more than they read, with room at the board for
+// all they asked for: they are not dropped, their output is on its way.
+class SshReaders : public HostileSshTest {
+  protected:
+    void configure() override {
+        HostileSshTest::configure();
+        board_.set_option("output_limit", "67108864");
+    }
+};
+
+// An SSH caller who asks for menu after menu, reads a little of it and hangs
+// up while the rest is on its way: its line is let go, and nothing it left
+// harms the board or the callers after it.
+TEST_F(SshReaders, ACallerWhoHangsUpWhileItsOutputIsOnItsWayIsLetGo) {
+    {
+        SshReader reader(board_.ssh_port());
+        ASSERT_EQ(reader.log_on(kAlice, kAlicePassword), "");
+        ASSERT_TRUE(reader.send(menu_flood(4000)));
+        ASSERT_TRUE(reader.expect("Select: "));
+        reader.hang_up();
+    }
+    EXPECT_TRUE(wait_for_lines(0)) << who();
+    expect_callers_served();
+    expect_board_unharmed(kLogonChanges);
+}
+
+// The callers are still on line, their output on its way, when the board
+// stops.
+TEST_F(SshReaders, TheBoardStopsWhileTheirOutputIsOnItsWay) {
+    constexpr int kReaders = 2;  // the two members
+    std::vector<std::unique_ptr<SshReader>> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.push_back(std::make_unique<SshReader>(board_.ssh_port()));
+        ASSERT_EQ(
+            readers.back()->log_on(i % 2 ? kBob : kAlice, i % 2 ? kBobPassword : kAlicePassword),
+            "");
+        ASSERT_TRUE(readers.back()->send(menu_flood(4000)));
+        ASSERT_TRUE(readers.back()->expect("Select: "));
+    }
+    ASSERT_TRUE(wait_for_lines(kReaders)) << who();
+    // SIGTERM: the board ends by itself, status 0 (the sanitizers' too).
+    std::string error;
+    EXPECT_TRUE(board_.stop(error)) << error;
+    const std::string trail = command({"audit"}).out;
+    std::size_t shut = 0;
+    for (std::size_t at = 0; (at = trail.find("the board shut down", at)) != std::string::npos;
+         ++at)
+        ++shut;
+    EXPECT_EQ(shut, static_cast<std::size_t>(kReaders)) << trail;
 }
 
 }  // namespace
