@@ -2,11 +2,14 @@
 
 #include "core/log_line.h"
 #include "lines/connection_source.h"
+#include "lines/io_threads.h"
 #include "web/host_names.h"
 #include "web/http_session.h"
 #include "web/shared.h"
 #include "web/tls_context.h"
 #include "web/xterm_bundle.h"
+
+#include <boost/asio/post.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -33,7 +36,7 @@ Status FrontEnd::listen(const boost::asio::ip::address& address) {
         if (Status ready = prepare(); !ready) return ready;
         prepared_ = true;
     }
-    const config::Settings& s = shared_->settings;
+    const config::Settings& s = shared_->parts.settings;
     if (Status listening = listeners_.listen(address, s.web_port, " for the web"); !listening)
         return listening;
     // The names a call may go to: board.toml's, or each listening address's own.
@@ -53,7 +56,7 @@ Status FrontEnd::listen(const boost::asio::ip::address& address) {
 
 Status FrontEnd::prepare() {
     const std::filesystem::path& data_dir = shared_->parts.data_dir;
-    const config::Settings& s = shared_->settings;
+    const config::Settings& s = shared_->parts.settings;
     auto script = bundle_xterm(s.xterm_modules,
                                std::filesystem::path(s.xterm_files) / "addons" / "fit" / "fit.js");
     if (!script) return failure("web: " + script.error());
@@ -91,18 +94,33 @@ void FrontEnd::stop() {
     listeners_.close();
 }
 
+void FrontEnd::settings_changed() {
+    shared_->settings.take(shared_->parts.settings);
+}
+
 void FrontEnd::accepted(boost::asio::ip::tcp::socket socket) {
     if (shared_->stopped) return;
     const std::string peer = lines::peer_address(socket);
     // A trusted proxy's connections are counted by the caller each request
     // names (http_session); any other's by the peer, here.
-    const bool proxied = lines::from_trusted_proxy(socket, shared_->settings);
+    const bool proxied = lines::from_trusted_proxy(socket, shared_->parts.settings);
     // Too many requests under way, from this address or at all: the
     // connection is closed at once, before anything is read.
-    const auto it = shared_->open_per_address.find(peer);
-    const int from_here = proxied || it == shared_->open_per_address.end() ? 0 : it->second;
-    if (from_here < Shared::OPEN_PER_ADDRESS && shared_->open < Shared::OPEN_AT_ALL)
-        serve_http(std::move(socket), peer, proxied, shared_);
+    auto counted = shared_->open.open(peer, proxied);
+    if (!counted) return;
+    // The connection's bytes go to an I/O thread: its requests are served
+    // there, and a call's line is asked of the board's.
+    boost::asio::io_context& io = shared_->parts.io.next();
+    boost::system::error_code ec;
+    const auto protocol = socket.local_endpoint(ec).protocol();
+    boost::asio::ip::tcp::socket moved(io);
+    if (!ec) moved.assign(protocol, socket.release(ec), ec);
+    if (ec) return;  // the connection is gone already
+    boost::asio::post(io, [socket = std::move(moved), peer, proxied, counted = std::move(counted),
+                           &io, shared = shared_]() mutable {
+        serve_http(std::move(socket), std::move(peer), proxied, std::move(counted), io,
+                   std::move(shared));
+    });
 }
 
 }  // namespace board::web

@@ -1,17 +1,16 @@
-// The figures of the status page, from the board's own data: its lines, the
-// callers on line, the logons of the last seven days by the hour and the
-// time of the next daily cleanup.
+// The figures of the status page: the lines and the callers on line as the
+// board's thread last published them, the logons of the last seven days by
+// the hour as board.db holds them, and the time of the next daily cleanup.
+// Nothing of it waits for the board's thread.
 #pragma once
 
-#include "config/board_config.h"
+#include "lines/status_snapshot.h"
+#include "web/web_settings.h"
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace board {
-class Board;
-}
 
 namespace board::web {
 
@@ -28,8 +27,11 @@ struct StatusFigures {
     std::time_t next_cleanup = 0;
 };
 
-// `lines_in_use`: lines held by a caller of any front end, logged on or not.
-StatusFigures status_figures(Board& board, const config::Settings& settings, int lines_in_use);
+// At `now` (the board's wall time); the logons read from board.db in
+// `data_dir` through a connection of their own. Throws records::Error when
+// board.db cannot be read.
+StatusFigures status_figures(const lines::StatusSnapshot& lines, const WebSettings& settings,
+                             std::time_t now, const std::filesystem::path& data_dir);
 
 // The first moment after `now` at the cleanup's hour and minute, local time.
 std::time_t next_cleanup_time(std::time_t now, int hour, int minute);
