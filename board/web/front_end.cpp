@@ -1,5 +1,6 @@
 #include "web/front_end.h"
 
+#include "core/ip_network.h"
 #include "core/log_line.h"
 #include "lines/connection_source.h"
 #include "lines/io_threads.h"
@@ -24,11 +25,13 @@ std::filesystem::path in_data_dir(const std::filesystem::path& data_dir, const s
 }  // namespace
 
 FrontEnd::FrontEnd(lines::FrontEndParts& parts)
-    : shared_(std::make_shared<Shared>(parts)),
-      listeners_(parts.loop, [this](boost::asio::ip::tcp::socket s) { accepted(std::move(s)); }) {}
+    : shared_(std::make_shared<Shared>(parts)), accepting_(parts.io.next()),
+      listeners_(accepting_, [this](boost::asio::ip::tcp::socket s) { accepted(std::move(s)); }) {}
 
 FrontEnd::~FrontEnd() {
-    stop();
+    // The I/O threads have stopped by now.
+    shared_->stopped = true;
+    listeners_.close();
 }
 
 Status FrontEnd::listen(const boost::asio::ip::address& address) {
@@ -37,8 +40,10 @@ Status FrontEnd::listen(const boost::asio::ip::address& address) {
         prepared_ = true;
     }
     const config::Settings& s = shared_->parts.settings;
+    // Before the I/O threads start: the listeners are theirs from then on.
     if (Status listening = listeners_.listen(address, s.web_port, " for the web"); !listening)
         return listening;
+    port_ = listeners_.port();
     // The names a call may go to: board.toml's, or each listening address's own.
     CallOrigins& origins = shared_->call_origins;
     if (!s.web_hosts.empty())
@@ -82,7 +87,7 @@ Status FrontEnd::prepare() {
 }
 
 unsigned short FrontEnd::port() const {
-    return listeners_.port();
+    return port_;
 }
 
 bool FrontEnd::tls() const {
@@ -91,7 +96,8 @@ bool FrontEnd::tls() const {
 
 void FrontEnd::stop() {
     shared_->stopped = true;
-    listeners_.close();
+    if (&accepting_ == &shared_->parts.loop) return listeners_.close();
+    boost::asio::post(accepting_, [this] { listeners_.close(); });
 }
 
 void FrontEnd::settings_changed() {
@@ -103,13 +109,13 @@ void FrontEnd::accepted(boost::asio::ip::tcp::socket socket) {
     const std::string peer = lines::peer_address(socket);
     // A trusted proxy's connections are counted by the caller each request
     // names (http_session); any other's by the peer, here.
-    const bool proxied = lines::from_trusted_proxy(socket, shared_->parts.settings);
+    const bool proxied = in_networks(shared_->settings.get()->trusted_proxies, peer);
     // Too many requests under way, from this address or at all: the
     // connection is closed at once, before anything is read.
     auto counted = shared_->open.open(peer, proxied);
     if (!counted) return;
-    // The connection's bytes go to an I/O thread: its requests are served
-    // there, and a call's line is asked of the board's.
+    // The connection's bytes go to an I/O thread, each in turn: its requests
+    // are served there, and a call's line is asked of the board's.
     boost::asio::io_context& io = shared_->parts.io.next();
     boost::system::error_code ec;
     const auto protocol = socket.local_endpoint(ec).protocol();

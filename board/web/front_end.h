@@ -1,5 +1,5 @@
-// The web front end: an HTTP listener (Boost.Beast; the acceptor on the
-// board's event loop, each connection on an I/O thread) that serves the terminal page, the status
+// The web front end: an HTTP listener (Boost.Beast, on the I/O threads: no
+// request waits for the board's thread but a call's line) that serves the terminal page, the status
 // page and their files, and takes callers on a WebSocket at /ws as a third way in to the same
 // lines, sessions and guards as telnet and SSH. HTTPS when board.toml names a certificate and key.
 // It listens on each of the board's addresses; behind a trusted reverse proxy, a request's caller
@@ -40,7 +40,9 @@ class FrontEnd : public lines::FrontEnd {
     void accepted(boost::asio::ip::tcp::socket socket);
 
     std::shared_ptr<Shared> shared_;
+    boost::asio::io_context& accepting_;  // an I/O thread's loop (the board's without them)
     lines::Listeners listeners_;
+    unsigned short port_ = 0;  // as bound
     bool prepared_ = false;
 };
 

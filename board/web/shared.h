@@ -7,6 +7,7 @@
 
 #include "events/clock.h"
 #include "host/board.h"
+#include "host/logon_counts.h"
 #include "lines/front_end.h"
 #include "lines/status_snapshot.h"
 #include "web/malformed_note.h"
@@ -17,7 +18,6 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include <atomic>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -26,7 +26,7 @@ namespace board::web {
 struct Shared {
     explicit Shared(lines::FrontEndParts& p)
         : parts(p), board_loop(p.loop), clock(p.board.clock()), status(*p.status),
-          data_dir(p.data_dir), settings(p.settings) {}
+          logons(p.data_dir), settings(p.settings) {}
 
     // The board's thread only: the parts are board state.
     lines::FrontEndParts& parts;
@@ -34,7 +34,7 @@ struct Shared {
     boost::asio::io_context& board_loop;  // where what is board state is asked for
     const events::Clock& clock;
     const lines::PublishedStatus& status;
-    const std::filesystem::path data_dir;
+    LogonCounts logons;  // the status page's, from board.db
     CurrentWebSettings settings;
     std::string xterm_script;
     std::string xterm_style;

@@ -1,7 +1,5 @@
 #include "web/status_figures.h"
 
-#include "host/logon_log.h"
-
 namespace board::web {
 
 std::time_t next_cleanup_time(std::time_t now, int hour, int minute) {
@@ -21,7 +19,7 @@ std::time_t next_cleanup_time(std::time_t now, int hour, int minute) {
 }
 
 StatusFigures status_figures(const lines::StatusSnapshot& lines, const WebSettings& settings,
-                             std::time_t now, const std::filesystem::path& data_dir) {
+                             std::time_t now, LogonCounts& logons) {
     StatusFigures f;
     f.name = settings.name;
     f.lines = lines.lines;
@@ -30,7 +28,7 @@ StatusFigures status_figures(const lines::StatusSnapshot& lines, const WebSettin
     if (settings.user_ids) f.user_ids = lines.user_ids;
     // The current hour is the last bar; the chart ends at its end.
     f.hours_from = (now / 3600 - (CHART_HOURS - 1)) * 3600;
-    f.logons_per_hour = logons_per_hour(data_dir, f.hours_from, CHART_HOURS);
+    f.logons_per_hour = logons.per_hour(f.hours_from, CHART_HOURS);
     f.next_cleanup = next_cleanup_time(now, settings.cleanup_hour, settings.cleanup_minute);
     return f;
 }

@@ -4,11 +4,11 @@
 // Nothing of it waits for the board's thread.
 #pragma once
 
+#include "host/logon_counts.h"
 #include "lines/status_snapshot.h"
 #include "web/web_settings.h"
 
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,11 +27,10 @@ struct StatusFigures {
     std::time_t next_cleanup = 0;
 };
 
-// At `now` (the board's wall time); the logons read from board.db in
-// `data_dir` through a connection of their own. Throws records::Error when
-// board.db cannot be read.
+// At `now` (the board's wall time); the logons counted by `logons`. Throws
+// records::Error when board.db cannot be read.
 StatusFigures status_figures(const lines::StatusSnapshot& lines, const WebSettings& settings,
-                             std::time_t now, const std::filesystem::path& data_dir);
+                             std::time_t now, LogonCounts& logons);
 
 // The first moment after `now` at the cleanup's hour and minute, local time.
 std::time_t next_cleanup_time(std::time_t now, int hour, int minute);
