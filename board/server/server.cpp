@@ -54,8 +54,9 @@ Server::Server(Board& board, config::Settings& settings, std::filesystem::path d
                   ++lines_changed_;
               },
               [this](int ch) {
-                  lines_[static_cast<std::size_t>(ch)].reset();
+                  // Counted first: the line may hold this routine, and go with the reset.
                   ++lines_changed_;
+                  lines_[static_cast<std::size_t>(ch)].reset();
               },
               [this] { return lines_in_use(); },
               [this](int channel) {
