@@ -3,17 +3,24 @@
 # file of 10^6 entries (LUMBOLA_BENCH_CLEANUP_ENTRIES): 256 callers
 # (LUMBOLA_BENCH_CLEANUP_CALLERS) each send their next request when the reply has
 # come, and the window is the time `quendril-board cleanup` takes through the
-# control socket. Each round fills the file again and runs its own loadgen.
+# control socket. Meanwhile 8 monitors ask for GET /status on the web port,
+# each every 5 ms (bench/status_poll), each request on a connection of its
+# own; its floor, the same
+# requests for 1 s on the idle board before the callers come. Each round
+# fills the file again and runs its own loadgen.
 #
 #   bench/cleanup_load.sh BUILD_DIR OUT_FILE
 #
 # Writes one "cleanupload ..." line per round (the fields of bench/loadgen)
-# to OUT_FILE, and cleanupload_entries.
+# to OUT_FILE, cleanupload_entries, and per round status_poll's figures as
+# cleanupweb_idle_* and cleanupweb_during_*.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 out=$2
 board=$build/bin/quendril-board
 loadgen=$build/bin/loadgen
+# The load programs of this tree, whichever build serves (as line_compare.sh).
+poll=${LUMBOLA_STATUS_POLL:-$build/bin/status_poll}
 entries=${LUMBOLA_BENCH_CLEANUP_ENTRIES:-1000000}
 callers=${LUMBOLA_BENCH_CLEANUP_CALLERS:-256}
 rounds=${LUMBOLA_BENCH_ROUNDS:-3}
@@ -44,10 +51,13 @@ for _ in $(seq "$rounds"); do
         CAST(printf('Caller%03d', i % $callers + 1) AS BLOB) FROM n"
     settings=$("$board" --data "$data" records dump QUENDDAT.DAT)
     echo "${settings:0:20}01${settings:22}" | "$board" --data "$data" records load QUENDDAT.DAT --yes
-    start_server $((callers + 8)) cleanup_load
+    start_server $((callers + 8)) cleanup_load --web-port
+    "$poll" $((port + 1)) "sleep 1" | sed 's/^/cleanupweb_idle_/' >>"$out"
+    cleanup="'$board' --data '$data' cleanup --yes"
     "$loadgen" --port "$port" --prefix Caller --password secret --counts "$callers" \
-        --rounds 1 --warmup 0.5 --during "'$board' --data '$data' cleanup --yes" |
+        --rounds 1 --warmup 0.5 --during "'$poll' $((port + 1)) \"$cleanup\" >'$work/web'" |
         sed 's/^/cleanupload /' >>"$out"
+    sed 's/^/cleanupweb_during_/' "$work/web" >>"$out"
     stop_server
     left=$(entries_now)
     [ "$left" = 0 ] || {

@@ -200,6 +200,14 @@ END {
             with_range(ms(middle(s50, cl)) " / " ms(m99), "p99 " ms(s99[1]), ms(s99[cl]), cl),
             floor, ratio, "p99 at most 50 ms", verdict(m99 <= 50))
     }
+    if (has("cleanupweb_during_status_p99") && has("cleanupweb_idle_status_p99")) {
+        spread("cleanupweb_during_status_p99"); web_m99 = MED
+        row("GET /status by 8 monitors, each every 5 ms (new connections), during that cleanup: p99, median of " \
+            runs["cleanupweb_during_status_p99"] " rounds",
+            ms_of("cleanupweb_during_status_p99"), "the idle board, p99 " ms_of("cleanupweb_idle_status_p99"),
+            ratio_of("cleanupweb_during_status_p99", "cleanupweb_idle_status_p99") " (p99)",
+            "p99 at most 5 ms", verdict(web_m99 <= 5))
+    }
     if (has("dump_served_s") && has("dump_stopped_s")) {
         range = sprintf(" (%.1f to %.1f s)", val["dump_served_s_min"], val["dump_served_s_max"])
         row("records dump of " val["dump_entries"] " entries through the server" range,

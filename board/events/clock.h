@@ -2,6 +2,7 @@
 // demonstrations; tests drive a virtual clock by hand.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -37,21 +38,22 @@ class RealClock final : public Clock {
 };
 
 // A clock that only moves when told to: a time ahead of it never comes by
-// itself.
+// itself. It may be read on another thread than the one that moves it (a
+// status page on an I/O thread).
 class VirtualClock final : public Clock {
   public:
     explicit VirtualClock(std::time_t wall_start = 1767225600) : wall_start_(wall_start) {}
-    int64_t now_ms() const override { return now_ms_; }
-    std::time_t wall_now() const override { return wall_start_ + now_ms_ / 1000; }
+    int64_t now_ms() const override { return now_ms_.load(std::memory_order_relaxed); }
+    std::time_t wall_now() const override { return wall_start_ + now_ms() / 1000; }
     std::optional<std::chrono::nanoseconds> real_time_until(int64_t board_ms) const override {
-        if (board_ms <= now_ms_) return std::chrono::nanoseconds::zero();
+        if (board_ms <= now_ms()) return std::chrono::nanoseconds::zero();
         return std::nullopt;
     }
-    void advance_ms(int64_t ms) { now_ms_ += ms; }
+    void advance_ms(int64_t ms) { now_ms_.fetch_add(ms, std::memory_order_relaxed); }
 
   private:
     std::time_t wall_start_;
-    int64_t now_ms_ = 0;
+    std::atomic<int64_t> now_ms_{0};
 };
 
 }  // namespace board::events

@@ -88,6 +88,8 @@ class Board final : public HostServices {
     int16_t input(int channel, std::string_view line);
     void enter_module(int channel, int module);
     void daily_cleanup();
+    // Counts the logons and logoffs: who is on line changed when it moved.
+    uint64_t logons_changed() const { return logons_changed_; }
     Status delete_account(const std::string& user_id);
     void shutdown();
     // Runs every timer due on the clock; returns how many ran.
@@ -187,6 +189,7 @@ class Board final : public HostServices {
 
     BoardConfig config_;
     channels::ChannelTable channels_;
+    uint64_t logons_changed_ = 0;
     // The store first: the services that keep statements on its connection
     // are destroyed before it closes.
     records::Store store_;

@@ -33,6 +33,7 @@ Status Board::logon(int channel, const std::string& user_id) {
         accounts::set_last_logon(*account, static_cast<uint32_t>(clock().wall_now()));
         accounts_.update(*account);
         c.logged_on = true;
+        ++logons_changed_;
         c.account = *account;
         channels_.reindex(channel);
         c.account_snapshot = *account;
@@ -70,6 +71,7 @@ void Board::logoff(int channel) {
     }
     call(channel, -1, [&] {
         c.logged_on = false;
+        ++logons_changed_;
         channels_.reindex(channel);
         c.module = -1;
         c.where = "idle";

@@ -24,22 +24,4 @@ void record_logon(records::Store& store, std::time_t at) {
     prune.step();
 }
 
-std::vector<int> logons_per_hour(records::Store& store, std::time_t from, int hours) {
-    std::vector<int> counts(static_cast<std::size_t>(hours), 0);
-    store.ensure_transaction();
-    sqlite3* db = store.connection();
-    make_table(db);
-    records::detail::Statement select(
-        db, "SELECT (at - ?1) / 3600, COUNT(*) FROM main.logons WHERE at >= ?1 AND at < ?2 "
-            "GROUP BY 1");
-    select.bind(1, static_cast<std::int64_t>(from));
-    select.bind(2, static_cast<std::int64_t>(from) + std::int64_t{hours} * 3600);
-    while (select.step()) {
-        const auto hour = select.int64(0);
-        if (hour >= 0 && hour < hours)
-            counts[static_cast<std::size_t>(hour)] = static_cast<int>(select.int64(1));
-    }
-    return counts;
-}
-
 }  // namespace board

@@ -1,11 +1,11 @@
 // Every logon's time, in the board's own database, for the figures of the
 // status page: kept a week and a day, older ones removed as new ones come.
-// Each runs inside a board call, in its transaction; a storage failure throws
-// and so fails the call.
+// A logon is recorded inside a board call, in its transaction; a storage
+// failure throws and so fails the call. The status page counts them through
+// connections of its own (host/logon_counts.h).
 #pragma once
 
 #include <ctime>
-#include <vector>
 
 namespace board::records {
 class Store;
@@ -16,7 +16,5 @@ namespace board {
 inline constexpr std::time_t LOGONS_KEPT_SECONDS = 8 * 86400;
 
 void record_logon(records::Store& store, std::time_t at);
-// Logons per hour for `hours` hours from `from` on (a whole hour), oldest first.
-std::vector<int> logons_per_hour(records::Store& store, std::time_t from, int hours);
 
 }  // namespace board

@@ -24,6 +24,7 @@ namespace board::lines {
 class Hall;
 class IoThreads;
 class PasswordPool;
+class PublishedStatus;
 class RefusalLog;
 
 // What every front end and its lines need, owned by the server.
@@ -37,7 +38,8 @@ struct FrontEndParts {
     Hall& hall;                        // connections not yet logged on, by address
     RefusalLog& refusals;              // connections turned away, logged once a minute a place
     LineSlots slots;
-    std::filesystem::path data_dir;  // the front end's own files (host key, certificate)
+    std::filesystem::path data_dir;     // the front end's own files (host key, certificate)
+    PublishedStatus* status = nullptr;  // what a status page shows of the lines (the server's)
 };
 
 class FrontEnd {
@@ -50,6 +52,9 @@ class FrontEnd {
     virtual unsigned short port() const = 0;
     // Stops taking connections; the callers' lines are the server's to close.
     virtual void stop() = 0;
+    // The settings were reloaded (on the board's thread): what the front end
+    // copied of them for its I/O threads is taken again.
+    virtual void settings_changed() {}
 };
 
 }  // namespace board::lines

@@ -51,10 +51,20 @@ Server::Server(Board& board, config::Settings& settings, std::filesystem::path d
              {[this] { return free_line(); },
               [this](int ch, std::shared_ptr<lines::Line> line) {
                   lines_[static_cast<std::size_t>(ch)] = std::move(line);
+                  ++lines_changed_;
               },
-              [this](int ch) { lines_[static_cast<std::size_t>(ch)].reset(); },
-              [this] { return lines_in_use(); }, [this](int channel) { return seat(channel); }},
-             data_dir_} {
+              [this](int ch) {
+                  // Counted first: the line may hold this routine, and go with the reset.
+                  ++lines_changed_;
+                  lines_[static_cast<std::size_t>(ch)].reset();
+              },
+              [this] { return lines_in_use(); },
+              [this](int channel) {
+                  ++lines_changed_;
+                  return seat(channel);
+              }},
+             data_dir_,
+             &status_} {
     lines_.resize(static_cast<std::size_t>(board.channels().count()));
 }
 
@@ -96,11 +106,13 @@ Status Server::run() {
     // One turn of the loop runs every handler that is ready; the calls they
     // made share one commit, and only then does their output go out.
     board_.set_group_commit(true);
+    publish_status();
     io_.start();
     arm_wake();
     while (!loop_.stopped()) {
         if (loop_.run_one() == 0) break;
         loop_.poll();
+        publish_status();
         board_.commit_group();
         io_.flush();  // the turn's output and answers to the I/O threads
         arm_wake();

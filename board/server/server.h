@@ -12,6 +12,7 @@
 #include "lines/line.h"
 #include "lines/password_pool.h"
 #include "lines/refusal_log.h"
+#include "lines/status_snapshot.h"
 #include "sessions/guards.h"
 
 #include <boost/asio/io_context.hpp>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace board {
@@ -87,6 +89,11 @@ class Server : public control::LiveBoard {
     int free_in(int from, int to) const;  // a free channel in [from, to), or -1
     int lines_in_use() const;             // by callers, not the hall
     int seat(int channel);
+    // The status page's snapshot of the lines, taken again when a turn
+    // changed them (a line taken or let go, a logon or logoff): before the
+    // turn's output goes out, so that a caller who sees the menu finds
+    // itself counted.
+    void publish_status();
 
     Board& board_;
     config::Settings& settings_;
@@ -109,6 +116,9 @@ class Server : public control::LiveBoard {
     lines::PasswordPool passwords_;
     lines::Hall hall_;
     lines::RefusalLog refusals_;
+    lines::PublishedStatus status_;
+    uint64_t lines_changed_ = 0;  // lines taken and let go, for publish_status
+    std::optional<std::pair<uint64_t, uint64_t>> published_;  // the changes as last published
     lines::FrontEndParts parts_;
     std::unique_ptr<control::ControlSocket> control_;
     // The front ends outlive the lines, which may hold on to what they share.

@@ -1,12 +1,16 @@
 #include "web/front_end.h"
 
+#include "core/ip_network.h"
 #include "core/log_line.h"
 #include "lines/connection_source.h"
+#include "lines/io_threads.h"
 #include "web/host_names.h"
 #include "web/http_session.h"
 #include "web/shared.h"
 #include "web/tls_context.h"
 #include "web/xterm_bundle.h"
+
+#include <boost/asio/post.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -21,11 +25,13 @@ std::filesystem::path in_data_dir(const std::filesystem::path& data_dir, const s
 }  // namespace
 
 FrontEnd::FrontEnd(lines::FrontEndParts& parts)
-    : shared_(std::make_shared<Shared>(parts)),
-      listeners_(parts.loop, [this](boost::asio::ip::tcp::socket s) { accepted(std::move(s)); }) {}
+    : shared_(std::make_shared<Shared>(parts)), accepting_(parts.io.next()),
+      listeners_(accepting_, [this](boost::asio::ip::tcp::socket s) { accepted(std::move(s)); }) {}
 
 FrontEnd::~FrontEnd() {
-    stop();
+    // The I/O threads have stopped by now.
+    shared_->stopped = true;
+    listeners_.close();
 }
 
 Status FrontEnd::listen(const boost::asio::ip::address& address) {
@@ -33,9 +39,11 @@ Status FrontEnd::listen(const boost::asio::ip::address& address) {
         if (Status ready = prepare(); !ready) return ready;
         prepared_ = true;
     }
-    const config::Settings& s = shared_->settings;
+    const config::Settings& s = shared_->parts.settings;
+    // Before the I/O threads start: the listeners are theirs from then on.
     if (Status listening = listeners_.listen(address, s.web_port, " for the web"); !listening)
         return listening;
+    port_ = listeners_.port();
     // The names a call may go to: board.toml's, or each listening address's own.
     CallOrigins& origins = shared_->call_origins;
     if (!s.web_hosts.empty())
@@ -53,7 +61,7 @@ Status FrontEnd::listen(const boost::asio::ip::address& address) {
 
 Status FrontEnd::prepare() {
     const std::filesystem::path& data_dir = shared_->parts.data_dir;
-    const config::Settings& s = shared_->settings;
+    const config::Settings& s = shared_->parts.settings;
     auto script = bundle_xterm(s.xterm_modules,
                                std::filesystem::path(s.xterm_files) / "addons" / "fit" / "fit.js");
     if (!script) return failure("web: " + script.error());
@@ -79,7 +87,7 @@ Status FrontEnd::prepare() {
 }
 
 unsigned short FrontEnd::port() const {
-    return listeners_.port();
+    return port_;
 }
 
 bool FrontEnd::tls() const {
@@ -88,7 +96,12 @@ bool FrontEnd::tls() const {
 
 void FrontEnd::stop() {
     shared_->stopped = true;
-    listeners_.close();
+    if (&accepting_ == &shared_->parts.loop) return listeners_.close();
+    boost::asio::post(accepting_, [this] { listeners_.close(); });
+}
+
+void FrontEnd::settings_changed() {
+    shared_->settings.take(shared_->parts.settings);
 }
 
 void FrontEnd::accepted(boost::asio::ip::tcp::socket socket) {
@@ -96,13 +109,24 @@ void FrontEnd::accepted(boost::asio::ip::tcp::socket socket) {
     const std::string peer = lines::peer_address(socket);
     // A trusted proxy's connections are counted by the caller each request
     // names (http_session); any other's by the peer, here.
-    const bool proxied = lines::from_trusted_proxy(socket, shared_->settings);
+    const bool proxied = in_networks(shared_->settings.get()->trusted_proxies, peer);
     // Too many requests under way, from this address or at all: the
     // connection is closed at once, before anything is read.
-    const auto it = shared_->open_per_address.find(peer);
-    const int from_here = proxied || it == shared_->open_per_address.end() ? 0 : it->second;
-    if (from_here < Shared::OPEN_PER_ADDRESS && shared_->open < Shared::OPEN_AT_ALL)
-        serve_http(std::move(socket), peer, proxied, shared_);
+    auto counted = shared_->open.open(peer, proxied);
+    if (!counted) return;
+    // The connection's bytes go to an I/O thread, each in turn: its requests
+    // are served there, and a call's line is asked of the board's.
+    boost::asio::io_context& io = shared_->parts.io.next();
+    boost::system::error_code ec;
+    const auto protocol = socket.local_endpoint(ec).protocol();
+    boost::asio::ip::tcp::socket moved(io);
+    if (!ec) moved.assign(protocol, socket.release(ec), ec);
+    if (ec) return;  // the connection is gone already
+    boost::asio::post(io, [socket = std::move(moved), peer, proxied, counted = std::move(counted),
+                           &io, shared = shared_]() mutable {
+        serve_http(std::move(socket), std::move(peer), proxied, std::move(counted), io,
+                   std::move(shared));
+    });
 }
 
 }  // namespace board::web

@@ -2,9 +2,9 @@
 
 #include "core/ip_network.h"
 #include "core/log_line.h"
-#include "host/board.h"
-#include "lines/hall.h"
 #include "lines/refusal_log.h"
+#include "records/store.h"
+#include "web/call_seat.h"
 #include "web/forwarded.h"
 #include "web/host_names.h"
 #include "web/http_response.h"
@@ -13,8 +13,9 @@
 #include "web/status_figures.h"
 #include "web/status_page.h"
 #include "web/terminal_page.h"
-#include "web/web_line.h"
+#include "web/web_transport.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -48,16 +49,11 @@ constexpr std::uint64_t BODY_LIMIT = 1024;  // GET and HEAD have no use for one
 template <class Stream>
 class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   public:
-    HttpSession(Stream stream, std::string peer, bool proxied, std::shared_ptr<Shared> shared)
+    HttpSession(Stream stream, std::string peer, bool proxied,
+                std::unique_ptr<OpenConnections::Counted> counted, boost::asio::io_context& io,
+                std::shared_ptr<Shared> shared)
         : stream_(std::move(stream)), peer_(std::move(peer)), address_(peer_), proxied_(proxied),
-          shared_(std::move(shared)) {
-        ++shared_->open;
-        if (!proxied_) count(address_);
-    }
-    ~HttpSession() {
-        --shared_->open;
-        uncount();
-    }
+          counted_(std::move(counted)), io_(io), shared_(std::move(shared)) {}
 
     void start() {
         beast::get_lowest_layer(stream_).expires_after(REQUEST_TIME);
@@ -85,6 +81,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     }
 
     void on_read(beast::error_code ec) {
+        // One copy of the settings for the whole request: a reload meanwhile
+        // takes effect at the next.
+        settings_ = shared_->settings.get();
         if (ec == http::error::header_limit)
             return send(error_response(11, 431, "Request header fields too large"));
         if (ec == http::error::body_limit) return send(error_response(11, 413, "Too large"));
@@ -106,7 +105,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         switch (r.page) {
         case Page::terminal:
             return page_response(v, keep, r.head, "text/html; charset=utf-8",
-                                 terminal_html(s.settings.web_name), false);
+                                 terminal_html(settings_->name), false);
         case Page::terminal_script:
             return page_response(v, keep, r.head, "text/javascript; charset=utf-8",
                                  terminal_script(), false);
@@ -117,8 +116,15 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
             return page_response(v, keep, r.head, "text/css; charset=utf-8", s.xterm_style, false);
         case Page::status:
         case Page::status_json: {
-            const StatusFigures f =
-                status_figures(s.parts.board, s.settings, s.parts.slots.in_use());
+            // From the lines as last published and board.db as committed:
+            // the board's thread is not asked.
+            StatusFigures f;
+            try {
+                f = status_figures(*s.status.current(), *settings_, s.clock.wall_now(), s.logons);
+            } catch (const records::Error& e) {
+                log_event("web status: %s", e.what());
+                return error_response(v, 503, "The status cannot be read just now");
+            }
             if (r.page == Page::status)
                 return page_response(v, keep, r.head, "text/html; charset=utf-8", status_html(f),
                                      true);
@@ -132,42 +138,38 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     }
 
     // A call: a WebSocket upgrade sent to a name the board answers to, from
-    // the board's own page (or a listed one), a free line; then the
-    // connection is the caller's line.
+    // the board's own page (or a listed one); the board's thread gives it a
+    // free line, and the connection is the caller's.
     void call(http::request<http::string_body> req) {
         Shared& s = *shared_;
         if (!beast::websocket::is_upgrade(req))
             return send(error_response(req.version(), 400, "A WebSocket is expected here"));
         const std::string_view host = view(req[http::field::host]);
         if (!host_listed(host, s.call_origins.hosts, s.call_origins.port)) {
-            s.parts.refusals.refused(address_, "web call",
-                                     "host " + std::string(host.substr(0, 100)));
+            refused("host " + std::string(host.substr(0, 100)));
             return send(error_response(req.version(), 403, "This board has no such name"));
         }
         if (!origin_allowed(view(req[http::field::origin]), s.call_origins)) {
-            s.parts.refusals.refused(
-                address_, "web call",
-                "origin " + std::string(view(req[http::field::origin]).substr(0, 100)));
+            refused("origin " + std::string(view(req[http::field::origin]).substr(0, 100)));
             return send(error_response(req.version(), 403, "This page may not call the board"));
-        }
-        const int line = s.parts.slots.free_line();
-        if (line < 0) {
-            s.parts.refusals.refused(address_, "web call", "no room to log on");
-            return send(
-                error_response(req.version(), 503, "All lines are busy. Please call again later."));
-        }
-        auto ticket = s.parts.hall.enter(address_);
-        if (!ticket) {
-            s.parts.refusals.refused(address_, "web call", "too many logging on from there");
-            return send(error_response(req.version(), 503, lines::Hall::REFUSED));
         }
         boost::system::error_code ignored;
         beast::get_lowest_layer(stream_).socket().set_option(boost::asio::ip::tcp::no_delay(true),
                                                              ignored);
-        auto caller = std::make_shared<WebLine<Stream>>(std::move(stream_), std::move(req), s.parts,
-                                                        line, address_, std::move(ticket));
-        s.parts.slots.occupy(line, caller);
-        caller->start();
+        auto transport = std::make_shared<WebTransport<Stream>>(std::move(stream_), std::move(req),
+                                                                std::move(counted_));
+        boost::asio::post(s.board_loop, [t = std::move(transport), &io = io_, shared = shared_,
+                                         address = address_]() mutable {
+            seat_call(std::move(t), io, *shared, address);
+        });
+    }
+
+    // A call turned away for `why`: the refusal log is the board's.
+    void refused(std::string why) {
+        boost::asio::post(shared_->board_loop,
+                          [shared = shared_, address = address_, why = std::move(why)] {
+                              shared->parts.refusals.refused(address, "web call", why);
+                          });
     }
 
     void send(Response res) {
@@ -187,35 +189,6 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         beast::get_lowest_layer(stream_).close();
     }
 
-    // This connection's request counted under `address` (of requests under
-    // way per address), and no longer under the one before.
-    void count(const std::string& address) {
-        uncount();
-        ++shared_->open_per_address[address];
-        counted_ = address;
-    }
-    void uncount() {
-        if (!counted_) return;
-        if (--shared_->open_per_address[*counted_] <= 0) shared_->open_per_address.erase(*counted_);
-        counted_.reset();
-    }
-
-    void log_malformed(const char* header) {
-        const auto now = std::chrono::steady_clock::now();
-        auto [it, fresh] = shared_->malformed_from.try_emplace(peer_, Shared::Malformed{now});
-        if (!fresh && now - it->second.since < std::chrono::minutes(1)) {
-            ++it->second.more;
-            return;
-        }
-        const std::string more = it->second.more > 0 ? " (and " + std::to_string(it->second.more) +
-                                                           " more since the last line)"
-                                                     : "";
-        it->second = Shared::Malformed{now};
-        log_event("web request from proxy %s: its %s header is malformed; taken as the "
-                  "proxy's own%s",
-                  peer_.c_str(), header, more.c_str());
-    }
-
     // A trusted proxy's request: its caller is the one the proxy names (the
     // proxy itself, with a line in the log, when its header is malformed).
     // False when that caller has too many requests under way already.
@@ -228,21 +201,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
                                   : nullptr;
             if (to) *to += (to->empty() ? "" : ",") + std::string(view(field.value()));
         }
-        const auto& trusted = shared_->settings.trusted_proxies;
+        const auto& trusted = settings_->trusted_proxies;
         const ForwardedFor f = forwarded_for(forwarded, x_forwarded_for, [&](std::string_view a) {
             return in_networks(trusted, a);
         });
         std::string caller = peer_;
         if (f.kind == ForwardedFor::Kind::address) caller = f.address;
         if (f.kind == ForwardedFor::Kind::malformed)
-            log_malformed(forwarded.empty() ? "X-Forwarded-For" : "Forwarded");
-        if (counted_ != caller) {
-            uncount();
-            const auto it = shared_->open_per_address.find(caller);
-            if (it != shared_->open_per_address.end() && it->second >= Shared::OPEN_PER_ADDRESS)
-                return false;
-            count(caller);
-        }
+            shared_->malformed.malformed(peer_,
+                                         forwarded.empty() ? "X-Forwarded-For" : "Forwarded");
+        if (!counted_->as(caller)) return false;
         address_ = caller;
         return true;
     }
@@ -251,8 +219,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     std::string peer_;
     std::string address_;  // the caller's: the peer, or the one a trusted proxy names
     bool proxied_;
-    std::optional<std::string> counted_;
+    std::unique_ptr<OpenConnections::Counted> counted_;  // until the call's transport takes it
+    boost::asio::io_context& io_;                        // the loop this runs on
     std::shared_ptr<Shared> shared_;
+    std::shared_ptr<const WebSettings> settings_;  // as the request came
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     Response response_;
@@ -261,15 +231,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
 }  // namespace
 
 void serve_http(boost::asio::ip::tcp::socket socket, std::string peer, bool proxied,
+                std::unique_ptr<OpenConnections::Counted> counted, boost::asio::io_context& io,
                 std::shared_ptr<Shared> shared) {
     if (shared->tls) {
         auto& tls = *shared->tls;
         std::make_shared<HttpSession<Tls>>(Tls(std::move(socket), tls), std::move(peer), proxied,
-                                           std::move(shared))
+                                           std::move(counted), io, std::move(shared))
             ->start();
     } else {
         std::make_shared<HttpSession<Plain>>(Plain(std::move(socket)), std::move(peer), proxied,
-                                             std::move(shared))
+                                             std::move(counted), io, std::move(shared))
             ->start();
     }
 }

@@ -1,43 +1,48 @@
 // What the web front end's connections share: what every front end has, the
-// pages' files as read at the start, who may call, and the bounds on
-// connections.
+// pages' files as read at the start, who may call, the copy of the settings
+// the I/O threads read, and the bounds on connections. Set up on the
+// board's thread before the I/O threads start; afterwards only what has a
+// lock of its own (or is atomic) changes.
 #pragma once
 
+#include "events/clock.h"
+#include "host/board.h"
+#include "host/logon_counts.h"
 #include "lines/front_end.h"
+#include "lines/status_snapshot.h"
+#include "web/malformed_note.h"
+#include "web/open_connections.h"
 #include "web/origin.h"
+#include "web/web_settings.h"
 
 #include <boost/asio/ssl/context.hpp>
 
-#include <chrono>
-#include <map>
+#include <atomic>
 #include <optional>
 #include <string>
 
 namespace board::web {
 
 struct Shared {
-    static constexpr int OPEN_PER_ADDRESS = 16;  // requests under way from one address
-    static constexpr int OPEN_AT_ALL = 512;      // and from everywhere
+    explicit Shared(lines::FrontEndParts& p)
+        : parts(p), board_loop(p.loop), clock(p.board.clock()), status(*p.status),
+          logons(p.data_dir), settings(p.settings) {}
 
-    explicit Shared(lines::FrontEndParts& p) : parts(p), settings(p.settings) {}
-
+    // The board's thread only: the parts are board state.
     lines::FrontEndParts& parts;
-    const config::Settings& settings;
+    // Any thread.
+    boost::asio::io_context& board_loop;  // where what is board state is asked for
+    const events::Clock& clock;
+    const lines::PublishedStatus& status;
+    LogonCounts logons;  // the status page's, from board.db
+    CurrentWebSettings settings;
     std::string xterm_script;
     std::string xterm_style;
     std::optional<boost::asio::ssl::context> tls;
     CallOrigins call_origins;  // the names and pages a call may come by, set when listening
-    std::map<std::string, int> open_per_address;  // HTTP connections, not yet a call
-    int open = 0;
-    bool stopped = false;
-
-    // A trusted proxy that sends malformed headers is logged once a minute,
-    // with the count of those since: since when, and how many more.
-    struct Malformed {
-        std::chrono::steady_clock::time_point since;
-        int more = 0;
-    };
-    std::map<std::string, Malformed> malformed_from;  // by proxy: only trusted ones, so few
+    OpenConnections open;      // HTTP connections, not yet a call
+    MalformedNote malformed;
+    std::atomic<bool> stopped = false;
 };
 
 }  // namespace board::web

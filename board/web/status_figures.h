@@ -1,17 +1,16 @@
-// The figures of the status page, from the board's own data: its lines, the
-// callers on line, the logons of the last seven days by the hour and the
-// time of the next daily cleanup.
+// The figures of the status page: the lines and the callers on line as the
+// board's thread last published them, the logons of the last seven days by
+// the hour as board.db holds them, and the time of the next daily cleanup.
+// Nothing of it waits for the board's thread.
 #pragma once
 
-#include "config/board_config.h"
+#include "host/logon_counts.h"
+#include "lines/status_snapshot.h"
+#include "web/web_settings.h"
 
 #include <ctime>
 #include <string>
 #include <vector>
-
-namespace board {
-class Board;
-}
 
 namespace board::web {
 
@@ -28,8 +27,10 @@ struct StatusFigures {
     std::time_t next_cleanup = 0;
 };
 
-// `lines_in_use`: lines held by a caller of any front end, logged on or not.
-StatusFigures status_figures(Board& board, const config::Settings& settings, int lines_in_use);
+// At `now` (the board's wall time); the logons counted by `logons`. Throws
+// records::Error when board.db cannot be read.
+StatusFigures status_figures(const lines::StatusSnapshot& lines, const WebSettings& settings,
+                             std::time_t now, LogonCounts& logons);
 
 // The first moment after `now` at the cleanup's hour and minute, local time.
 std::time_t next_cleanup_time(std::time_t now, int hour, int minute);

@@ -1,17 +1,18 @@
-// One caller on the WebSocket at /ws: a UTF-8 terminal of the size the page
-// reports. Text messages are keys, binary ones the page's control messages
-// (web/window_size.h); the board's output goes out as text messages. Over
-// plain TCP or TLS alike.
+// One caller on the WebSocket at /ws, on the board's thread: a UTF-8
+// terminal of the size the page reports. Its transport (on an I/O thread)
+// hands over the caller's keys and window sizes; what the board sends goes
+// back to it, a message at a time. The line core does the rest (the
+// session, the queue). Over plain TCP or TLS alike.
 #pragma once
 
 #include "lines/caller_line.h"
+#include "lines/io_threads.h"
+#include "web/web_transport.h"
 
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/message.hpp>
-#include <boost/beast/http/string_body.hpp>
-#include <boost/beast/websocket/stream.hpp>
+#include <boost/asio/io_context.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace board::web {
@@ -19,11 +20,8 @@ namespace board::web {
 template <class Stream>
 class WebLine : public std::enable_shared_from_this<WebLine<Stream>>, public lines::CallerLine {
   public:
-    // The largest message (and frame) a caller may send: keys come a few at
-    // a time, a paste is cut into pieces by the page's terminal.
-    static constexpr std::size_t MAX_MESSAGE = 4096;
-
-    WebLine(Stream stream, boost::beast::http::request<boost::beast::http::string_body> upgrade,
+    // `transport` runs on `io`, one of the I/O threads' loops.
+    WebLine(std::shared_ptr<WebTransport<Stream>> transport, boost::asio::io_context& io,
             lines::FrontEndParts& parts, int channel, std::string address,
             std::unique_ptr<lines::Hall::Ticket> ticket);
     ~WebLine() override;
@@ -33,18 +31,23 @@ class WebLine : public std::enable_shared_from_this<WebLine<Stream>>, public lin
     void toggle_utf8() override {}
     void set_utf8(bool) override {}
 
+    // From the transport.
+    void accepted();                              // the WebSocket handshake is done
+    void came(const std::string& keys);           // a text message
+    void came_size(std::optional<WindowSize> s);  // a binary one: the window's size, if it is one
+    void sent() { written(); }
+    void hung_up() { finish("the caller hung up"); }
+
   private:
     bool board_echoes() const override { return true; }
     // Text messages once the WebSocket handshake is done.
     bool transport_open() const override { return accepted_; }
     void transport_write(std::string_view bytes) override;
     void close_transport() override;
-    void read();
-    void received();
 
-    boost::beast::websocket::stream<Stream> ws_;
-    boost::beast::http::request<boost::beast::http::string_body> upgrade_;
-    boost::beast::flat_buffer in_;
+    boost::asio::io_context& io_;
+    lines::IoThreads& threads_;
+    std::shared_ptr<WebTransport<Stream>> transport_;
     bool accepted_ = false;
 };
 

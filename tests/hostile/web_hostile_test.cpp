@@ -359,6 +359,36 @@ TEST_F(WebHostile, ACallerThatNeverReadsIsDropped) {
     expect_board_unharmed(kLogonChanges);
 }
 
+// The board's output is on its way (menus asked for faster than a small
+// window takes them) when the caller hangs up, and then when the board
+// stops: each line is let go, the next caller is served, and the board ends
+// cleanly.
+TEST_F(WebHostile, HangUpsAndAStopWhileOutputIsOnItsWay) {
+    std::string flood;
+    for (int i = 0; i < 300; ++i)
+        flood += "?\r";
+    const auto flooding = [&](WsClient& c, const std::string& user, const std::string& password) {
+        c.set_receive_buffer(16 * 1024);
+        web_log_on(c, user, password);
+        ASSERT_TRUE(c.send_keys(flood));
+        ASSERT_TRUE(c.expect("Select: ")) << c.excerpt();  // the first of the menus
+    };
+    for (int i = 0; i < 3; ++i) {
+        WsClient c;
+        flooding(c, kAlice, kAlicePassword);
+        c.close();
+        ASSERT_TRUE(wait_for_lines(0)) << who();
+    }
+    expect_board_unharmed(kLogonChanges);
+    WsClient a, b;
+    flooding(a, kAlice, kAlicePassword);
+    flooding(b, kBob, kBobPassword);
+    std::string error;
+    EXPECT_TRUE(board_.stop(error)) << error;
+    EXPECT_TRUE(a.closed_by_board());
+    EXPECT_TRUE(b.closed_by_board());
+}
+
 TEST_F(WebHostile, TheListenerAnswersOnlyWhatItKnows) {
     struct Case {
         const char* name;

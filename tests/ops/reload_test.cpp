@@ -4,6 +4,7 @@
 // board cleanly, telling the callers.
 #include "served_board.h"
 #include "temp_dir.h"
+#include "ws_client.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,34 @@ TEST_F(ReloadTest, SettingsTakeEffectAndThoseOfTheNextStartAreNamed) {
     ASSERT_TRUE(second.send_line("wrong-two"));
     EXPECT_TRUE(second.closed_by_board()) << second.excerpt();
     EXPECT_TRUE(first.connected());
+}
+
+class ReloadWebTest : public ReloadTest {
+  protected:
+    void prepare() override { board_.serve_web(); }
+};
+
+// The web's pages, served on threads of their own, take the reloaded name and
+// the choice to show the user-ids on line.
+TEST_F(ReloadWebTest, TheWebPagesTakeTheReloadedSettings) {
+    TelnetClient c;
+    log_on(c, "Alice");
+    const auto before = http_get(board_.web_port(), "/status.json");
+    ASSERT_EQ(before.status, 200);
+    EXPECT_NE(before.body.find("{\"name\":\"The board\","), std::string::npos) << before.body;
+    EXPECT_EQ(before.body.find("Alice"), std::string::npos) << before.body;
+    const fs::path toml = data_dir() / "board.toml";
+    replace_in(toml, "name = \"The board\"", "name = \"Night Owl\"");
+    replace_in(toml, "user_ids = false", "user_ids = true");
+    const auto r = board_.command({"reload"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto after = http_get(board_.web_port(), "/status.json");
+    ASSERT_EQ(after.status, 200);
+    EXPECT_NE(after.body.find("{\"name\":\"Night Owl\","), std::string::npos) << after.body;
+    EXPECT_NE(after.body.find("\"callers\":1,\"user_ids\":[\"Alice\"]"), std::string::npos)
+        << after.body;
+    const auto page = http_get(board_.web_port(), "/");
+    EXPECT_NE(page.body.find("Night Owl"), std::string::npos) << page.body;
 }
 
 TEST_F(ReloadTest, AFaultyBoardTomlIsRefusedWithItsLine) {

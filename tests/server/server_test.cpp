@@ -615,4 +615,32 @@ TEST_F(WebOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGo) {
     EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
 }
 
+// The status page is answered while the board's thread is held by a long
+// turn (a daily cleanup of a large raffle holds it for a tenth of a second):
+// its figures are those the board last published, the logon counted.
+TEST_F(WebOnVirtualClock, TheStatusPageIsAnsweredWhileTheBoardIsBusy) {
+    const auto web_port = on_loop([this] { return web_front_->port(); });
+    Caller caller(port_);
+    ASSERT_TRUE(caller.expect("User-ID: "));
+    caller.send("Alice\r\n");
+    ASSERT_TRUE(caller.expect("Password: "));
+    caller.send(kPassword + "\r\n");
+    ASSERT_TRUE(caller.expect("Select: ")) << caller.rest();
+    std::promise<void> held, release;
+    boost::asio::post(server_->loop(), [&held, done = release.get_future().share()] {
+        held.set_value();
+        done.wait();
+    });
+    held.get_future().wait();
+    const auto status = testing_support::http_request(
+        web_port, "GET /status.json HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 5s);
+    release.set_value();
+    ASSERT_EQ(status.status, 200) << "not answered while the board was held";
+    EXPECT_NE(status.body.find("\"lines\":4,\"lines_in_use\":1,\"lines_free\":3,\"callers\":1,"),
+              std::string::npos)
+        << status.body;
+    // This hour's bar holds the logon.
+    EXPECT_NE(status.body.find(",1]},\"next_cleanup\""), std::string::npos) << status.body;
+}
+
 }  // namespace

@@ -1,0 +1,62 @@
+// The bytes of one caller on the WebSocket at /ws, on an I/O thread: the
+// upgrade's answer, the stream's reads and writes, its close handshake, and
+// the page's window-size messages. Text messages are keys, binary ones the
+// page's control messages (web/window_size.h); the board's output goes out
+// as text messages. What came goes to the line on the board's thread; what
+// the board sends comes back, once committed, a message at a time.
+#pragma once
+
+#include "lines/to_board.h"
+#include "web/open_connections.h"
+#include "web/window_size.h"
+
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/websocket/stream.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace board::web {
+
+template <class Stream> class WebLine;
+
+template <class Stream>
+class WebTransport : public std::enable_shared_from_this<WebTransport<Stream>> {
+  public:
+    // The largest message (and frame) a caller may send: keys come a few at
+    // a time, a paste is cut into pieces by the page's terminal.
+    static constexpr std::size_t MAX_MESSAGE = 4096;
+
+    // `counted`: the connection's count among those under way, until the
+    // board has answered the upgrade.
+    WebTransport(Stream stream,
+                 boost::beast::http::request<boost::beast::http::string_body> upgrade,
+                 std::unique_ptr<OpenConnections::Counted> counted);
+
+    // These run on the I/O thread.
+    // The board took the call on a line: the WebSocket handshake, then reads.
+    void start(lines::ToBoard<WebLine<Stream>> line);
+    // The board has no line for it: an HTTP answer, then the connection goes.
+    void refuse(unsigned status, std::string text);
+    void write(std::string text);
+    void close();
+
+  private:
+    void read();
+    void received();
+    void hung_up();
+    void shut();
+
+    boost::beast::websocket::stream<Stream> ws_;
+    boost::beast::http::request<boost::beast::http::string_body> upgrade_;
+    std::unique_ptr<OpenConnections::Counted> counted_;
+    std::optional<lines::ToBoard<WebLine<Stream>>> line_;
+    boost::beast::flat_buffer in_;
+    std::string writing_;  // the message being written
+    bool accepted_ = false, writes_ = false, closed_ = false;
+};
+
+}  // namespace board::web
