@@ -42,12 +42,14 @@ template <class Stream> void WebLine<Stream>::accepted() {
 
 template <class Stream> void WebLine<Stream>::came(const std::string& keys) {
     if (closed_) return;
+    threads_.post(io_, [t = transport_] { t->read_on(); });
     bytes_came();
     typed(keys);
 }
 
 template <class Stream> void WebLine<Stream>::came_size(std::optional<WindowSize> size) {
     if (closed_) return;
+    threads_.post(io_, [t = transport_] { t->read_on(); });
     bytes_came();
     if (size) board_.form_resize(channel_, size->cols, size->rows);
 }

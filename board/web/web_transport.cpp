@@ -70,9 +70,15 @@ template <class Stream> void WebTransport<Stream>::read() {
         // A frame or message beyond the limit, text that is no UTF-8, the
         // page gone: the call ends.
         if (ec) return self->hung_up();
+        // The next message is read once the board has taken this one: a
+        // page that sends faster than the board takes is held back by TCP,
+        // not by the board's memory.
         self->received();
-        self->read();
     });
+}
+
+template <class Stream> void WebTransport<Stream>::read_on() {
+    if (!closed_) read();
 }
 
 template <class Stream> void WebTransport<Stream>::received() {

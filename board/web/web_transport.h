@@ -42,6 +42,8 @@ class WebTransport : public std::enable_shared_from_this<WebTransport<Stream>> {
     // The board has no line for it: an HTTP answer, then the connection goes.
     void refuse(unsigned status, std::string text);
     void write(std::string text);
+    // The line has taken the last message: the next read.
+    void read_on();
     void close();
 
   private:
