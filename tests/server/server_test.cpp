@@ -124,6 +124,14 @@ class Caller {
 // server as the board's program wires it.
 class ServerOnVirtualClock : public ::testing::Test {
   protected:
+    // Alice logs on and reaches the main menu.
+    static void log_on(Caller& caller) {
+        ASSERT_TRUE(caller.expect("User-ID: "));
+        caller.send("Alice\r\n");
+        ASSERT_TRUE(caller.expect("Password: "));
+        caller.send(kPassword + "\r\n");
+        ASSERT_TRUE(caller.expect("Select: ")) << caller.rest();
+    }
     void SetUp() override {
         std::string dir = "/tmp/quendril-server-XXXXXX";
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
@@ -262,11 +270,7 @@ TEST_F(ServerOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGoHoweverBusy) {
 
 TEST_F(ServerOnVirtualClock, TheLogonLimitEndsWithTheLogon) {
     Caller caller(port_);
-    ASSERT_TRUE(caller.expect("User-ID: "));
-    caller.send("Alice\r\n");
-    ASSERT_TRUE(caller.expect("Password: "));
-    caller.send(kPassword + "\r\n");
-    ASSERT_TRUE(caller.expect("Select: ")) << caller.rest();
+    ASSERT_NO_FATAL_FAILURE(log_on(caller));
     for (int64_t at = 0; at <= 2 * kLogonMs; at += 60'000) {
         advance_ms(60'000);
         caller.send("\r\n");
@@ -574,11 +578,7 @@ TEST_F(SshKeyExchangeHeld, TheLoopServesATelnetCallerMeanwhile) {
     });
     ASSERT_TRUE(wait_held());
     Caller caller(port_);
-    ASSERT_TRUE(caller.expect("User-ID: "));
-    caller.send("Alice\r\n");
-    ASSERT_TRUE(caller.expect("Password: "));
-    caller.send(kPassword + "\r\n");
-    ASSERT_TRUE(caller.expect("Select: ")) << caller.rest();
+    ASSERT_NO_FATAL_FAILURE(log_on(caller));
     const std::string who = on_loop([this] { return server_->who(); });
     EXPECT_NE(who.find("logging on"), std::string::npos) << who;  // the SSH client, held
     EXPECT_EQ(ssh.wait_for(0s), std::future_status::timeout);
@@ -621,11 +621,7 @@ TEST_F(WebOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGo) {
 TEST_F(WebOnVirtualClock, TheStatusPageIsAnsweredWhileTheBoardIsBusy) {
     const auto web_port = on_loop([this] { return web_front_->port(); });
     Caller caller(port_);
-    ASSERT_TRUE(caller.expect("User-ID: "));
-    caller.send("Alice\r\n");
-    ASSERT_TRUE(caller.expect("Password: "));
-    caller.send(kPassword + "\r\n");
-    ASSERT_TRUE(caller.expect("Select: ")) << caller.rest();
+    ASSERT_NO_FATAL_FAILURE(log_on(caller));
     std::promise<void> held, release;
     boost::asio::post(server_->loop(), [&held, done = release.get_future().share()] {
         held.set_value();
