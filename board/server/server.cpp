@@ -111,7 +111,13 @@ Status Server::run() {
     arm_wake();
     while (!loop_.stopped()) {
         if (loop_.run_one() == 0) break;
-        loop_.poll();
+        // A turn ends after TURN_LIMIT even while handlers are ready: a
+        // sysop's command that goes on in steps (a backup) posts its next
+        // step as it ends one, and the callers' output of the turn waits for
+        // its commit.
+        const auto turn_ends = std::chrono::steady_clock::now() + TURN_LIMIT;
+        while (std::chrono::steady_clock::now() < turn_ends && loop_.poll_one() != 0) {
+        }
         publish_status();
         board_.commit_group();
         io_.flush();  // the turn's output and answers to the I/O threads

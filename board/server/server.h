@@ -19,6 +19,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -108,6 +109,7 @@ class Server : public control::LiveBoard {
     std::optional<boost::asio::steady_timer::time_point> wake_armed_;  // while a wait is pending
     uint64_t wakes_ = 0;
     static constexpr std::chrono::microseconds LINES_LOOK{2000};
+    static constexpr std::chrono::microseconds TURN_LIMIT{2000};
     std::optional<int64_t> lines_due_;  // as the last look found it
     std::optional<int64_t> due_ms_;     // the earliest wait known, on the board's clock
     boost::asio::steady_timer::time_point next_look_{};

@@ -15,6 +15,10 @@
 
 #include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <atomic>
 #include <libssh/libssh.h>
 
 #include <algorithm>
@@ -613,6 +617,30 @@ TEST_F(WebOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGo) {
     EXPECT_TRUE(caller.expect("You did not log on in time.")) << caller.excerpt();
     EXPECT_TRUE(caller.closed_by_board());
     EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
+}
+
+// Work that goes on in steps, each posting the next as it ends (a backup
+// through the control socket), does not hold a caller's reply until the
+// last step: a turn ends after a few milliseconds, and its output goes out.
+TEST_F(ServerOnVirtualClock, ACallersReplyDoesNotWaitForWorkInManySteps) {
+    Caller caller(port_);
+    ASSERT_NO_FATAL_FAILURE(log_on(caller));
+    constexpr int kSteps = 400;  // a millisecond each
+    std::atomic<int> steps{0};
+    std::function<void()> step = [&] {
+        const auto until = std::chrono::steady_clock::now() + 1ms;
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        if (++steps < kSteps) boost::asio::post(server_->loop(), step);
+    };
+    boost::asio::post(server_->loop(), step);
+    while (steps == 0)
+        std::this_thread::yield();
+    caller.send("\r\n");  // the menu again
+    ASSERT_TRUE(caller.expect("Select: ")) << caller.rest();
+    EXPECT_LT(steps, kSteps) << "the reply waited for every step";
+    while (steps < kSteps)
+        std::this_thread::yield();
 }
 
 // The status page is answered while the board's thread is held by a long
