@@ -112,6 +112,14 @@ void CallerLine::finish_when_sent() {
 
 void CallerLine::close() {
     session_.hang_up("the board shut down");
+    // The board's goodbye goes to the transport even while an earlier write
+    // has not been told to be on its way yet, where the transport takes it.
+    if (!closed_ && writing_size_ != 0 && !queued_.empty() && transport_open() &&
+        transport_takes_more()) {
+        writing_size_ += queued_.size();
+        writing_ = std::exchange(queued_, {});
+        transport_write(writing_);
+    }
     finish("the board shut down");
 }
 

@@ -77,6 +77,9 @@ class CallerLine : public Line, public sessions::SessionIo {
     // Starts writing `bytes`, which stay where they are until the front end
     // calls written(); one write at a time.
     virtual void transport_write(std::string_view bytes) = 0;
+    // Whether transport_write may be called again before written(): the
+    // transport keeps the bytes behind those it writes.
+    virtual bool transport_takes_more() const { return false; }
     // Whether the transport itself still holds bytes it took.
     virtual bool transport_idle() const { return true; }
     // How long the connection may send nothing at all before it is closed.

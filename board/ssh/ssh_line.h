@@ -64,6 +64,7 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
     // The board echoes what an SSH caller types: the client's pty does not.
     bool board_echoes() const override { return true; }
     bool transport_open() const override { return channel_open_ && (live_ || closing_); }
+    bool transport_takes_more() const override { return true; }
     void transport_write(std::string_view bytes) override;
     bool transport_idle() const override { return transport_idle_; }
     bool nobody_to_write_to() const override { return !channel_open_; }

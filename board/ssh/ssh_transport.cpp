@@ -175,9 +175,13 @@ int SshTransport::on_data(ssh_session, ssh_channel, void* data, uint32_t len, in
 
 void SshTransport::write(std::string text) {
     if (gone_) return;
-    piece_ = std::move(text);
-    piece_at_ = 0;
-    piece_given_ = true;
+    if (piece_given_) {
+        piece_ += text;  // behind what is being written (the goodbye at the board's stop)
+    } else {
+        piece_ = std::move(text);
+        piece_at_ = 0;
+        piece_given_ = true;
+    }
     flush();
     watch();
 }

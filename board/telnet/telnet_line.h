@@ -35,6 +35,7 @@ class TelnetLine : public std::enable_shared_from_this<TelnetLine>, public lines
   private:
     bool board_echoes() const override { return echoing_; }
     bool transport_open() const override { return true; }
+    bool transport_takes_more() const override { return true; }
     // Encoded for the mode the client last agreed to.
     std::string wire_form(std::string text) override { return encode(text, binary_out_); }
     void transport_write(std::string_view bytes) override;

@@ -27,6 +27,7 @@ template <class Stream> WebLine<Stream>::~WebLine() {
 
 template <class Stream> void WebLine<Stream>::start() {
     board_.new_caller(channel_, true);
+    bytes_came();  // the page's request for the WebSocket, before the line
     threads_.post(io_, [t = transport_, line = lines::ToBoard<WebLine>(
                                             threads_, io_, this->weak_from_this())]() mutable {
         t->start(std::move(line));
