@@ -4,6 +4,7 @@
 // telnet caller and an SSH caller from elsewhere are served at once, and the
 // files are as they were.
 #include "hostile_fixture.h"
+#include "libssh_session.h"
 #include "ssh_client.h"
 
 #include <libssh/libssh.h>
@@ -289,16 +290,8 @@ class SshPasswordFlood : public HostileSshTest {
 TEST_F(SshPasswordFlood, IsCutOffAndThrottled) {
     int tried = 0;
     for (int connection = 0; connection < 5; ++connection) {
-        ssh_session s = ssh_new();
-        const unsigned port = static_cast<unsigned>(board_.ssh_port());
-        const long timeout = 30;
-        const int strict = 0;
-        ssh_options_set(s, SSH_OPTIONS_HOST, "127.0.0.1");
-        ssh_options_set(s, SSH_OPTIONS_PORT, &port);
-        ssh_options_set(s, SSH_OPTIONS_USER, "Mallory");
-        ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
-        ssh_options_set(s, SSH_OPTIONS_STRICTHOSTKEYCHECK, &strict);
-        ssh_options_set(s, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
+        ssh_session s = testing_support::loopback_ssh_session(
+            static_cast<unsigned>(board_.ssh_port()), "Mallory");
         if (ssh_connect(s) == SSH_OK)
             for (int i = 0; i < 50 && ssh_userauth_password(s, nullptr, "guess") == SSH_AUTH_DENIED;
                  ++i)

@@ -7,6 +7,7 @@
 #include "accounts/passwords.h"
 #include "events/clock.h"
 #include "host/board.h"
+#include "libssh_session.h"
 #include "ssh/front_end.h"
 #include "telnet/front_end.h"
 #include "text_count.h"
@@ -402,17 +403,8 @@ TEST_F(BurstOnVirtualClock, LogonsPastTheChecksWaitAndOnlyThosePastTheLineAreBus
 // An SSH client in this process (libssh's) for what comes before the logon.
 class SshClient {
   public:
-    explicit SshClient(unsigned short port) {
-        const unsigned p = port;
-        const long timeout = 30;
-        const int strict = 0;
-        ssh_options_set(s_, SSH_OPTIONS_HOST, "127.0.0.1");
-        ssh_options_set(s_, SSH_OPTIONS_PORT, &p);
-        ssh_options_set(s_, SSH_OPTIONS_USER, "Alice");
-        ssh_options_set(s_, SSH_OPTIONS_TIMEOUT, &timeout);
-        ssh_options_set(s_, SSH_OPTIONS_STRICTHOSTKEYCHECK, &strict);
-        ssh_options_set(s_, SSH_OPTIONS_KNOWNHOSTS, "/dev/null");
-    }
+    explicit SshClient(unsigned short port)
+        : s_(testing_support::loopback_ssh_session(port, "Alice")) {}
     ~SshClient() {
         ssh_disconnect(s_);
         ssh_free(s_);
@@ -438,7 +430,7 @@ class SshClient {
     }
 
   private:
-    ssh_session s_ = ssh_new();
+    ssh_session s_;
 };
 
 class SshOnVirtualClock : public ServerOnVirtualClock {
