@@ -5,7 +5,9 @@
 #include "host/board.h"
 #include "lines/cp437.h"
 #include "lines/front_end.h"
+#include "lines/io_threads.h"
 #include "lines/password_pool.h"
+#include "lines/transport_echo.h"
 #include "sessions/idle_warning.h"
 #include "sessions/terminal_types.h"
 
@@ -40,7 +42,8 @@ CallerLine::CallerLine(FrontEndParts& parts, int channel, std::string address,
       session_(parts.board, channel, parts.settings, parts.guards, *this),
       passwords_(parts.passwords), release_(parts.slots.release), seat_(parts.slots.seat),
       hall_ticket_(std::move(ticket)), address_(std::move(address)),
-      connected_ms_(parts.board.clock().now_ms()), last_input_ms_(connected_ms_) {}
+      transport_echoes_(!parts.io.on_board_loop()), connected_ms_(parts.board.clock().now_ms()),
+      last_input_ms_(connected_ms_) {}
 
 int CallerLine::seat(int channel) {
     if (!seat_) return channel;
@@ -91,6 +94,7 @@ void CallerLine::pump_output() {
     writing_.swap(queued_);
     queued_.clear();
     writing_size_ = writing_.size();
+    ++writes_;
     transport_write(writing_);
 }
 
@@ -118,6 +122,7 @@ void CallerLine::close() {
         transport_takes_more()) {
         writing_size_ += queued_.size();
         writing_ = std::exchange(queued_, {});
+        ++writes_;
         transport_write(writing_);
     }
     finish("the board shut down");
@@ -133,14 +138,30 @@ void CallerLine::finish(const std::string& how) {
     if (release_) release_(channel_);
 }
 
-void CallerLine::typed(std::string_view bytes) {
+void CallerLine::typed(std::string_view bytes, TypedEcho echoed) {
     // Once the board has said goodbye, what the caller types is not wanted:
     // it must not pile up while the last output drains, nor keep the line.
     if (closing_ || closed_ || bytes.empty()) return;
     last_input_ms_ = board_.clock().now_ms();
     key_wait_from_ = last_input_ms_;
     idle_warned_ = false;
-    take_input(utf8_ ? utf8_input_.to_cp437(bytes) : std::string(bytes));
+    // What the transport echoed is not echoed again, unless output of the
+    // board's went out after that echo (a message drew the prompt again with
+    // the line as the board knew it): the board's echo then puts it right.
+    const std::size_t echoed_bytes =
+        echo_in_place(echoed) ? std::min(echoed.bytes, bytes.size()) : 0;
+    const auto to_board = [this](std::string_view b) {
+        return utf8_ ? utf8_input_.to_cp437(b) : std::string(b);
+    };
+    // Both in the character set the bytes came in, whatever the line changes.
+    const std::string echoed_part = to_board(bytes.substr(0, echoed_bytes));
+    const std::string rest = to_board(bytes.substr(echoed_bytes));
+    if (!echoed_part.empty()) {
+        echo_made_ = true;
+        take_input(echoed_part);
+        echo_made_ = false;
+    }
+    take_input(rest);
     note_typed();
     // What the board answers is sent once this turn's calls are on disk; a
     // caller who types ahead without reading would have it pile up before
@@ -193,8 +214,20 @@ void CallerLine::take_input(std::string_view data) {
     }
 }
 
+bool CallerLine::echo_in_place(const TypedEcho& echoed) const {
+    return echoed.bytes != 0 && echoed.writes_seen == writes_ && unsent_.empty() &&
+           queued_.empty() && !output_pending();
+}
+
+std::optional<ReadMode> CallerLine::read_mode() const {
+    if (!transport_echoes_ || closing_ || closed_ || lines_.raw()) return std::nullopt;
+    return read_mode_of(lines_, utf8_, utf8_input_);
+}
+
 void CallerLine::hold_echo() {
-    if (board_echoes())
+    if (echo_made_)
+        lines_.take_echo();  // on the caller's screen already
+    else if (board_echoes())
         board_.hold_text(channel_, channels::Text::echo, lines_.take_echo());
     else
         lines_.take_echo();

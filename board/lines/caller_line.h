@@ -10,6 +10,7 @@
 #include "lines/hall.h"
 #include "lines/line.h"
 #include "lines/line_assembler.h"
+#include "lines/read_mode.h"
 #include "lines/utf8_input.h"
 #include "sessions/session.h"
 
@@ -98,7 +99,12 @@ class CallerLine : public Line, public sessions::SessionIo {
     void bytes_came() { heard_ = true; }
     // What the caller typed, as the bytes came (UTF-8 when the caller's
     // terminal is): to the session, and the typed text shown after the prompt.
-    void typed(std::string_view bytes);
+    // `echoed`: what the transport echoed of them itself.
+    void typed(std::string_view bytes, TypedEcho echoed = {});
+    // How the next bytes are read, for the transport to echo a line being
+    // typed itself; none where it must not (raw input, the bytes on the
+    // board's own loop, the line ending).
+    std::optional<ReadMode> read_mode() const;
     // The terminal reported its type; it decides the character set unless
     // the user chose one.
     void terminal_type(const std::string& type);
@@ -129,6 +135,9 @@ class CallerLine : public Line, public sessions::SessionIo {
 
   private:
     void take_input(std::string_view data);
+    // Whether the screen shows the transport's echo where the board's would
+    // have gone: none of the board's output went out after it.
+    bool echo_in_place(const TypedEcho& echoed) const;
     void hold_echo();
     void note_typed();
     int64_t idle_limit_ms() const;
@@ -146,6 +155,9 @@ class CallerLine : public Line, public sessions::SessionIo {
     std::unique_ptr<Hall::Ticket> hall_ticket_;  // until the caller has logged on
     const std::string address_;                  // the caller's, as the connection was accepted
     LineAssembler lines_;
+    const bool transport_echoes_;  // the bytes are on an I/O thread, which may echo them
+    bool echo_made_ = false;       // the input being taken was echoed by the transport
+    std::uint64_t writes_ = 0;     // transport_write calls so far
     Utf8Input utf8_input_;
     bool utf8_ = false;
     bool charset_chosen_ = false;           // by the session, not by the terminal's type

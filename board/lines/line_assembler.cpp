@@ -1,5 +1,6 @@
 #include "lines/line_assembler.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace board::lines {
@@ -20,6 +21,11 @@ void LineAssembler::set_max_length(std::size_t max_length) {
 void LineAssembler::set_raw(bool raw) {
     raw_mode_ = raw;
     line_.clear();
+}
+
+void LineAssembler::take_up(std::size_t typed, bool after_cr) {
+    line_.assign(std::min(typed, max_length_), ' ');
+    after_cr_ = after_cr;
 }
 
 void LineAssembler::feed(std::string_view data) {

@@ -60,6 +60,11 @@ class LineAssembler {
 
     // The line typed so far.
     const std::string& partial() const { return line_; }
+    // A CR ended the last line: a LF or NUL next belongs to it.
+    bool after_cr() const { return after_cr_; }
+    // Goes on with a line typed so far whose text is known elsewhere (the
+    // board's): only its length counts here, for erasing and the maximum.
+    void take_up(std::size_t typed, bool after_cr);
 
   private:
     void end_line();

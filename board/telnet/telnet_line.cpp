@@ -29,17 +29,21 @@ void TelnetLine::start() {
 
 void TelnetLine::came(TelnetInput input) {
     if (closed_) return;
-    threads_.post(io_, [t = transport_, discard = closing_] { t->read_on(discard); });
+    const bool discard = closing_;
     bytes_came();
-    if (closing_) return;
-    // Only typing counts as input: telnet commands and negotiation, which a
-    // terminal (or a caller keeping a line) sends without anyone typing,
-    // never put off the idle or logon time.
-    echoing_ = input.echoing;
-    binary_out_ = input.binary_out;
-    if (input.size) board_.form_resize(channel_, input.size->width, input.size->height);
-    if (input.terminal_type) terminal_type(*input.terminal_type);
-    typed(input.typed);
+    if (!closing_) {
+        // Only typing counts as input: telnet commands and negotiation, which
+        // a terminal (or a caller keeping a line) sends without anyone
+        // typing, never put off the idle or logon time.
+        echoing_ = input.echoing;
+        binary_out_ = input.binary_out;
+        if (input.size) board_.form_resize(channel_, input.size->width, input.size->height);
+        if (input.terminal_type) terminal_type(*input.terminal_type);
+        typed(input.typed, input.echoed);
+    }
+    // The next read, in the mode the board reads in now that it took these.
+    threads_.post(io_,
+                  [t = transport_, discard, mode = read_mode()] { t->read_on(discard, mode); });
 }
 
 void TelnetLine::hung_up() {

@@ -1,5 +1,6 @@
 #include "telnet/telnet_transport.h"
 
+#include "telnet/encode.h"
 #include "telnet/telnet_line.h"
 
 #include <boost/asio/write.hpp>
@@ -18,9 +19,11 @@ void TelnetTransport::start() {
 }
 
 void TelnetTransport::read() {
+    reading_ = true;
     socket_.async_read_some(
         boost::asio::buffer(buffer_),
         [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
+            self->reading_ = false;
             if (self->closed_) return;
             if (ec) return self->hung_up();
             if (self->discarding_) return self->read();
@@ -39,16 +42,28 @@ void TelnetTransport::received(std::size_t n) {
     }
     input.echoing = telnet_.echoing();
     input.binary_out = telnet_.binary_out();
+    // The echo goes behind everything the board handed over before it.
+    lines::TransportEcho::Made echo = echo_.echo(input.typed, input.echoing);
+    input.echoed = echo.mark;
+    queue(encode(echo.text, input.binary_out), false);
+    if (closed_) return;
     line_([input = std::move(input)](TelnetLine& line) mutable { line.came(std::move(input)); });
+    read_more();
 }
 
-void TelnetTransport::read_on(bool discard) {
+void TelnetTransport::read_on(bool discard, std::optional<lines::ReadMode> mode) {
     discarding_ = discard;
-    if (!closed_) read();
+    echo_.board_took(std::move(mode));
+    read_more();
+}
+
+void TelnetTransport::read_more() {
+    if (!closed_ && !reading_ && (discarding_ || echo_.may_read())) read();
 }
 
 void TelnetTransport::write(std::string bytes) {
     if (closed_) return;
+    echo_.board_wrote();
     queue(std::move(bytes), true);
 }
 

@@ -4,7 +4,9 @@
 // negotiation changed; what the board sends comes back, once committed.
 #pragma once
 
+#include "lines/read_mode.h"
 #include "lines/to_board.h"
+#include "lines/transport_echo.h"
 #include "telnet/protocol.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -26,6 +28,7 @@ struct TelnetInput {
     bool binary_out = false;  // the client takes binary data
     std::optional<WindowSize> size;
     std::optional<std::string> terminal_type;
+    lines::TypedEcho echoed;  // what of `typed` the transport echoed itself
 };
 
 class TelnetTransport : public std::enable_shared_from_this<TelnetTransport> {
@@ -38,12 +41,13 @@ class TelnetTransport : public std::enable_shared_from_this<TelnetTransport> {
     // These run on the I/O thread.
     // Sends the opening offers and starts reading.
     void start();
-    // The line has taken what was read: the next read. One read at a time
-    // waits for the board, so a caller who types faster than the board
-    // takes it is held back by TCP, not by the board's memory. `discard`:
-    // what the caller sends from now on is not wanted (the board said
-    // goodbye); it is read and dropped.
-    void read_on(bool discard);
+    // The line has taken what was read: the next read. A read waits for the
+    // board, so a caller who types faster than the board takes it is held
+    // back by TCP, not by the board's memory; only a line being typed (as
+    // `mode` says the board reads next) is read a little ahead and echoed
+    // here, up to its end. `discard`: what the caller sends from now on is
+    // not wanted (the board said goodbye); it is read and dropped.
+    void read_on(bool discard, std::optional<lines::ReadMode> mode);
     // Sends the board's bytes (encoded by the line); the line hears when
     // they are on their way.
     void write(std::string bytes);
@@ -51,6 +55,7 @@ class TelnetTransport : public std::enable_shared_from_this<TelnetTransport> {
 
   private:
     void read();
+    void read_more();
     void received(std::size_t n);
     void queue(std::string bytes, bool board_text);
     void pump();
@@ -64,6 +69,8 @@ class TelnetTransport : public std::enable_shared_from_this<TelnetTransport> {
     std::string queued_;                                    // bytes waiting for the write under way
     std::string writing_;                                   // bytes being written
     int board_texts_queued_ = 0, board_texts_writing_ = 0;  // the line's pieces among them
+    lines::TransportEcho echo_;
+    bool reading_ = false;
     bool discarding_ = false;
     bool closed_ = false;
 };

@@ -659,4 +659,70 @@ TEST_F(WebOnVirtualClock, TheStatusPageIsAnsweredWhileTheBoardIsBusy) {
     EXPECT_NE(status.body.find(",1]},\"next_cleanup\""), std::string::npos) << status.body;
 }
 
+// Holds the board's thread (as a long module call does) until released.
+class HeldBoard {
+  public:
+    explicit HeldBoard(boost::asio::io_context& loop) {
+        std::promise<void> held;
+        boost::asio::post(loop, [&held, done = release_.get_future().share()] {
+            held.set_value();
+            done.wait();
+        });
+        held.get_future().wait();
+    }
+    ~HeldBoard() { release(); }
+    HeldBoard(const HeldBoard&) = delete;
+    HeldBoard& operator=(const HeldBoard&) = delete;
+    void release() {
+        if (!released_) release_.set_value();
+        released_ = true;
+    }
+
+  private:
+    std::promise<void> release_;
+    bool released_ = false;
+};
+
+// A telnet caller that lets the board echo, at the User-ID prompt with its
+// first key echoed: the board has told its transport how it reads a line.
+void at_echoed_prompt(Caller& caller) {
+    caller.send("\xff\xfd\x01");  // DO ECHO
+    ASSERT_TRUE(caller.expect("User-ID: "));
+    caller.send("x\b");
+    ASSERT_TRUE(caller.expect("x\b \b")) << caller.rest();
+}
+
+// Keys typed at a line prompt are echoed while the board's thread is held
+// (a daily cleanup of a large raffle holds it for a tenth of a second), and
+// not again once the board takes them.
+TEST_F(ServerOnVirtualClock, KeysAreEchoedWhileTheBoardIsBusy) {
+    Caller caller(port_);
+    ASSERT_NO_FATAL_FAILURE(at_echoed_prompt(caller));
+    {
+        HeldBoard held(server_->loop());
+        caller.send("Al");
+        caller.send("i\x7f");
+        ASSERT_TRUE(caller.expect("Ali\b \b"))
+            << "no echo while the board was held: " << caller.rest();
+    }
+    caller.send("ice\r\n");
+    ASSERT_EQ(caller.first_of({"Password: "}), "Password: ") << caller.rest();
+    EXPECT_EQ(caller.rest(), "ice\r\nPassword: ");  // nothing echoed twice
+}
+
+// What is typed ahead behind a line end waits for the board, which reads it
+// in the mode the line leads to: a password typed ahead is not echoed.
+TEST_F(ServerOnVirtualClock, APasswordTypedAheadWhileTheBoardIsBusyIsNotEchoed) {
+    Caller caller(port_);
+    ASSERT_NO_FATAL_FAILURE(at_echoed_prompt(caller));
+    {
+        HeldBoard held(server_->loop());
+        caller.send("Alice\r\n" + kPassword);
+        ASSERT_TRUE(caller.expect("Alice\r\n")) << caller.rest();
+    }
+    caller.send("\r\n");
+    ASSERT_EQ(caller.first_of({"Select: "}), "Select: ") << caller.rest();
+    EXPECT_EQ(caller.rest().find(kPassword.substr(0, 3)), std::string::npos) << caller.rest();
+}
+
 }  // namespace
