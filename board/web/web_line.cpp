@@ -41,18 +41,24 @@ template <class Stream> void WebLine<Stream>::accepted() {
     pump_output();
 }
 
-template <class Stream> void WebLine<Stream>::came(const std::string& keys) {
+template <class Stream>
+void WebLine<Stream>::came(const std::string& keys, lines::TypedEcho echoed) {
     if (closed_) return;
-    threads_.post(io_, [t = transport_] { t->read_on(); });
     bytes_came();
-    typed(keys);
+    typed(keys, echoed);
+    read_on();
 }
 
 template <class Stream> void WebLine<Stream>::came_size(std::optional<WindowSize> size) {
     if (closed_) return;
-    threads_.post(io_, [t = transport_] { t->read_on(); });
     bytes_came();
     if (size) board_.form_resize(channel_, size->cols, size->rows);
+    read_on();
+}
+
+template <class Stream> void WebLine<Stream>::read_on() {
+    // The next read, in the mode the board reads in now that it took this.
+    threads_.post(io_, [t = transport_, mode = read_mode()] { t->read_on(mode); });
 }
 
 template <class Stream> void WebLine<Stream>::transport_write(std::string_view) {

@@ -32,13 +32,14 @@ class WebLine : public std::enable_shared_from_this<WebLine<Stream>>, public lin
     void set_utf8(bool) override {}
 
     // From the transport.
-    void accepted();                              // the WebSocket handshake is done
-    void came(const std::string& keys);           // a text message
+    void accepted();                                              // the WebSocket handshake is done
+    void came(const std::string& keys, lines::TypedEcho echoed);  // a text message
     void came_size(std::optional<WindowSize> s);  // a binary one: the window's size, if it is one
     void sent() { written(); }
     void hung_up() { finish("the caller hung up"); }
 
   private:
+    void read_on();
     bool board_echoes() const override { return true; }
     // Text messages once the WebSocket handshake is done.
     bool transport_open() const override { return accepted_; }

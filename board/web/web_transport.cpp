@@ -65,35 +65,66 @@ template <class Stream> void WebTransport<Stream>::refuse(unsigned status, std::
 
 template <class Stream> void WebTransport<Stream>::read() {
     auto self = this->shared_from_this();
+    reading_ = true;
     ws_.async_read(in_, [self](beast::error_code ec, std::size_t) {
+        self->reading_ = false;
         if (self->closed_) return;
         // A frame or message beyond the limit, text that is no UTF-8, the
         // page gone: the call ends.
         if (ec) return self->hung_up();
-        // The next message is read once the board has taken this one: a
-        // page that sends faster than the board takes is held back by TCP,
-        // not by the board's memory.
+        // The next message is read once the board has taken this one (but
+        // for a line being typed, a little ahead): a page that sends faster
+        // than the board takes is held back by TCP, not by the board's memory.
         self->received();
     });
 }
 
-template <class Stream> void WebTransport<Stream>::read_on() {
-    if (!closed_) read();
+template <class Stream> void WebTransport<Stream>::read_on(std::optional<lines::ReadMode> mode) {
+    echo_.board_took(std::move(mode));
+    read_more();
+}
+
+template <class Stream> void WebTransport<Stream>::read_more() {
+    if (!closed_ && !reading_ && echo_.may_read()) read();
 }
 
 template <class Stream> void WebTransport<Stream>::received() {
     std::string message = beast::buffers_to_string(in_.data());
     in_.consume(in_.size());
     if (ws_.got_binary()) {
+        echo_.echo({}, false);  // a hand-over all the same
         (*line_)([size = parse_window_size(message)](WebLine<Stream>& l) { l.came_size(size); });
-        return;
+        return read_more();
     }
-    (*line_)([text = std::move(message)](WebLine<Stream>& l) { l.came(text); });
+    // A page that does not read gets no more echo here; the board's then,
+    // under the board's limit.
+    lines::TransportEcho::Made echo = echo_.echo(message, echo_queued_ < MAX_MESSAGE);
+    queue(std::move(echo.text), false);
+    (*line_)([text = std::move(message), echoed = echo.mark](WebLine<Stream>& l) {
+        l.came(text, echoed);
+    });
+    read_more();
 }
 
 template <class Stream> void WebTransport<Stream>::write(std::string text) {
     if (closed_) return;
-    writing_ = std::move(text);
+    echo_.board_wrote();
+    queue(std::move(text), true);
+}
+
+template <class Stream> void WebTransport<Stream>::queue(std::string text, bool board_text) {
+    if (closed_ || (text.empty() && !board_text)) return;
+    if (!board_text) echo_queued_ += text.size();
+    queued_.push_back({std::move(text), board_text});
+    pump();
+}
+
+template <class Stream> void WebTransport<Stream>::pump() {
+    if (closed_ || writes_ || queued_.empty()) return;
+    writing_ = std::move(queued_.front().text);
+    writing_board_text_ = queued_.front().board_text;
+    queued_.pop_front();
+    if (!writing_board_text_) echo_queued_ -= writing_.size();
     writes_ = true;
     ws_.text(true);
     auto self = this->shared_from_this();
@@ -102,7 +133,8 @@ template <class Stream> void WebTransport<Stream>::write(std::string text) {
         if (self->closed_) return;
         if (ec) return self->hung_up();
         self->writing_.clear();
-        (*self->line_)([](WebLine<Stream>& l) { l.sent(); });
+        if (self->writing_board_text_) (*self->line_)([](WebLine<Stream>& l) { l.sent(); });
+        self->pump();
     });
 }
 

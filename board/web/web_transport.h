@@ -6,7 +6,9 @@
 // the board sends comes back, once committed, a message at a time.
 #pragma once
 
+#include "lines/read_mode.h"
 #include "lines/to_board.h"
+#include "lines/transport_echo.h"
 #include "web/open_connections.h"
 #include "web/window_size.h"
 
@@ -15,6 +17,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,13 +45,19 @@ class WebTransport : public std::enable_shared_from_this<WebTransport<Stream>> {
     // The board has no line for it: an HTTP answer, then the connection goes.
     void refuse(unsigned status, std::string text);
     void write(std::string text);
-    // The line has taken the last message: the next read.
-    void read_on();
+    // The line has taken the last message: the next read. A line being
+    // typed (as `mode` says the board reads next) is read a little ahead
+    // and echoed here, up to its end.
+    void read_on(std::optional<lines::ReadMode> mode);
     void close();
 
   private:
     void read();
+    void read_more();
     void received();
+    // Messages go out in the order they were queued: the board's, and echo.
+    void queue(std::string text, bool board_text);
+    void pump();
     void hung_up();
     void shut();
 
@@ -57,8 +66,16 @@ class WebTransport : public std::enable_shared_from_this<WebTransport<Stream>> {
     std::unique_ptr<OpenConnections::Counted> counted_;
     std::optional<lines::ToBoard<WebLine<Stream>>> line_;
     boost::beast::flat_buffer in_;
-    std::string writing_;  // the message being written
-    bool accepted_ = false, writes_ = false, closed_ = false;
+    struct Message {
+        std::string text;
+        bool board_text;  // the line hears when it is on its way
+    };
+    std::deque<Message> queued_;
+    std::size_t echo_queued_ = 0;  // bytes of echo among them: echo stops past a message's worth
+    std::string writing_;          // the message being written
+    bool writing_board_text_ = false;
+    lines::TransportEcho echo_;
+    bool accepted_ = false, writes_ = false, reading_ = false, closed_ = false;
 };
 
 }  // namespace board::web

@@ -725,4 +725,25 @@ TEST_F(ServerOnVirtualClock, APasswordTypedAheadWhileTheBoardIsBusyIsNotEchoed) 
     EXPECT_EQ(caller.rest().find(kPassword.substr(0, 3)), std::string::npos) << caller.rest();
 }
 
+// A web caller's keys are echoed while the board's thread is held, and not
+// again once the board takes them.
+TEST_F(WebOnVirtualClock, KeysAreEchoedWhileTheBoardIsBusy) {
+    const auto web_port = on_loop([this] { return web_front_->port(); });
+    testing_support::WsClient caller;
+    ASSERT_TRUE(caller.connect(web_port)) << caller.refused_status();
+    ASSERT_TRUE(caller.send_size(80, 24));
+    ASSERT_TRUE(caller.expect("User-ID: ")) << caller.excerpt();
+    ASSERT_TRUE(caller.send_keys("x\x7f"));
+    ASSERT_TRUE(caller.expect("x\b \b")) << caller.excerpt();
+    {
+        HeldBoard held(server_->loop());
+        ASSERT_TRUE(caller.send_keys("Al"));
+        ASSERT_TRUE(caller.expect("Al")) << "no echo while the board was held";
+    }
+    ASSERT_TRUE(caller.send_line("ice"));
+    ASSERT_TRUE(caller.expect("Password: ")) << caller.excerpt();
+    EXPECT_EQ(testing_support::count_of(caller.transcript(), "Al"), 1u) << caller.excerpt();
+    EXPECT_EQ(testing_support::count_of(caller.transcript(), "x\b \b"), 1u) << caller.excerpt();
+}
+
 }  // namespace
