@@ -33,6 +33,8 @@ void TransportEcho::board_took(std::optional<ReadMode> mode) {
 }
 
 TransportEcho::Made TransportEcho::echo(std::string_view typed, bool echoes) {
+    // A transport that reads on regardless (SSH) echoes no further ahead.
+    if (!handed_.empty() && handed_bytes_ >= read_ahead) live_ = false;
     handed_.push_back(typed.size());
     handed_bytes_ += typed.size();
     Made made;

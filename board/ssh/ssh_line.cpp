@@ -63,9 +63,13 @@ void SshLine::shell(bool pty) {
     queue_raw("This board needs an interactive terminal.\r\n");
 }
 
-void SshLine::came(const std::string& bytes) {
+void SshLine::came(const std::string& bytes, lines::TypedEcho echoed) {
+    if (closed_) return;
     // Before the shell typing is not wanted.
-    if (!closed_ && live_) typed(bytes);
+    if (live_) typed(bytes, echoed);
+    // How the board reads next, now that it took these.
+    threads_.post(
+        io_, [t = transport_, mode = live_ ? read_mode() : std::nullopt] { t->read_on(mode); });
 }
 
 void SshLine::transport_write(std::string_view) {

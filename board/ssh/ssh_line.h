@@ -52,7 +52,7 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
     void pty(const std::string& terminal, int width, int height);
     void resized(int width, int height);
     void shell(bool pty);
-    void came(const std::string& bytes);
+    void came(const std::string& bytes, lines::TypedEcho echoed);
     // The last piece is on its way; `idle`: libssh holds nothing more.
     void sent(bool idle);
     void flushed();  // libssh has sent all it held

@@ -51,7 +51,13 @@ void SshTransport::start() {
 
 void SshTransport::tell_typed() {
     if (typed_.empty()) return;
-    line_([typed = std::exchange(typed_, {})](SshLine& line) { line.came(typed); });
+    // The echo goes behind everything the line handed over before it; none
+    // is made here while what is out waits for a client that does not read.
+    lines::TransportEcho::Made echo = echo_.echo(typed_, out_.size() - out_at_ < WRITE_PIECE);
+    out_ += echo.text;
+    line_([typed = std::exchange(typed_, {}), echoed = echo.mark](SshLine& line) {
+        line.came(typed, echoed);
+    });
 }
 
 void SshTransport::pump() {
@@ -69,6 +75,8 @@ void SshTransport::pump() {
         flush();
         if (gone_) return;
         tell_typed();
+        flush();  // the echo just made
+        if (gone_) return;
         // libssh reads a piece at a time: what is left is read before waiting.
         if (!readable(ssh_get_fd(ssh_))) return watch();
     }
@@ -175,13 +183,11 @@ int SshTransport::on_data(ssh_session, ssh_channel, void* data, uint32_t len, in
 
 void SshTransport::write(std::string text) {
     if (gone_) return;
-    if (piece_given_) {
-        piece_ += text;  // behind what is being written (the goodbye at the board's stop)
-    } else {
-        piece_ = std::move(text);
-        piece_at_ = 0;
-        piece_given_ = true;
-    }
+    echo_.board_wrote();
+    // Also behind a piece being written (the goodbye at the board's stop).
+    out_ += text;
+    piece_end_ = out_.size();
+    piece_given_ = true;
     flush();
     watch();
 }
@@ -192,33 +198,37 @@ bool SshTransport::flushed() const {
 
 void SshTransport::flush() {
     if (gone_) return;
-    if (piece_given_ && ssh_channel_) {
-        while (piece_at_ < piece_.size() && flushed()) {
+    if (ssh_channel_) {
+        while (out_at_ < out_.size() && flushed()) {
             const std::size_t window = ssh_channel_window_size(ssh_channel_);
-            const std::size_t n = std::min({piece_.size() - piece_at_, window, WRITE_PIECE});
+            const std::size_t n = std::min({out_.size() - out_at_, window, WRITE_PIECE});
             if (n == 0) break;
-            const int written = ssh_channel_write(ssh_channel_, piece_.data() + piece_at_,
-                                                  static_cast<uint32_t>(n));
+            const int written =
+                ssh_channel_write(ssh_channel_, out_.data() + out_at_, static_cast<uint32_t>(n));
             if (written == SSH_ERROR) return hung_up();
             if (written <= 0) break;
-            piece_at_ += static_cast<std::size_t>(written);
+            out_at_ += static_cast<std::size_t>(written);
         }
-        if (piece_at_ == piece_.size()) {
-            // On its way: the line's next piece may come. Whether libssh
-            // still holds bytes the line learns now, and once it does not.
-            piece_given_ = false;
-            piece_.clear();
-            piece_at_ = 0;
-            told_busy_ = !flushed();
-            tell([idle = !told_busy_](SshLine& line) { line.sent(idle); });
-            return;
-        }
+    }
+    const bool piece_out = piece_given_ && out_at_ >= piece_end_;
+    if (out_at_ == out_.size()) {
+        out_.clear();
+        out_at_ = 0;
+    }
+    if (piece_out) {
+        // On its way: the line's next piece may come. Whether libssh
+        // still holds bytes the line learns now, and once it does not.
+        piece_given_ = false;
+        piece_end_ = 0;
+        told_busy_ = !flushed() || !out_.empty();
+        tell([idle = !told_busy_](SshLine& line) { line.sent(idle); });
+        return;
     }
     tell_flushed();
 }
 
 void SshTransport::tell_flushed() {
-    if (!told_busy_ || !flushed()) return;
+    if (!told_busy_ || !flushed() || !out_.empty()) return;
     told_busy_ = false;
     tell([](SshLine& line) { line.flushed(); });
 }

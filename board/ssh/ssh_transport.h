@@ -8,7 +8,9 @@
 #pragma once
 
 #include "accounts/ssh_keys.h"
+#include "lines/read_mode.h"
 #include "lines/to_board.h"
+#include "lines/transport_echo.h"
 #include "ssh/key_exchanges.h"
 
 #include <boost/asio/io_context.hpp>
@@ -21,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -61,6 +64,9 @@ class SshTransport : public std::enable_shared_from_this<SshTransport> {
     void write(std::string text);
     // The board is done with the caller: the goodbye, then the connection goes.
     void close();
+    // The line took the last typing handed over; `mode`: how the board reads
+    // next, so that a line being typed is echoed here.
+    void read_on(std::optional<lines::ReadMode> mode) { echo_.board_took(std::move(mode)); }
 
   private:
     static constexpr int AUTH_METHODS =
@@ -104,11 +110,14 @@ class SshTransport : public std::enable_shared_from_this<SshTransport> {
     State state_ = State::authenticating;
     std::string interactive_user_;  // keyboard-interactive: asked, not yet answered
     bool pty_ = false;
-    std::string typed_;         // the caller's typing of this turn, for the line
-    std::string piece_;         // the line's piece being written
-    std::size_t piece_at_ = 0;  // how much of it libssh has taken
-    bool piece_given_ = false;  // a piece is being written
-    bool told_busy_ = false;    // the line believes libssh still holds bytes
+    std::string typed_;  // the caller's typing of this turn, for the line
+    // What goes out, in order: the line's pieces and the echo made here.
+    std::string out_;
+    std::size_t out_at_ = 0;     // how much of it libssh has taken
+    std::size_t piece_end_ = 0;  // where the line's piece being written ends in it
+    bool piece_given_ = false;   // a piece is being written
+    bool told_busy_ = false;     // the line believes libssh still holds bytes
+    lines::TransportEcho echo_;
     bool reading_ = false, writing_ = false;
     bool gone_ = false;  // hung up or closed: nothing more goes to the line
     bool closing_ = false;

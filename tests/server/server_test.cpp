@@ -746,4 +746,69 @@ TEST_F(WebOnVirtualClock, KeysAreEchoedWhileTheBoardIsBusy) {
     EXPECT_EQ(testing_support::count_of(caller.transcript(), "x\b \b"), 1u) << caller.excerpt();
 }
 
+// An SSH caller signing up, with a terminal: libssh's client in this process.
+class SshSignup {
+  public:
+    explicit SshSignup(unsigned short port)
+        : s_(testing_support::loopback_ssh_session(port, "new")) {}
+    ~SshSignup() {
+        if (channel_) ssh_channel_free(channel_);
+        ssh_disconnect(s_);
+        ssh_free(s_);
+    }
+    SshSignup(const SshSignup&) = delete;
+    SshSignup& operator=(const SshSignup&) = delete;
+
+    // At the sign-up's first prompt: empty when it went well, else the step that failed.
+    std::string start() {
+        if (ssh_connect(s_) != SSH_OK) return "no connection";
+        if (ssh_userauth_none(s_, nullptr) != SSH_AUTH_SUCCESS) return "no sign-up";
+        channel_ = ssh_channel_new(s_);
+        if (!channel_ || ssh_channel_open_session(channel_) != SSH_OK) return "no channel";
+        if (ssh_channel_request_pty_size(channel_, "xterm", 80, 24) != SSH_OK) return "no pty";
+        if (ssh_channel_request_shell(channel_) != SSH_OK) return "no shell";
+        return expect("Choose a User-ID: ") ? "" : "no prompt: " + seen_;
+    }
+    bool send(std::string_view bytes) {
+        return ssh_channel_write(channel_, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
+               static_cast<int>(bytes.size());
+    }
+    // Reads until `token` has come since the last expect; false on time-out.
+    bool expect(std::string_view token) {
+        char buf[4096];
+        while (seen_.find(token) == std::string::npos) {
+            const int n = ssh_channel_read_timeout(channel_, buf, sizeof buf, 0, 5000);
+            if (n <= 0) return false;
+            seen_.append(buf, static_cast<std::size_t>(n));
+            transcript_.append(buf, static_cast<std::size_t>(n));
+        }
+        seen_.erase(0, seen_.find(token) + token.size());
+        return true;
+    }
+    const std::string& transcript() const { return transcript_; }
+
+  private:
+    ssh_session s_;
+    ssh_channel channel_ = nullptr;
+    std::string seen_, transcript_;
+};
+
+// An SSH caller's keys at a line prompt are echoed while the board's thread
+// is held, and not again once the board takes them.
+TEST_F(SshOnVirtualClock, KeysAreEchoedWhileTheBoardIsBusy) {
+    SshSignup caller(ssh_port());
+    ASSERT_EQ(caller.start(), "");
+    ASSERT_TRUE(caller.send("x\x7f"));
+    ASSERT_TRUE(caller.expect("x\b \b")) << caller.transcript();
+    {
+        HeldBoard held(server_->loop());
+        ASSERT_TRUE(caller.send("Zo"));
+        ASSERT_TRUE(caller.expect("Zo")) << "no echo while the board was held";
+    }
+    ASSERT_TRUE(caller.send("e\r"));
+    ASSERT_TRUE(caller.expect("Choose a password: ")) << caller.transcript();
+    EXPECT_EQ(testing_support::count_of(caller.transcript(), "Zo"), 1u) << caller.transcript();
+    EXPECT_EQ(testing_support::count_of(caller.transcript(), "x\b \b"), 1u) << caller.transcript();
+}
+
 }  // namespace
