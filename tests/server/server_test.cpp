@@ -704,6 +704,8 @@ TEST_F(ServerOnVirtualClock, KeysAreEchoedWhileTheBoardIsBusy) {
         caller.send("i\x7f");
         ASSERT_TRUE(caller.expect("Ali\b \b"))
             << "no echo while the board was held: " << caller.rest();
+        caller.send("\xff\xff\b");  // CP437's 0xFF, which telnet doubles
+        ASSERT_TRUE(caller.expect("\xff\xff\b \b")) << caller.rest();
     }
     caller.send("ice\r\n");
     ASSERT_EQ(caller.first_of({"Password: "}), "Password: ") << caller.rest();
