@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t WRITE_PIECE = 16 * 1024;
 constexpr int PUMPS_PER_TURN = 16;  // then other callers get their turn
 constexpr std::chrono::milliseconds GOODBYE_WAIT{2000};
+// How long an echo made here waits for the board's answer to go with it.
+constexpr std::chrono::milliseconds ECHO_WAIT{2};
 
 bool readable(int fd) {
     pollfd p{fd, POLLIN, 0};
@@ -24,8 +26,8 @@ bool readable(int fd) {
 
 SshTransport::SshTransport(boost::asio::io_context& io, Session session,
                            lines::ToBoard<SshLine> line)
-    : line_(std::move(line)), watched_(io), goodbye_wait_(io), session_(std::move(session)),
-      ssh_(session_.get()) {
+    : line_(std::move(line)), watched_(io), goodbye_wait_(io), echo_wait_(io),
+      session_(std::move(session)), ssh_(session_.get()) {
     callbacks_.userdata = this;
     callbacks_.channel_data_function = &SshTransport::on_data;
     ssh_callbacks_init(&callbacks_);
@@ -53,8 +55,17 @@ void SshTransport::tell_typed() {
     if (typed_.empty()) return;
     // The echo goes behind everything the line handed over before it; none
     // is made here while what is out waits for a client that does not read.
-    lines::TransportEcho::Made echo = echo_.echo(typed_, out_.size() - out_at_ < WRITE_PIECE);
-    out_ += echo.text;
+    lines::TransportEcho::Made echo =
+        echo_.echo(typed_, out_.size() - out_at_ + echo_held_.size() < WRITE_PIECE);
+    if (!echo.text.empty()) {
+        if (echo_held_.empty()) {
+            echo_wait_.expires_after(ECHO_WAIT);
+            echo_wait_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+                if (!ec) self->release_echo();
+            });
+        }
+        echo_held_ += echo.text;
+    }
     line_([typed = std::exchange(typed_, {}), echoed = echo.mark](SshLine& line) {
         line.came(typed, echoed);
     });
@@ -75,8 +86,6 @@ void SshTransport::pump() {
         flush();
         if (gone_) return;
         tell_typed();
-        flush();  // the echo just made
-        if (gone_) return;
         // libssh reads a piece at a time: what is left is read before waiting.
         if (!readable(ssh_get_fd(ssh_))) return watch();
     }
@@ -181,10 +190,32 @@ int SshTransport::on_data(ssh_session, ssh_channel, void* data, uint32_t len, in
     return static_cast<int>(len);
 }
 
+void SshTransport::release_echo() {
+    if (gone_ || echo_held_.empty()) return;
+    echo_wait_.cancel();
+    out_ += std::exchange(echo_held_, {});
+    flush();
+    watch();
+}
+
+void SshTransport::read_on(std::optional<lines::ReadMode> mode) {
+    echo_.board_took(std::move(mode));
+    // The board's answer to what it took comes with this, if at all: the
+    // echo goes once that is done.
+    if (!echo_held_.empty())
+        boost::asio::post(watched_.get_executor(),
+                          [self = shared_from_this()] { self->release_echo(); });
+}
+
 void SshTransport::write(std::string text) {
     if (gone_) return;
     echo_.board_wrote();
-    // Also behind a piece being written (the goodbye at the board's stop).
+    // The echo held back goes first; the piece goes also behind a piece being
+    // written (the goodbye at the board's stop).
+    if (!echo_held_.empty()) {
+        echo_wait_.cancel();
+        out_ += std::exchange(echo_held_, {});
+    }
     out_ += text;
     piece_end_ = out_.size();
     piece_given_ = true;
@@ -293,6 +324,7 @@ void SshTransport::release() {
     released_ = true;
     gone_ = true;
     goodbye_wait_.cancel();
+    echo_wait_.cancel();
     if (pending_auth_) ssh_message_free(std::exchange(pending_auth_, nullptr));
     if (ssh_channel_) ssh_channel_free(std::exchange(ssh_channel_, nullptr));
     if (ssh_) ssh_blocking_flush(ssh_, 0);

@@ -66,7 +66,7 @@ class SshTransport : public std::enable_shared_from_this<SshTransport> {
     void close();
     // The line took the last typing handed over; `mode`: how the board reads
     // next, so that a line being typed is echoed here.
-    void read_on(std::optional<lines::ReadMode> mode) { echo_.board_took(std::move(mode)); }
+    void read_on(std::optional<lines::ReadMode> mode);
 
   private:
     static constexpr int AUTH_METHODS =
@@ -92,6 +92,8 @@ class SshTransport : public std::enable_shared_from_this<SshTransport> {
         line_(std::forward<F>(f));
     }
     void tell_typed();
+    // The echo held back goes out (behind what is out already).
+    void release_echo();
     void hung_up();
     void say_goodbye();
     void drain();  // reads until the client closes, after the goodbye
@@ -102,6 +104,7 @@ class SshTransport : public std::enable_shared_from_this<SshTransport> {
     lines::ToBoard<SshLine> line_;
     boost::asio::posix::stream_descriptor watched_;
     boost::asio::steady_timer goodbye_wait_;
+    boost::asio::steady_timer echo_wait_;
     Session session_;
     ssh_session ssh_;
     ssh_channel ssh_channel_ = nullptr;
@@ -118,6 +121,9 @@ class SshTransport : public std::enable_shared_from_this<SshTransport> {
     bool piece_given_ = false;   // a piece is being written
     bool told_busy_ = false;     // the line believes libssh still holds bytes
     lines::TransportEcho echo_;
+    // Echo made here, held back a moment so that it goes out in one packet
+    // with the board's answer where that follows at once.
+    std::string echo_held_;
     bool reading_ = false, writing_ = false;
     bool gone_ = false;  // hung up or closed: nothing more goes to the line
     bool closing_ = false;

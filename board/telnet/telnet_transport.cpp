@@ -3,15 +3,24 @@
 #include "telnet/encode.h"
 #include "telnet/telnet_line.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
+
+#include <chrono>
 
 #include <utility>
 
 namespace board::telnet {
 
+namespace {
+// How long an echo made here waits for the board's answer to go with it.
+constexpr std::chrono::milliseconds ECHO_WAIT{2};
+}  // namespace
+
 TelnetTransport::TelnetTransport(boost::asio::ip::tcp::socket socket,
                                  lines::ToBoard<TelnetLine> line, std::size_t output_limit)
-    : socket_(std::move(socket)), line_(std::move(line)), output_limit_(output_limit) {}
+    : socket_(std::move(socket)), line_(std::move(line)), output_limit_(output_limit),
+      echo_wait_(socket_.get_executor()) {}
 
 void TelnetTransport::start() {
     queue(telnet_.take_output(), false);
@@ -45,8 +54,15 @@ void TelnetTransport::received(std::size_t n) {
     // The echo goes behind everything the board handed over before it.
     lines::TransportEcho::Made echo = echo_.echo(input.typed, input.echoing);
     input.echoed = echo.mark;
-    queue(encode(echo.text, input.binary_out), false);
-    if (closed_) return;
+    if (!echo.text.empty()) {
+        if (echo_held_.empty()) {
+            echo_wait_.expires_after(ECHO_WAIT);
+            echo_wait_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+                if (!ec) self->release_echo();
+            });
+        }
+        echo_held_ += encode(echo.text, input.binary_out);
+    }
     line_([input = std::move(input)](TelnetLine& line) mutable { line.came(std::move(input)); });
     read_more();
 }
@@ -54,7 +70,18 @@ void TelnetTransport::received(std::size_t n) {
 void TelnetTransport::read_on(bool discard, std::optional<lines::ReadMode> mode) {
     discarding_ = discard;
     echo_.board_took(std::move(mode));
+    // The board's answer to what it took comes with this, if at all: the
+    // echo goes once that is done.
+    if (!echo_held_.empty())
+        boost::asio::post(socket_.get_executor(),
+                          [self = shared_from_this()] { self->release_echo(); });
     read_more();
+}
+
+void TelnetTransport::release_echo() {
+    if (closed_ || echo_held_.empty()) return;
+    echo_wait_.cancel();
+    queue(std::exchange(echo_held_, {}), false);
 }
 
 void TelnetTransport::read_more() {
@@ -64,6 +91,11 @@ void TelnetTransport::read_more() {
 void TelnetTransport::write(std::string bytes) {
     if (closed_) return;
     echo_.board_wrote();
+    if (!echo_held_.empty()) {
+        // In one write with the echo held back, which goes first.
+        echo_wait_.cancel();
+        bytes.insert(0, std::exchange(echo_held_, {}));
+    }
     queue(std::move(bytes), true);
 }
 
@@ -121,6 +153,7 @@ void TelnetTransport::hung_up() {
 void TelnetTransport::close() {
     if (closed_) return;
     closed_ = true;
+    echo_wait_.cancel();
     boost::system::error_code ec;
     socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
     socket_.close(ec);

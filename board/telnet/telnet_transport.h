@@ -10,6 +10,7 @@
 #include "telnet/protocol.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <array>
 #include <cstddef>
@@ -56,6 +57,8 @@ class TelnetTransport : public std::enable_shared_from_this<TelnetTransport> {
   private:
     void read();
     void read_more();
+    // The echo held back goes out (behind what is queued already).
+    void release_echo();
     void received(std::size_t n);
     void queue(std::string bytes, bool board_text);
     void pump();
@@ -70,6 +73,10 @@ class TelnetTransport : public std::enable_shared_from_this<TelnetTransport> {
     std::string writing_;                                   // bytes being written
     int board_texts_queued_ = 0, board_texts_writing_ = 0;  // the line's pieces among them
     lines::TransportEcho echo_;
+    // Echo made here, held back a moment so that it goes out in one write
+    // with the board's answer where that follows at once.
+    std::string echo_held_;
+    boost::asio::steady_timer echo_wait_;
     bool reading_ = false;
     bool discarding_ = false;
     bool closed_ = false;

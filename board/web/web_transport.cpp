@@ -3,6 +3,7 @@
 #include "web/http_response.h"
 #include "web/web_line.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/write.hpp>
@@ -18,11 +19,17 @@ namespace board::web {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
+namespace {
+// How long an echo made here waits for the board's answer to go with it.
+constexpr std::chrono::milliseconds ECHO_WAIT{2};
+}  // namespace
+
 template <class Stream>
 WebTransport<Stream>::WebTransport(Stream stream,
                                    beast::http::request<beast::http::string_body> upgrade,
                                    std::unique_ptr<OpenConnections::Counted> counted)
-    : ws_(std::move(stream)), upgrade_(std::move(upgrade)), counted_(std::move(counted)) {}
+    : ws_(std::move(stream)), upgrade_(std::move(upgrade)), counted_(std::move(counted)),
+      echo_wait_(ws_.get_executor()) {}
 
 template <class Stream> void WebTransport<Stream>::start(lines::ToBoard<WebLine<Stream>> line) {
     line_ = std::move(line);
@@ -81,7 +88,18 @@ template <class Stream> void WebTransport<Stream>::read() {
 
 template <class Stream> void WebTransport<Stream>::read_on(std::optional<lines::ReadMode> mode) {
     echo_.board_took(std::move(mode));
+    // The board's answer to what it took comes with this, if at all: the
+    // echo goes once that is done.
+    if (!echo_held_.empty())
+        boost::asio::post(ws_.get_executor(),
+                          [self = this->shared_from_this()] { self->release_echo(); });
     read_more();
+}
+
+template <class Stream> void WebTransport<Stream>::release_echo() {
+    if (closed_ || echo_held_.empty()) return;
+    echo_wait_.cancel();
+    queue(std::exchange(echo_held_, {}), false);
 }
 
 template <class Stream> void WebTransport<Stream>::read_more() {
@@ -98,8 +116,17 @@ template <class Stream> void WebTransport<Stream>::received() {
     }
     // A page that does not read gets no more echo here; the board's then,
     // under the board's limit.
-    lines::TransportEcho::Made echo = echo_.echo(message, echo_queued_ < MAX_MESSAGE);
-    queue(std::move(echo.text), false);
+    lines::TransportEcho::Made echo =
+        echo_.echo(message, echo_queued_ + echo_held_.size() < MAX_MESSAGE);
+    if (!echo.text.empty()) {
+        if (echo_held_.empty()) {
+            echo_wait_.expires_after(ECHO_WAIT);
+            echo_wait_.async_wait([self = this->shared_from_this()](boost::system::error_code ec) {
+                if (!ec) self->release_echo();
+            });
+        }
+        echo_held_ += echo.text;
+    }
     (*line_)([text = std::move(message), echoed = echo.mark](WebLine<Stream>& l) {
         l.came(text, echoed);
     });
@@ -109,6 +136,11 @@ template <class Stream> void WebTransport<Stream>::received() {
 template <class Stream> void WebTransport<Stream>::write(std::string text) {
     if (closed_) return;
     echo_.board_wrote();
+    if (!echo_held_.empty()) {
+        // In one message with the echo held back, which goes first.
+        echo_wait_.cancel();
+        text.insert(0, std::exchange(echo_held_, {}));
+    }
     queue(std::move(text), true);
 }
 
@@ -146,6 +178,7 @@ template <class Stream> void WebTransport<Stream>::hung_up() {
 template <class Stream> void WebTransport<Stream>::close() {
     if (closed_) return;
     closed_ = true;
+    echo_wait_.cancel();
     if (accepted_ && !writes_) {
         // A closing handshake, so that the page knows the board hung up; the
         // stream's handshake time limit bounds the wait for the answer.

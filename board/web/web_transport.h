@@ -12,6 +12,7 @@
 #include "web/open_connections.h"
 #include "web/window_size.h"
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -57,6 +58,8 @@ class WebTransport : public std::enable_shared_from_this<WebTransport<Stream>> {
     void received();
     // Messages go out in the order they were queued: the board's, and echo.
     void queue(std::string text, bool board_text);
+    // The echo held back goes out (behind what is queued already).
+    void release_echo();
     void pump();
     void hung_up();
     void shut();
@@ -75,6 +78,10 @@ class WebTransport : public std::enable_shared_from_this<WebTransport<Stream>> {
     std::string writing_;          // the message being written
     bool writing_board_text_ = false;
     lines::TransportEcho echo_;
+    // Echo made here, held back a moment so that it goes out in one message
+    // with the board's answer where that follows at once.
+    std::string echo_held_;
+    boost::asio::steady_timer echo_wait_;
     bool accepted_ = false, writes_ = false, reading_ = false, closed_ = false;
 };
 
