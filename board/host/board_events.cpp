@@ -12,6 +12,7 @@ namespace board {
 void Board::new_caller(int channel, bool line_editing) {
     channels::Channel& c = channels_.at(channel);
     c.output.new_caller(line_editing);
+    after_flush_.drop(channel);
     c.forget_caller();
     channels_.reindex(channel);
 }
@@ -19,6 +20,7 @@ void Board::new_caller(int channel, bool line_editing) {
 void Board::caller_gone(int channel) {
     // Nothing held now can reach the caller; nor may it reach the next one.
     channels_.at(channel).output.new_caller(false);
+    after_flush_.drop(channel);
 }
 
 Status Board::logon(int channel, const std::string& user_id) {

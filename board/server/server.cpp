@@ -8,6 +8,8 @@
 #include "server/daily_cleanup.h"
 #include "server/server_audit.h"
 
+#include <boost/asio/post.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -68,7 +70,10 @@ Server::Server(Board& board, config::Settings& settings, std::filesystem::path d
     lines_.resize(static_cast<std::size_t>(board.channels().count()));
 }
 
-Server::~Server() = default;
+Server::~Server() {
+    // The flusher's thread posts to this loop: it ends first.
+    board_.store().flush_at_commit();
+}
 
 lines::FrontEnd& Server::add(std::unique_ptr<lines::FrontEnd> front_end) {
     front_ends_.push_back(std::move(front_end));
@@ -106,6 +111,12 @@ Status Server::run() {
     // One turn of the loop runs every handler that is ready; the calls they
     // made share one commit, and only then does their output go out.
     board_.set_group_commit(true);
+    // Commits do not wait for the disk: the WAL is flushed on a thread of its
+    // own, and the callers' output of a turn waits for the flush after it.
+    if (Status flushing = board_.flush_in_background(
+            [this] { boost::asio::post(loop_, [this] { board_.release_flushed(); }); });
+        !flushing)
+        return failure("board.db: " + flushing.error());
     publish_status();
     io_.start();
     arm_wake();
@@ -124,6 +135,7 @@ Status Server::run() {
         arm_wake();
     }
     board_.commit_group();
+    board_.flush_at_commit();
     board_.set_group_commit(false);
     io_.stop();
     control_.reset();
@@ -299,6 +311,8 @@ void Server::stop() {
     stopping_ = true;
     log_event("shutting down");
     board_.commit_group();
+    // What waits for the WAL's flush goes out before the goodbye.
+    board_.flush_at_commit();
     board_.set_group_commit(false);
     for (auto& c : lines_) {
         if (!c) continue;
