@@ -206,7 +206,6 @@ void Board::commit_group() {
     }
     // Only now, with the calls on disk, does their output reach the callers:
     // with the WAL flushed in the background, once its flush is done.
-    const std::uint64_t flush = store_.flush_commits();
     release_flushed();
     std::vector<std::pair<int, std::string>> released;
     for (int ch = 0; ch < channels_.count(); ++ch) {
@@ -217,11 +216,12 @@ void Board::commit_group() {
         if (c.output.waiting() && c.form != nullptr) out += c.form->note_waiting();
         released.emplace_back(ch, std::move(out));
     }
-    if (released.empty()) return;
     // Output for a line or two: flushing here is quicker than the hand-over
     // to the flusher's thread and back.
-    if (store_.flushed() < flush && released.size() <= inline_flush_lines_ &&
-        after_flush_.empty()) {
+    const bool here = !released.empty() && released.size() <= inline_flush_lines_ &&
+                      after_flush_.empty() && store_.flushing_in_background();
+    const std::uint64_t flush = store_.flush_commits(here);
+    if (here && store_.flushed() < flush) {
         store_.flush_here();
         release_flushed();
     }

@@ -104,12 +104,12 @@ void Store::flush_at_commit() {
     flusher_.reset();
 }
 
-std::uint64_t Store::flush_commits() {
+std::uint64_t Store::flush_commits(bool here) {
     if (!flusher_) return flush_asked_;
     detail::State& s = *s_;
     if (s.wrote_unflushed) {
         s.wrote_unflushed = false;
-        flush_asked_ = flusher_->request();
+        flush_asked_ = flusher_->request(!here);
     }
     return flush_asked_;
 }

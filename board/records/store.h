@@ -97,7 +97,8 @@ class Store {
     // After commits: asks for a flush of what they wrote, if they wrote
     // anything since the last one asked for. The number of the flush that
     // covers everything committed so far (0: every commit flushes itself).
-    std::uint64_t flush_commits();
+    // `here`: the caller flushes it with flush_here(), not the thread.
+    std::uint64_t flush_commits(bool here = false);
     // The highest number whose flush is done (everything, without the thread).
     std::uint64_t flushed() const;
     // Why a background flush failed; empty while none has.

@@ -51,13 +51,13 @@ WalFlusher::~WalFlusher() {
     }
 }
 
-std::uint64_t WalFlusher::request() {
+std::uint64_t WalFlusher::request(bool wake) {
     std::uint64_t number;
     {
         std::lock_guard lock(mutex_);
         number = ++requested_;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
     return number;
 }
 

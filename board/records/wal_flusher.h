@@ -37,8 +37,9 @@ class WalFlusher {
     WalFlusher& operator=(const WalFlusher&) = delete;
 
     // Asks for a flush of everything committed so far; its number. Numbers
-    // grow by one per request.
-    std::uint64_t request();
+    // grow by one per request. `wake`: the thread is to do it; else the
+    // asker flushes here next (flush_here()).
+    std::uint64_t request(bool wake = true);
     // The highest number whose flush is done.
     std::uint64_t done() const;
     // Why a flush failed; empty while none has. After a failure no flush is

@@ -121,7 +121,7 @@ Status Server::run() {
     io_.start();
     arm_wake();
     while (!loop_.stopped()) {
-        if (loop_.run_one() == 0) break;
+        if (lines::run_one_spinning(loop_, io_.spin()) == 0) break;
         // A turn ends after TURN_LIMIT even while handlers are ready: a
         // sysop's command that goes on in steps (a backup) posts its next
         // step as it ends one, and the callers' output of the turn waits for
