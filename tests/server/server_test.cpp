@@ -406,6 +406,7 @@ class SshClient {
     explicit SshClient(unsigned short port)
         : s_(testing_support::loopback_ssh_session(port, "Alice")) {}
     ~SshClient() {
+        if (channel_) ssh_channel_free(channel_);
         ssh_disconnect(s_);
         ssh_free(s_);
     }
@@ -417,6 +418,36 @@ class SshClient {
     // An authentication with no password: refused by the board's line, so
     // the line is there once this returns.
     bool refused_none() { return ssh_userauth_none(s_, nullptr) == SSH_AUTH_DENIED; }
+    // Alice logs on with a terminal and reaches the main menu.
+    bool log_on() {
+        if (!connect() || ssh_userauth_password(s_, nullptr, kPassword.c_str()) != SSH_AUTH_SUCCESS)
+            return false;
+        channel_ = ssh_channel_new(s_);
+        return channel_ && ssh_channel_open_session(channel_) == SSH_OK &&
+               ssh_channel_request_pty_size(channel_, "xterm", 80, 24) == SSH_OK &&
+               ssh_channel_request_shell(channel_) == SSH_OK && expect("Select: ");
+    }
+    bool expect(std::string_view text) {
+        std::string seen;
+        char buf[4096];
+        while (seen.find(text) == std::string::npos) {
+            const int n = ssh_channel_read_timeout(channel_, buf, sizeof buf, 0, 10'000);
+            if (n <= 0) return false;
+            seen.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    bool type(std::string_view keys) {
+        return ssh_channel_write(channel_, keys.data(), static_cast<uint32_t>(keys.size())) ==
+               static_cast<int>(keys.size());
+    }
+    // The room the board's side gives for typing, as it stands once the board
+    // has answered a request sent after all that was typed (the board's
+    // libssh answers in order, a window it opened before the answer).
+    uint32_t room_for_typing() {
+        ssh_channel_request_env(channel_, "LANG", "C");  // refused; only the answer counts
+        return ssh_channel_window_size(channel_);
+    }
     // Reads to the end of the connection; false when it stays open.
     bool closed_by_board() {
         char buf[4096];
@@ -431,6 +462,7 @@ class SshClient {
 
   private:
     ssh_session s_;
+    ssh_channel channel_ = nullptr;
 };
 
 class SshOnVirtualClock : public ServerOnVirtualClock {
@@ -466,6 +498,34 @@ TEST_F(SshOnVirtualClock, AClientThatDoesNotAuthenticateInTimeIsLetGo) {
     advance_ms(1);
     EXPECT_TRUE(client.closed_by_board());
     EXPECT_TRUE(nobody_listed());
+}
+
+// A caller who types on without pause while the board's thread is busy is
+// held back by the channel's window, which opens no further until the board
+// has taken what came; once it has, the typing goes on where it was.
+TEST_F(SshOnVirtualClock, TypingWhileTheBoardIsBusyIsHeldBackByTheWindow) {
+    SshClient client(ssh_port());
+    ASSERT_TRUE(client.log_on());
+    std::promise<void> held, release;
+    boost::asio::post(server_->loop(), [&held, done = release.get_future().share()] {
+        held.set_value();
+        done.wait();
+    });
+    held.get_future().wait();
+    // Control keys, which the main menu ignores.
+    constexpr std::size_t kFlood = 32u << 20;
+    std::size_t typed = 0;
+    while (typed < kFlood) {
+        const uint32_t room = client.room_for_typing();
+        if (room == 0) break;
+        ASSERT_TRUE(client.type(std::string(room, '\x01')));
+        typed += room;
+    }
+    release.set_value();
+    // The window's first room and one enlargement at most.
+    EXPECT_LT(typed, std::size_t{4} << 20) << "the board took typing while busy";
+    ASSERT_TRUE(client.type("X"));
+    EXPECT_TRUE(client.expect("Goodbye!"));
 }
 
 // The client's greeting and its key exchange are limited in real time (a
