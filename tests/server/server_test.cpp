@@ -719,4 +719,91 @@ TEST_F(WebOnVirtualClock, TheStatusPageIsAnsweredWhileTheBoardIsBusy) {
     EXPECT_NE(status.body.find(",1]},\"next_cleanup\""), std::string::npos) << status.body;
 }
 
+// The board stops while each front end's last output is written, the board
+// not yet told so (its post on the way back): the goodbye still goes out to
+// every caller, behind that output. One I/O thread, held while the board
+// writes, so that the moment is pinned.
+class StopWithWritesUnderWay : public ServerOnVirtualClock {
+  protected:
+    void SetUp() override {
+        ssh_ = web_ = true;
+        idle_minutes_ = 10;
+        settings_.io_threads = 1;
+        ServerOnVirtualClock::SetUp();
+    }
+    // Runs `n` turns of the I/O thread's loop, one after the other: what its
+    // completions post goes before the last.
+    void io_turns(int n) {
+        std::promise<void> done;
+        std::function<void(int)> turn = [&](int left) {
+            if (left == 0) return done.set_value();
+            boost::asio::post(*io_, [&turn, left] { turn(left - 1); });
+        };
+        turn(n);
+        done.get_future().wait();
+    }
+    boost::asio::io_context* io_ = nullptr;
+};
+
+TEST_F(StopWithWritesUnderWay, TheGoodbyeReachesTelnetSshAndWebCallers) {
+    on_loop([this] {
+        for (const char* name : {"Bob", "Carol"}) {
+            AccountRecord a = board::accounts::make_account(name, 0, 0, "USER", 0);
+            board::accounts::set_password_hash(
+                a, board::accounts::hash_password(kPassword,
+                                                  board::accounts::PasswordPolicy::fastest()));
+            board_->transaction([&] { board_->accounts().insert(a); });
+        }
+    });
+    Caller telnet(port_);
+    ASSERT_TRUE(telnet.expect("User-ID: "));
+    telnet.send("Carol\r\n");
+    ASSERT_TRUE(telnet.expect("Password: "));
+    telnet.send(kPassword + "\r\n");
+    ASSERT_TRUE(telnet.expect("Select: ")) << telnet.rest();
+    SshClient ssh(on_loop([this] { return ssh_front_->port(); }));
+    ASSERT_TRUE(ssh.log_on());
+    testing_support::WsClient web;
+    ASSERT_TRUE(web.connect(on_loop([this] { return web_front_->port(); })));
+    ASSERT_TRUE(web.send_size(80, 24));
+    ASSERT_TRUE(web.expect("User-ID: ")) << web.excerpt();
+    ASSERT_TRUE(web.send_line("Bob"));
+    ASSERT_TRUE(web.expect("Password: ")) << web.excerpt();
+    ASSERT_TRUE(web.send_line(kPassword));
+    ASSERT_TRUE(web.expect("Select: ")) << web.excerpt();
+
+    io_ = &server_->front_end_parts().io.next();  // the only one
+    // The logons' output is written and the board told so: no line writes.
+    io_turns(64);
+    on_loop([] {});
+    std::promise<void> io_held, io_go, board_held, board_go;
+    boost::asio::post(*io_, [&io_held, go = io_go.get_future().share()] {
+        io_held.set_value();
+        go.wait();
+    });
+    io_held.get_future().wait();
+    // On the board's thread: the notice committed and handed to the I/O
+    // thread, then held until the I/O thread has written it; the stop.
+    boost::asio::post(server_->loop(), [&, go = board_go.get_future().share()] {
+        server_->broadcast("before the stop");
+        board_->commit_group();
+        server_->front_end_parts().io.flush();
+        board_held.set_value();
+        go.wait();
+        server_->stop();
+    });
+    board_held.get_future().wait();
+    io_go.set_value();
+    EXPECT_TRUE(telnet.expect("before the stop")) << telnet.rest();
+    EXPECT_TRUE(ssh.expect("before the stop"));
+    EXPECT_TRUE(web.expect("before the stop")) << web.excerpt();
+    io_turns(64);  // each write's completion done, its word to the line posted
+    board_go.set_value();
+    thread_.join();
+    const std::string goodbye = "The board is shutting down. Goodbye!";
+    EXPECT_TRUE(telnet.expect(goodbye)) << telnet.rest();
+    EXPECT_TRUE(ssh.expect(goodbye));
+    EXPECT_TRUE(web.expect(goodbye)) << web.excerpt();
+}
+
 }  // namespace
