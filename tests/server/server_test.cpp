@@ -5,6 +5,7 @@
 #include "accounts/account_layout.h"
 #include "accounts/account_store.h"
 #include "accounts/passwords.h"
+#include "control/commands.h"
 #include "events/clock.h"
 #include "host/board.h"
 #include "libssh_session.h"
@@ -30,7 +31,9 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -693,6 +696,63 @@ TEST_F(ServerOnVirtualClock, ACallersReplyDoesNotWaitForWorkInManySteps) {
     EXPECT_LT(steps, kSteps) << "the reply waited for every step";
     while (steps < kSteps)
         std::this_thread::yield();
+}
+
+// `who` through the control socket, as the sysop's command line asks it:
+// what it wrote, or what went wrong.
+std::string control_who(const std::filesystem::path& socket_path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un to{};
+    to.sun_family = AF_UNIX;
+    std::snprintf(to.sun_path, sizeof to.sun_path, "%s", socket_path.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        return "(no connection)";
+    }
+    const std::string request = board::control::to_hex("who") + "\n";
+    std::string answer;
+    if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
+        char buf[4096];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0) break;
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            answer.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    std::string out;
+    std::istringstream lines(answer);
+    bool ended = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::string text;
+        if (line.rfind("out ", 0) == 0 && board::control::from_hex(line.substr(4), text))
+            out += text;
+        ended = ended || line == "exit 0";
+    }
+    return ended ? out : "(no answer: " + answer + ")";
+}
+
+// `who` is answered while the board's thread is held, from what the board
+// last published: byte for byte what it says when it is free, a caller
+// logged on and one logging on.
+TEST_F(ServerOnVirtualClock, WhoIsAnsweredWhileTheBoardIsBusy) {
+    Caller caller(port_);
+    ASSERT_NO_FATAL_FAILURE(log_on(caller));
+    Caller logging_on(port_);
+    ASSERT_TRUE(logging_on.expect("User-ID: "));
+    const std::string free = on_loop([this] { return server_->who(); });
+    ASSERT_EQ(lines_in_use(free), 2) << free;
+    std::promise<void> held, release;
+    boost::asio::post(server_->loop(), [&held, done = release.get_future().share()] {
+        held.set_value();
+        done.wait();
+    });
+    held.get_future().wait();
+    const std::string busy = control_who(dir_ / "control.sock");
+    release.set_value();
+    EXPECT_EQ(busy, free);
 }
 
 // The status page is answered while the board's thread is held by a long
