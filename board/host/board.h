@@ -94,6 +94,8 @@ class Board final : public HostServices {
     void daily_cleanup();
     // Counts the logons and logoffs: who is on line changed when it moved.
     uint64_t logons_changed() const { return logons_changed_; }
+    // Counts the moves into a module and back to the menu (`who`'s where).
+    uint64_t places_changed() const { return places_changed_; }
     Status delete_account(const std::string& user_id);
     void shutdown();
     // Runs every timer due on the clock; returns how many ran.
@@ -216,6 +218,7 @@ class Board final : public HostServices {
     BoardConfig config_;
     channels::ChannelTable channels_;
     uint64_t logons_changed_ = 0;
+    uint64_t places_changed_ = 0;
     // The store first: the services that keep statements on its connection
     // are destroyed before it closes.
     records::Store store_;

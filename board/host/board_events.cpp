@@ -87,6 +87,7 @@ void Board::enter_module(int channel, int module) {
     c.record.module_state = modules_.at(static_cast<std::size_t>(module)).state;
     c.record.substate = 0;
     c.where = modules_.at(static_cast<std::size_t>(module)).name;
+    ++places_changed_;
 }
 
 int16_t Board::input(int channel, std::string_view line) {
@@ -103,6 +104,7 @@ int16_t Board::input(int channel, std::string_view line) {
     if (result == 0) {
         c.module = -1;
         c.where = "main menu";
+        ++places_changed_;
     }
     return result;
 }

@@ -7,6 +7,7 @@
 #include "server/daily_backup.h"
 #include "server/daily_cleanup.h"
 #include "server/server_audit.h"
+#include "server/who_text.h"
 
 #include <boost/asio/post.hpp>
 
@@ -94,7 +95,7 @@ Status Server::run() {
     for (auto& front_end : front_ends_)
         for (const auto& address : addresses)
             if (Status listening = front_end->listen(address); !listening) return listening;
-    control_ = std::make_unique<control::ControlSocket>(loop_, board_, *this);
+    control_ = std::make_unique<control::ControlSocket>(loop_, io_.next(), board_, *this);
     if (Status listening = control_->listen(data_dir_ / "control.sock"); !listening)
         return listening;
     // The port as bound: the one the system chose when asked for any.
@@ -194,22 +195,29 @@ void Server::broadcast(const std::string& text) {
     board_.announce(text);
 }
 
-std::string Server::who() const {
-    std::string out;
+std::vector<lines::OnLine> Server::on_line() const {
+    std::vector<lines::OnLine> rows;
     for (int ch = 0; ch < board_.channels().count(); ++ch) {
+        const auto& line = lines_[static_cast<std::size_t>(ch)];
+        if (!line) continue;
         const auto& c = board_.channels().at(ch);
-        if (!lines_[static_cast<std::size_t>(ch)]) continue;
-        char since[32] = "-";
+        lines::OnLine row{ch, c.logged_on, {}, 0, line->address(), {}};
         if (c.logged_on) {
-            std::tm tm{};
-            localtime_r(&c.since, &tm);
-            std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &tm);
+            row.user_id = std::string(c.account.user_id);
+            row.since = static_cast<int64_t>(c.since);
+            row.where = c.where;
         }
-        out += std::to_string(ch) + "  " + (c.logged_on ? std::string(c.account.user_id) : "-") +
-               "  " + since + "  " + lines_[static_cast<std::size_t>(ch)]->address() + "  " +
-               (c.logged_on ? c.where : "logging on") + "\n";
+        rows.push_back(std::move(row));
     }
-    return out;
+    return rows;
+}
+
+std::string Server::who() const {
+    return who_text(on_line());
+}
+
+std::string Server::published_who() const {
+    return who_text(status_.current()->on_line);
 }
 
 std::optional<int64_t> Server::lines_due() {

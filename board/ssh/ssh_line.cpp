@@ -64,8 +64,10 @@ void SshLine::shell(bool pty) {
 }
 
 void SshLine::came(const std::string& bytes) {
+    if (closed_) return;
+    threads_.post(io_, [t = transport_, discard = closing_] { t->read_on(discard); });
     // Before the shell typing is not wanted.
-    if (!closed_ && live_) typed(bytes);
+    if (live_) typed(bytes);
 }
 
 void SshLine::transport_write(std::string_view) {

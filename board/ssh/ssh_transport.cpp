@@ -15,6 +15,10 @@ namespace {
 constexpr std::size_t WRITE_PIECE = 16 * 1024;
 constexpr int PUMPS_PER_TURN = 16;  // then other callers get their turn
 constexpr std::chrono::milliseconds GOODBYE_WAIT{2000};
+// Typing the channel may hold for the line: more than libssh's window ever
+// lets in (its first room and one enlargement), so only a client that sends
+// past its window comes to it.
+constexpr std::size_t HELD_TYPING_LIMIT = 4u << 20;
 
 bool readable(int fd) {
     pollfd p{fd, POLLIN, 0};
@@ -51,6 +55,7 @@ void SshTransport::start() {
 
 void SshTransport::tell_typed() {
     if (typed_.empty()) return;
+    typing_told_ = true;
     line_([typed = std::exchange(typed_, {})](SshLine& line) { line.came(typed); });
 }
 
@@ -167,10 +172,30 @@ void SshTransport::channel_request(ssh_message m) {
 
 int SshTransport::on_data(ssh_session, ssh_channel, void* data, uint32_t len, int, void* self) {
     auto* transport = static_cast<SshTransport*>(self);
-    // Before the shell typing is not wanted.
-    if (transport->state_ == State::live && !transport->gone_)
-        transport->typed_.append(static_cast<const char*>(data), len);
+    // Before the shell typing is not wanted, nor after the goodbye.
+    if (transport->state_ != State::live || transport->gone_ || transport->discarding_)
+        return static_cast<int>(len);
+    // Not taken from libssh (which then keeps the window as it is) until the
+    // line has taken the last.
+    if (transport->typing_told_) {
+        if (len > HELD_TYPING_LIMIT) transport->hung_up();
+        return 0;
+    }
+    transport->typed_.append(static_cast<const char*>(data), len);
     return static_cast<int>(len);
+}
+
+void SshTransport::read_on(bool discard) {
+    discarding_ = discard;
+    typing_told_ = false;
+    if (gone_ || !ssh_channel_) return;
+    char buffer[16 * 1024];
+    while (ssh_channel_poll(ssh_channel_, 0) > 0) {
+        const int n = ssh_channel_read_nonblocking(ssh_channel_, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        if (!discarding_) typed_.append(buffer, static_cast<std::size_t>(n));
+    }
+    pump();
 }
 
 void SshTransport::write(std::string text) {

@@ -59,6 +59,14 @@ class SshTransport : public std::enable_shared_from_this<SshTransport> {
     // Writes the board's text as the channel's window takes it; the line
     // hears when it is on its way, and when libssh has nothing left to send.
     void write(std::string text);
+    // The line has taken the caller's last typing: what came meanwhile is
+    // read now, and the channel's window opens again as it is. Until then
+    // what the caller types stays in the channel, whose window is not
+    // enlarged, so that a caller who types faster than the board takes it
+    // is held back by its window, not by the board's memory. `discard`:
+    // what the caller types from now on is not wanted (the board said
+    // goodbye); it is read and dropped.
+    void read_on(bool discard);
     // The board is done with the caller: the goodbye, then the connection goes.
     void close();
 
@@ -105,6 +113,8 @@ class SshTransport : public std::enable_shared_from_this<SshTransport> {
     std::string interactive_user_;  // keyboard-interactive: asked, not yet answered
     bool pty_ = false;
     std::string typed_;         // the caller's typing of this turn, for the line
+    bool typing_told_ = false;  // the line has not yet taken the typing told
+    bool discarding_ = false;   // typing is read and dropped
     std::string piece_;         // the line's piece being written
     std::size_t piece_at_ = 0;  // how much of it libssh has taken
     bool piece_given_ = false;  // a piece is being written

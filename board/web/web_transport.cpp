@@ -24,8 +24,10 @@ WebTransport<Stream>::WebTransport(Stream stream,
                                    std::unique_ptr<OpenConnections::Counted> counted)
     : ws_(std::move(stream)), upgrade_(std::move(upgrade)), counted_(std::move(counted)) {}
 
-template <class Stream> void WebTransport<Stream>::start(lines::ToBoard<WebLine<Stream>> line) {
+template <class Stream>
+void WebTransport<Stream>::start(lines::ToBoard<WebLine<Stream>> line, std::size_t output_limit) {
     line_ = std::move(line);
+    output_limit_ = output_limit;
     counted_.reset();  // a call now, no longer a request under way
     if (closed_) return;
     // The board's own limits (idle, logon) apply from here on; the stream's
@@ -93,7 +95,17 @@ template <class Stream> void WebTransport<Stream>::received() {
 
 template <class Stream> void WebTransport<Stream>::write(std::string text) {
     if (closed_) return;
+    if (writes_) {
+        // The line's queue bounds its text; this is the transport's own bound.
+        if (kept_.size() + writing_.size() + text.size() > output_limit_) return hung_up();
+        kept_ += text;
+        return;
+    }
     writing_ = std::move(text);
+    write_next();
+}
+
+template <class Stream> void WebTransport<Stream>::write_next() {
     writes_ = true;
     ws_.text(true);
     auto self = this->shared_from_this();
@@ -103,6 +115,10 @@ template <class Stream> void WebTransport<Stream>::write(std::string text) {
         if (ec) return self->hung_up();
         self->writing_.clear();
         (*self->line_)([](WebLine<Stream>& l) { l.sent(); });
+        if (!self->kept_.empty()) {
+            self->writing_ = std::exchange(self->kept_, {});
+            self->write_next();
+        }
     });
 }
 

@@ -38,9 +38,12 @@ class WebTransport : public std::enable_shared_from_this<WebTransport<Stream>> {
 
     // These run on the I/O thread.
     // The board took the call on a line: the WebSocket handshake, then reads.
-    void start(lines::ToBoard<WebLine<Stream>> line);
+    // `output_limit` bounds what the transport keeps behind a write.
+    void start(lines::ToBoard<WebLine<Stream>> line, std::size_t output_limit);
     // The board has no line for it: an HTTP answer, then the connection goes.
     void refuse(unsigned status, std::string text);
+    // Writes the board's text as one message; text that comes while a write
+    // is under way (the goodbye at the board's stop) is kept behind it.
     void write(std::string text);
     // The line has taken the last message: the next read.
     void read_on();
@@ -48,6 +51,7 @@ class WebTransport : public std::enable_shared_from_this<WebTransport<Stream>> {
 
   private:
     void read();
+    void write_next();
     void received();
     void hung_up();
     void shut();
@@ -58,6 +62,8 @@ class WebTransport : public std::enable_shared_from_this<WebTransport<Stream>> {
     std::optional<lines::ToBoard<WebLine<Stream>>> line_;
     boost::beast::flat_buffer in_;
     std::string writing_;  // the message being written
+    std::string kept_;     // the board's text behind it
+    std::size_t output_limit_ = 0;
     bool accepted_ = false, writes_ = false, closed_ = false;
 };
 
