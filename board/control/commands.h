@@ -53,6 +53,8 @@ class LiveBoard {
     virtual ~LiveBoard() = default;
     virtual void broadcast(const std::string& text) = 0;
     virtual std::string who() const = 0;
+    // Any thread: `who` as the board last published it, without its thread.
+    virtual std::string published_who() const = 0;
     // Reads board.toml and the message sources again (`reload`).
     virtual CommandResult reload() { return {1, "", "this board cannot reload\n"}; }
 };

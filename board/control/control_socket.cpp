@@ -4,6 +4,7 @@
 #include "control/piece_stream.h"
 #include "host/board.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
@@ -12,38 +13,26 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 namespace board::control {
 
-// One command. Output that comes in pieces is read one piece per write, each
-// when the one before has gone: the loop serves callers in between, and a
-// slow reader holds back the reading instead of filling memory. Pieces read
-// without the board go to a thread of their own instead (PieceStream): their
-// writes would otherwise follow each other within one turn of the loop for
-// as long as the reader keeps up, and the callers' replies wait for its end.
-class ControlSocket::Session : public std::enable_shared_from_this<Session> {
+// A connection's command, read on `front`. `who` is answered there from what
+// the board last published; any other command goes to the board's loop.
+class ControlSocket::Request : public std::enable_shared_from_this<Request> {
   public:
-    Session(boost::asio::local::stream_protocol::socket s, ControlSocket& owner)
+    Request(boost::asio::local::stream_protocol::socket s, ControlSocket& owner)
         : socket_(std::move(s)), owner_(owner) {}
     void start() {
         auto self = shared_from_this();
         boost::asio::async_read_until(socket_, request_, '\n',
                                       [self](boost::system::error_code ec, std::size_t) {
-                                          if (!ec) self->answer();
+                                          if (!ec) self->read();
                                       });
-    }
-    // Ends a streaming answer (at its end, or at once): the thread is joined,
-    // and the socket closes once nothing else holds the session.
-    void end_stream() {
-        stream_.reset();
-        self_.reset();
     }
 
   private:
-    void answer() {
-        // A command may open a record file, which cannot be done inside the
-        // transaction of this loop turn's calls: they are committed first.
-        owner_.board_.commit_group();
+    void read() {
         std::istream in(&request_);
         std::string line;
         std::getline(in, line);
@@ -55,8 +44,45 @@ class ControlSocket::Session : public std::enable_shared_from_this<Session> {
             ok = ok && from_hex(w, arg);
             args.push_back(arg);
         }
-        result_ = ok ? run_command(owner_.board_, &owner_.live_, args)
-                     : CommandResult{2, "", "bad request\n"};
+        if (!ok || args.empty() || args[0] != "who")
+            return owner_.to_board(std::move(socket_), std::move(args), ok);
+        reply_ = out_line(owner_.live_.published_who()) + end_lines(CommandResult{0, "", ""});
+        auto self = shared_from_this();
+        boost::asio::async_write(socket_, boost::asio::buffer(reply_),
+                                 [self](boost::system::error_code, std::size_t) {});
+    }
+
+    boost::asio::local::stream_protocol::socket socket_;
+    ControlSocket& owner_;
+    boost::asio::streambuf request_{64 * 1024};
+    std::string reply_;
+};
+
+// One command, on the board's loop. Output that comes in pieces is read one
+// piece per write, each when the one before has gone: the loop serves
+// callers in between, and a slow reader holds back the reading instead of
+// filling memory. Pieces read without the board go to a thread of their own
+// instead (PieceStream): their writes would otherwise follow each other
+// within one turn of the loop for as long as the reader keeps up, and the
+// callers' replies wait for its end.
+class ControlSocket::Session : public std::enable_shared_from_this<Session> {
+  public:
+    Session(boost::asio::local::stream_protocol::socket s, ControlSocket& owner,
+            std::vector<std::string> args, bool ok)
+        : socket_(std::move(s)), owner_(owner), args_(std::move(args)), ok_(ok) {}
+    // Ends a streaming answer (at its end, or at once): the thread is joined,
+    // and the socket closes once nothing else holds the session.
+    void end_stream() {
+        stream_.reset();
+        self_.reset();
+    }
+
+    void answer() {
+        // A command may open a record file, which cannot be done inside the
+        // transaction of this loop turn's calls: they are committed first.
+        owner_.board_.commit_group();
+        result_ = ok_ ? run_command(owner_.board_, &owner_.live_, args_)
+                      : CommandResult{2, "", "bad request\n"};
         reply_ = out_line(result_.out);
         if (result_.more && result_.more->stands_apart()) {
             stream();
@@ -65,6 +91,7 @@ class ControlSocket::Session : public std::enable_shared_from_this<Session> {
         send_next();
     }
 
+  private:
     // The rest of the answer goes out from a thread; the session keeps
     // itself until the thread is done and the loop has heard of it.
     void stream() {
@@ -105,15 +132,17 @@ class ControlSocket::Session : public std::enable_shared_from_this<Session> {
 
     boost::asio::local::stream_protocol::socket socket_;
     ControlSocket& owner_;
-    boost::asio::streambuf request_{64 * 1024};
+    std::vector<std::string> args_;
+    bool ok_;
     CommandResult result_;
     std::string reply_;
     std::unique_ptr<PieceStream> stream_;
     std::shared_ptr<Session> self_;  // while stream_ runs
 };
 
-ControlSocket::ControlSocket(boost::asio::io_context& loop, Board& board, LiveBoard& live)
-    : acceptor_(loop), board_(board), live_(live) {}
+ControlSocket::ControlSocket(boost::asio::io_context& loop, boost::asio::io_context& front,
+                             Board& board, LiveBoard& live)
+    : loop_(loop), front_(front), acceptor_(front), board_(board), live_(live) {}
 
 ControlSocket::~ControlSocket() {
     stop();
@@ -141,19 +170,45 @@ void ControlSocket::stop() {
     end_streams();
     if (stopped_) return;
     stopped_ = true;
-    boost::system::error_code ec;
-    acceptor_.close(ec);
+    if (&front_ == &loop_)
+        close_front();
+    else
+        boost::asio::post(front_, [this] { close_front(); });
     std::error_code fs_ec;
     if (!path_.empty()) std::filesystem::remove(path_, fs_ec);
+}
+
+void ControlSocket::close_front() {
+    front_closed_ = true;
+    boost::system::error_code ec;
+    acceptor_.close(ec);
 }
 
 void ControlSocket::accept() {
     acceptor_.async_accept(
         [this](boost::system::error_code ec, boost::asio::local::stream_protocol::socket s) {
-            if (stopped_) return;
-            if (!ec) std::make_shared<Session>(std::move(s), *this)->start();
+            if (front_closed_) return;
+            if (!ec) std::make_shared<Request>(std::move(s), *this)->start();
             accept();
         });
+}
+
+void ControlSocket::to_board(boost::asio::local::stream_protocol::socket socket,
+                             std::vector<std::string> args, bool ok) {
+    boost::system::error_code ec;
+    const int fd = socket.release(ec);
+    if (ec) return;
+    boost::asio::post(loop_, [this, fd, args = std::move(args), ok]() mutable {
+        boost::asio::local::stream_protocol::socket s(loop_);
+        boost::system::error_code assigned;
+        s.assign(boost::asio::local::stream_protocol(), fd, assigned);
+        if (assigned) {
+            ::close(fd);
+            return;
+        }
+        if (stopped_) return;
+        std::make_shared<Session>(std::move(s), *this, std::move(args), ok)->answer();
+    });
 }
 
 void ControlSocket::streaming(const std::shared_ptr<Session>& session) {

@@ -204,15 +204,65 @@ void Board::commit_group() {
         }
         audit_.after_commit();
     }
-    // Only now, with the calls on disk, does their output reach the callers.
+    // Only now, with the calls on disk, does their output reach the callers:
+    // with the WAL flushed in the background, once its flush is done.
+    release_flushed();
+    std::vector<std::pair<int, std::string>> released;
     for (int ch = 0; ch < channels_.count(); ++ch) {
         channels::Channel& c = channels_.at(ch);
         if (!c.output.pending()) continue;
         std::string out = c.output.release();
         // A caller in a form learns on its status line that a message waits.
         if (c.output.waiting() && c.form != nullptr) out += c.form->note_waiting();
-        deliver(ch, out);
+        released.emplace_back(ch, std::move(out));
     }
+    // Output for a line or two: flushing here is quicker than the hand-over
+    // to the flusher's thread and back.
+    const bool here = !released.empty() && released.size() <= inline_flush_lines_ &&
+                      after_flush_.empty() && store_.flushing_in_background();
+    const std::uint64_t flush = store_.flush_commits(here);
+    if (here && store_.flushed() < flush) {
+        store_.flush_here();
+        release_flushed();
+    }
+    const bool wait = store_.flushed() < flush;
+    for (auto& [ch, out] : released) {
+        if (wait)
+            after_flush_.hold(flush, ch, std::move(out));
+        else
+            deliver(ch, out);
+    }
+}
+
+Status Board::flush_in_background(std::function<void()> flushed, std::size_t inline_lines) {
+    if (in_call_ || store_.in_call()) return failure("the WAL's flush cannot move inside a call");
+    try {
+        store_.flush_in_background(std::move(flushed));
+        inline_flush_lines_ = inline_lines;
+    } catch (const records::Error& e) {
+        // Its first flush failed: the disk fails as at a commit.
+        fail_stop("commit failed", e.what());
+    }
+    return {};
+}
+
+void Board::flush_at_commit() {
+    if (!store_.flushing_in_background()) return;
+    store_.wait_for_flush(store_.flush_commits());
+    release_flushed();
+    store_.flush_at_commit();
+}
+
+void Board::release_flushed() {
+    if (after_flush_.empty() && !store_.flushing_in_background()) return;
+    if (const std::string why = store_.flush_failure(); !why.empty())
+        fail_stop("commit failed", why);
+    after_flush_.release(store_.flushed(),
+                         [this](int channel, std::string_view bytes) { deliver(channel, bytes); });
+}
+
+bool Board::output_pending(int channel) const {
+    return channels_.at(channel).output.pending() || after_flush_.holds(channel);
 }
 
 }  // namespace board

@@ -4,6 +4,7 @@
 
 #include "accounts/account_store.h"
 #include "audit/audit.h"
+#include "channels/after_flush.h"
 #include "channels/channel.h"
 #include "core/result.h"
 #include "events/clock.h"
@@ -79,7 +80,10 @@ class Board final : public HostServices {
     void caller_gone(int channel);
     // A connection of the hall takes the free line `to` as its caller logs on:
     // all the board holds for it goes along.
-    void seat(int from, int to) { channels_.swap(from, to); }
+    void seat(int from, int to) {
+        channels_.swap(from, to);
+        after_flush_.swap(from, to);
+    }
 
     // Caller events. Each module routine runs as its own atomic call.
     Status logon(int channel, const std::string& user_id);
@@ -90,6 +94,8 @@ class Board final : public HostServices {
     void daily_cleanup();
     // Counts the logons and logoffs: who is on line changed when it moved.
     uint64_t logons_changed() const { return logons_changed_; }
+    // Counts the moves into a module and back to the menu (`who`'s where).
+    uint64_t places_changed() const { return places_changed_; }
     Status delete_account(const std::string& user_id);
     void shutdown();
     // Runs every timer due on the clock; returns how many ran.
@@ -154,8 +160,30 @@ class Board final : public HostServices {
     // With group commit on, the calls of one turn of the event loop share one
     // commit; commit_group() ends the turn. Off, every call commits at once.
     void set_group_commit(bool on) { group_commit_ = on; }
-    // Commits the calls, then releases every line's held output.
+    // Commits the calls, then releases every line's held output (once the
+    // WAL's flush covers them, when it is flushed in the background).
     void commit_group();
+    // A turn with output for at most this many lines flushes the WAL on the
+    // board's thread: for a caller or two the hand-over to the flusher's
+    // thread and back costs more than the flush.
+    static constexpr std::size_t INLINE_FLUSH_LINES = 2;
+    // From now on the WAL is flushed on a thread of its own
+    // (records::WalFlusher) and a turn's output waits for its flush;
+    // `flushed` runs on that thread after each flush and must have
+    // release_flushed() run on the board's thread. Outside a call.
+    // A turn with output for at most `inline_lines` lines flushes on the
+    // board's thread instead.
+    Status flush_in_background(std::function<void()> flushed,
+                               std::size_t inline_lines = INLINE_FLUSH_LINES);
+    // Waits for the last flush, releases what waited for it, and has every
+    // commit flush itself again.
+    void flush_at_commit();
+    // Releases the output whose flush is done; a failed flush stops the
+    // board, as a failed commit does.
+    void release_flushed();
+    // Whether output for the line is held by the board, for its commit or
+    // its flush.
+    bool output_pending(int channel) const;
 
   private:
     // What only the host services reach, through HostServices.
@@ -190,6 +218,7 @@ class Board final : public HostServices {
     BoardConfig config_;
     channels::ChannelTable channels_;
     uint64_t logons_changed_ = 0;
+    uint64_t places_changed_ = 0;
     // The store first: the services that keep statements on its connection
     // are destroyed before it closes.
     records::Store store_;
@@ -204,6 +233,8 @@ class Board final : public HostServices {
     bool in_call_ = false;
     AccountRecord nobody_{};  // what account_of_channel gives for a line without a caller
     bool group_commit_ = false;
+    channels::AfterFlush after_flush_;  // released output waiting for the WAL's flush
+    std::size_t inline_flush_lines_ = INLINE_FLUSH_LINES;
     std::size_t area_total_ = 0;
     CallState call_state_;
     MessageFiles message_files_;

@@ -12,6 +12,7 @@ namespace board {
 void Board::new_caller(int channel, bool line_editing) {
     channels::Channel& c = channels_.at(channel);
     c.output.new_caller(line_editing);
+    after_flush_.drop(channel);
     c.forget_caller();
     channels_.reindex(channel);
 }
@@ -19,6 +20,7 @@ void Board::new_caller(int channel, bool line_editing) {
 void Board::caller_gone(int channel) {
     // Nothing held now can reach the caller; nor may it reach the next one.
     channels_.at(channel).output.new_caller(false);
+    after_flush_.drop(channel);
 }
 
 Status Board::logon(int channel, const std::string& user_id) {
@@ -85,6 +87,7 @@ void Board::enter_module(int channel, int module) {
     c.record.module_state = modules_.at(static_cast<std::size_t>(module)).state;
     c.record.substate = 0;
     c.where = modules_.at(static_cast<std::size_t>(module)).name;
+    ++places_changed_;
 }
 
 int16_t Board::input(int channel, std::string_view line) {
@@ -101,6 +104,7 @@ int16_t Board::input(int channel, std::string_view line) {
     if (result == 0) {
         c.module = -1;
         c.where = "main menu";
+        ++places_changed_;
     }
     return result;
 }

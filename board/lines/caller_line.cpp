@@ -258,7 +258,7 @@ void CallerLine::send(const std::string& text) {
 }
 
 bool CallerLine::output_pending() const {
-    return board_.channels().at(channel_).output.pending();
+    return board_.output_pending(channel_);
 }
 
 void CallerLine::set_password_mode(bool on) {

@@ -14,7 +14,8 @@ void run_all(const std::vector<IoThreads::Task>& tasks) {
 }
 }  // namespace
 
-IoThreads::IoThreads(boost::asio::io_context& loop, int count) : board_loop_(loop) {
+IoThreads::IoThreads(boost::asio::io_context& loop, int count)
+    : board_loop_(loop), spin_(spin_before_sleep(count)) {
     for (int i = 0; i < count; ++i) {
         auto l = std::make_unique<Loop>();
         l->context = std::make_unique<boost::asio::io_context>(1);
@@ -30,7 +31,10 @@ IoThreads::~IoThreads() {
 void IoThreads::start() {
     if (!threads_.empty()) return;
     for (auto& loop : loops_)
-        threads_.emplace_back([c = loop->context.get()] { c->run(); });
+        threads_.emplace_back([c = loop->context.get(), spin = spin_] {
+            while (run_one_spinning(*c, spin) != 0) {
+            }
+        });
 }
 
 boost::asio::io_context& IoThreads::next() {
@@ -87,6 +91,23 @@ int io_thread_count(int setting) {
     if (setting >= 0) return setting;
     const unsigned cores = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
+
+std::size_t run_one_spinning(boost::asio::io_context& loop, std::chrono::nanoseconds spin) {
+    if (spin.count() > 0) {
+        const auto until = std::chrono::steady_clock::now() + spin;
+        do {
+            if (const std::size_t ran = loop.poll_one(); ran != 0) return ran;
+            if (loop.stopped()) return 0;
+        } while (std::chrono::steady_clock::now() < until);
+    }
+    return loop.run_one();
+}
+
+std::chrono::nanoseconds spin_before_sleep(int io_threads) {
+    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (io_threads <= 0 || cores < io_threads + 2) return {};
+    return std::chrono::microseconds(50);
 }
 
 }  // namespace board::lines

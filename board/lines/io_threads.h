@@ -12,6 +12,8 @@
 #include <boost/asio/io_context.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -31,6 +33,8 @@ class IoThreads {
 
     // Starts the threads; until then what is posted to them waits.
     void start();
+    // How long the board's thread, too, looks for work before it sleeps.
+    std::chrono::nanoseconds spin() const { return spin_; }
     // The loop a new connection's bytes go to, each in turn.
     boost::asio::io_context& next();
     // On the board's thread: `task` runs on `loop` (one of next()'s), sent
@@ -63,6 +67,7 @@ class IoThreads {
 
     using Guard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
     boost::asio::io_context& board_loop_;
+    std::chrono::nanoseconds spin_;  // each I/O thread's look for work before it sleeps
     std::vector<std::unique_ptr<Loop>> loops_;
     std::vector<Guard> guards_;
     std::vector<std::thread> threads_;
@@ -72,5 +77,14 @@ class IoThreads {
 // The threads board.toml's io_threads asks for: a number, or the machine's
 // cores up to 4 for "auto".
 int io_thread_count(int setting);
+
+// Runs one handler of `loop`, looking for one without sleeping for up to
+// `spin` first: a thread woken from sleep takes tens of microseconds to run
+// again, and a caller's reply crosses two threads. 0 when the loop stopped.
+std::size_t run_one_spinning(boost::asio::io_context& loop, std::chrono::nanoseconds spin);
+// How long the board's thread and the I/O threads look for work before they
+// sleep: 50 us while the machine has a core for each of them and one to
+// spare, else none (a spinning thread would take the others' time).
+std::chrono::nanoseconds spin_before_sleep(int io_threads);
 
 }  // namespace board::lines

@@ -39,7 +39,7 @@ Status Store::commit_call() {
     if (why.empty() && s.transaction_open) {
         if (sqlite3_get_autocommit(s.db))
             why = "the call's transaction was ended by SQLite after an error";
-        else if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        else if (!detail::commit(s))
             why = std::string("COMMIT: ") + sqlite3_errmsg(s.db);
     }
     if (!why.empty()) roll_back(s);

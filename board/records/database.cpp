@@ -7,6 +7,7 @@
 #include "records/state.h"
 #include "records/statement.h"
 #include "records/upgrade.h"
+#include "records/wal_flusher.h"
 
 #include <sqlite3.h>
 #include <system_error>
@@ -69,6 +70,7 @@ void Store::open_database(const std::filesystem::path& dir) {
 void Store::close_database() {
     detail::State& s = *s_;
     if (s.db == nullptr) return;
+    flusher_.reset();
     checkpointer_.reset();
     if (!sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3* db = s.db;
@@ -89,6 +91,43 @@ void Store::checkpoint_in_background() {
 
 std::uint64_t Store::background_checkpoints() const {
     return checkpointer_ ? checkpointer_->completed() : 0;
+}
+
+void Store::flush_in_background(std::function<void()> flushed) {
+    detail::State& s = open_state();
+    if (!flusher_) flusher_ = std::make_unique<WalFlusher>(s.db, std::move(flushed));
+}
+
+void Store::flush_at_commit() {
+    if (!flusher_) return;
+    flusher_->wait(flush_asked_);
+    flusher_.reset();
+}
+
+std::uint64_t Store::flush_commits(bool here) {
+    if (!flusher_) return flush_asked_;
+    detail::State& s = *s_;
+    if (s.wrote_unflushed) {
+        s.wrote_unflushed = false;
+        flush_asked_ = flusher_->request(!here);
+    }
+    return flush_asked_;
+}
+
+std::uint64_t Store::flushed() const {
+    return flusher_ ? flusher_->done() : flush_asked_;
+}
+
+std::string Store::flush_failure() const {
+    return flusher_ ? flusher_->failure() : std::string();
+}
+
+void Store::wait_for_flush(std::uint64_t number) {
+    if (flusher_) flusher_->wait(number);
+}
+
+void Store::flush_here() {
+    if (flusher_) flusher_->flush_here();
 }
 
 bool Store::database_open() const {

@@ -45,10 +45,17 @@ void end_operation(State& s, bool ok) {
     stop_walks(s);
     if (!s.transaction_open) return;
     s.transaction_open = false;
-    if (ok && sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+    if (ok && commit(s)) return;
     const std::string failure = ok ? std::string("COMMIT: ") + sqlite3_errmsg(s.db) : "";
     if (!sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (ok) throw StorageError(failure);
+}
+
+bool commit(State& s) {
+    const bool writes = sqlite3_txn_state(s.db, nullptr) == SQLITE_TXN_WRITE;
+    if (sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (writes) s.wrote_unflushed = true;
+    return true;
 }
 
 void note_storage_failure(State& s, const StorageError& error) {

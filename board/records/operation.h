@@ -15,6 +15,9 @@ void begin_operation(State& s);
 // Either way no walk stays active afterwards. Throws only when a commit fails,
 // after rolling back.
 void end_operation(State& s, bool ok);
+// COMMIT of the open transaction; notes a committed write for the next flush
+// of the WAL. False when the COMMIT failed.
+bool commit(State& s);
 // Records a storage failure; inside a call it fails the call.
 void note_storage_failure(State& s, const StorageError& error);
 // Stops every handle's walk, so no read statement stays active.

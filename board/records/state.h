@@ -43,6 +43,7 @@ struct State {
     std::filesystem::path dir;
     bool in_call = false;
     bool transaction_open = false;  // the call's (or an operation's) BEGIN was issued
+    bool wrote_unflushed = false;   // a write was committed since the last flush asked for
     std::string call_failure;       // the first storage error of the call
     std::string open_failure;       // why a module's last open_file failed
     int operation_depth = 0;

@@ -52,6 +52,7 @@ namespace detail {
 struct State;
 }
 class Checkpointer;
+class WalFlusher;
 
 // The record store of one board: its connection, files, handles, selection
 // stack and the call in progress.
@@ -84,6 +85,28 @@ class Store {
     // Checkpoints that copied WAL frames into board.db since then (either
     // thread's, as SQLite reported them); 0 without the thread.
     std::uint64_t background_checkpoints() const;
+    // From now until flush_at_commit() (or the database closes), a commit
+    // does not wait for the disk: the WAL is flushed on a thread of its own
+    // when asked (wal_flusher.h), and `flushed` runs on that thread after each
+    // flush. For a server, which holds the callers' output until its flush.
+    // Throws Error.
+    void flush_in_background(std::function<void()> flushed);
+    // Waits for the last flush; every commit flushes itself again.
+    void flush_at_commit();
+    bool flushing_in_background() const { return flusher_ != nullptr; }
+    // After commits: asks for a flush of what they wrote, if they wrote
+    // anything since the last one asked for. The number of the flush that
+    // covers everything committed so far (0: every commit flushes itself).
+    // `here`: the caller flushes it with flush_here(), not the thread.
+    std::uint64_t flush_commits(bool here = false);
+    // The highest number whose flush is done (everything, without the thread).
+    std::uint64_t flushed() const;
+    // Why a background flush failed; empty while none has.
+    std::string flush_failure() const;
+    // Blocks until flush `number` is done or one has failed.
+    void wait_for_flush(std::uint64_t number);
+    // Flushes what was asked for on this thread (wal_flusher.h).
+    void flush_here();
 
     // --- Calls -------------------------------------------------------------
 
@@ -195,6 +218,8 @@ class Store {
 
     std::unique_ptr<detail::State> s_;
     std::unique_ptr<Checkpointer> checkpointer_;
+    std::unique_ptr<WalFlusher> flusher_;
+    std::uint64_t flush_asked_ = 0;  // the flush that covers every commit so far
 };
 
 }  // namespace board::records

@@ -7,6 +7,9 @@
 #include "server/daily_backup.h"
 #include "server/daily_cleanup.h"
 #include "server/server_audit.h"
+#include "server/who_text.h"
+
+#include <boost/asio/post.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,7 +71,10 @@ Server::Server(Board& board, config::Settings& settings, std::filesystem::path d
     lines_.resize(static_cast<std::size_t>(board.channels().count()));
 }
 
-Server::~Server() = default;
+Server::~Server() {
+    // The flusher's thread posts to this loop: it ends first.
+    board_.store().flush_at_commit();
+}
 
 lines::FrontEnd& Server::add(std::unique_ptr<lines::FrontEnd> front_end) {
     front_ends_.push_back(std::move(front_end));
@@ -89,7 +95,7 @@ Status Server::run() {
     for (auto& front_end : front_ends_)
         for (const auto& address : addresses)
             if (Status listening = front_end->listen(address); !listening) return listening;
-    control_ = std::make_unique<control::ControlSocket>(loop_, board_, *this);
+    control_ = std::make_unique<control::ControlSocket>(loop_, io_.next(), board_, *this);
     if (Status listening = control_->listen(data_dir_ / "control.sock"); !listening)
         return listening;
     // The port as bound: the one the system chose when asked for any.
@@ -106,11 +112,17 @@ Status Server::run() {
     // One turn of the loop runs every handler that is ready; the calls they
     // made share one commit, and only then does their output go out.
     board_.set_group_commit(true);
+    // Commits do not wait for the disk: the WAL is flushed on a thread of its
+    // own, and the callers' output of a turn waits for the flush after it.
+    if (Status flushing = board_.flush_in_background(
+            [this] { boost::asio::post(loop_, [this] { board_.release_flushed(); }); });
+        !flushing)
+        return failure("board.db: " + flushing.error());
     publish_status();
     io_.start();
     arm_wake();
     while (!loop_.stopped()) {
-        if (loop_.run_one() == 0) break;
+        if (lines::run_one_spinning(loop_, io_.spin()) == 0) break;
         // A turn ends after TURN_LIMIT even while handlers are ready: a
         // sysop's command that goes on in steps (a backup) posts its next
         // step as it ends one, and the callers' output of the turn waits for
@@ -124,6 +136,7 @@ Status Server::run() {
         arm_wake();
     }
     board_.commit_group();
+    board_.flush_at_commit();
     board_.set_group_commit(false);
     io_.stop();
     control_.reset();
@@ -182,22 +195,29 @@ void Server::broadcast(const std::string& text) {
     board_.announce(text);
 }
 
-std::string Server::who() const {
-    std::string out;
+std::vector<lines::OnLine> Server::on_line() const {
+    std::vector<lines::OnLine> rows;
     for (int ch = 0; ch < board_.channels().count(); ++ch) {
+        const auto& line = lines_[static_cast<std::size_t>(ch)];
+        if (!line) continue;
         const auto& c = board_.channels().at(ch);
-        if (!lines_[static_cast<std::size_t>(ch)]) continue;
-        char since[32] = "-";
+        lines::OnLine row{ch, c.logged_on, {}, 0, line->address(), {}};
         if (c.logged_on) {
-            std::tm tm{};
-            localtime_r(&c.since, &tm);
-            std::strftime(since, sizeof since, "%Y-%m-%d %H:%M:%S", &tm);
+            row.user_id = std::string(c.account.user_id);
+            row.since = static_cast<int64_t>(c.since);
+            row.where = c.where;
         }
-        out += std::to_string(ch) + "  " + (c.logged_on ? std::string(c.account.user_id) : "-") +
-               "  " + since + "  " + lines_[static_cast<std::size_t>(ch)]->address() + "  " +
-               (c.logged_on ? c.where : "logging on") + "\n";
+        rows.push_back(std::move(row));
     }
-    return out;
+    return rows;
+}
+
+std::string Server::who() const {
+    return who_text(on_line());
+}
+
+std::string Server::published_who() const {
+    return who_text(status_.current()->on_line);
 }
 
 std::optional<int64_t> Server::lines_due() {
@@ -299,6 +319,8 @@ void Server::stop() {
     stopping_ = true;
     log_event("shutting down");
     board_.commit_group();
+    // What waits for the WAL's flush goes out before the goodbye.
+    board_.flush_at_commit();
     board_.set_group_commit(false);
     for (auto& c : lines_) {
         if (!c) continue;

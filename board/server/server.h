@@ -26,6 +26,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,7 @@ class Server : public control::LiveBoard {
     // One line per occupied line, for `who`: the line, the user-id, since
     // when, the caller's address, where on the board.
     std::string who() const override;
+    std::string published_who() const override;
     boost::asio::io_context& loop() { return loop_; }
     // How often the wake-up timer has gone off: never while nothing is due.
     uint64_t wakes() const { return wakes_; }
@@ -90,6 +92,8 @@ class Server : public control::LiveBoard {
     int free_in(int from, int to) const;  // a free channel in [from, to), or -1
     int lines_in_use() const;             // by callers, not the hall
     int seat(int channel);
+    // Every connection as `who` lists it, as the board has it now.
+    std::vector<lines::OnLine> on_line() const;
     // The status page's snapshot of the lines, taken again when a turn
     // changed them (a line taken or let go, a logon or logoff): before the
     // turn's output goes out, so that a caller who sees the menu finds
@@ -120,7 +124,8 @@ class Server : public control::LiveBoard {
     lines::RefusalLog refusals_;
     lines::PublishedStatus status_;
     uint64_t lines_changed_ = 0;  // lines taken and let go, for publish_status
-    std::optional<std::pair<uint64_t, uint64_t>> published_;  // the changes as last published
+    std::optional<std::tuple<uint64_t, uint64_t, uint64_t>>
+        published_;  // the changes as last published
     lines::FrontEndParts parts_;
     std::unique_ptr<control::ControlSocket> control_;
     // The front ends outlive the lines, which may hold on to what they share.

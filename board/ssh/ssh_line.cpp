@@ -65,11 +65,13 @@ void SshLine::shell(bool pty) {
 
 void SshLine::came(const std::string& bytes, lines::TypedEcho echoed) {
     if (closed_) return;
+    const bool discard = closing_;
     // Before the shell typing is not wanted.
     if (live_) typed(bytes, echoed);
-    // How the board reads next, now that it took these.
-    threads_.post(
-        io_, [t = transport_, mode = live_ ? read_mode() : std::nullopt] { t->read_on(mode); });
+    // The next typing, in the mode the board reads in now that it took these.
+    threads_.post(io_, [t = transport_, discard, mode = live_ ? read_mode() : std::nullopt] {
+        t->read_on(discard, mode);
+    });
 }
 
 void SshLine::transport_write(std::string_view) {

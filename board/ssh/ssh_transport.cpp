@@ -17,6 +17,10 @@ constexpr int PUMPS_PER_TURN = 16;  // then other callers get their turn
 constexpr std::chrono::milliseconds GOODBYE_WAIT{2000};
 // How long an echo made here waits for the board's answer to go with it.
 constexpr std::chrono::milliseconds ECHO_WAIT{2};
+// Typing the channel may hold for the line: more than libssh's window ever
+// lets in (its first room and one enlargement), so only a client that sends
+// past its window comes to it.
+constexpr std::size_t HELD_TYPING_LIMIT = 4u << 20;
 
 bool readable(int fd) {
     pollfd p{fd, POLLIN, 0};
@@ -184,9 +188,16 @@ void SshTransport::channel_request(ssh_message m) {
 
 int SshTransport::on_data(ssh_session, ssh_channel, void* data, uint32_t len, int, void* self) {
     auto* transport = static_cast<SshTransport*>(self);
-    // Before the shell typing is not wanted.
-    if (transport->state_ == State::live && !transport->gone_)
-        transport->typed_.append(static_cast<const char*>(data), len);
+    // Before the shell typing is not wanted, nor after the goodbye.
+    if (transport->state_ != State::live || transport->gone_ || transport->discarding_)
+        return static_cast<int>(len);
+    // Not taken from libssh (which then keeps the window as it is) until the
+    // line has taken the last, but for a line being typed, a little ahead.
+    if (!transport->echo_.may_read()) {
+        if (len > HELD_TYPING_LIMIT) transport->hung_up();
+        return 0;
+    }
+    transport->typed_.append(static_cast<const char*>(data), len);
     return static_cast<int>(len);
 }
 
@@ -198,13 +209,23 @@ void SshTransport::release_echo() {
     watch();
 }
 
-void SshTransport::read_on(std::optional<lines::ReadMode> mode) {
+void SshTransport::read_on(bool discard, std::optional<lines::ReadMode> mode) {
+    discarding_ = discard;
     echo_.board_took(std::move(mode));
     // The board's answer to what it took comes with this, if at all: the
     // echo goes once that is done.
     if (!echo_held_.empty())
         boost::asio::post(watched_.get_executor(),
                           [self = shared_from_this()] { self->release_echo(); });
+    // More handed over waits for the board: its own read_on comes.
+    if (gone_ || !ssh_channel_ || !echo_.may_read()) return;
+    char buffer[16 * 1024];
+    while (ssh_channel_poll(ssh_channel_, 0) > 0) {
+        const int n = ssh_channel_read_nonblocking(ssh_channel_, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        if (!discarding_) typed_.append(buffer, static_cast<std::size_t>(n));
+    }
+    pump();
 }
 
 void SshTransport::write(std::string text) {

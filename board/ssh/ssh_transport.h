@@ -62,11 +62,17 @@ class SshTransport : public std::enable_shared_from_this<SshTransport> {
     // Writes the board's text as the channel's window takes it; the line
     // hears when it is on its way, and when libssh has nothing left to send.
     void write(std::string text);
+    // The line has taken the caller's last typing: what came meanwhile is
+    // read now, and the channel's window opens again as it is. Until then
+    // what the caller types stays in the channel, whose window is not
+    // enlarged, so that a caller who types faster than the board takes it
+    // is held back by its window, not by the board's memory. `discard`:
+    // what the caller types from now on is not wanted (the board said
+    // goodbye); it is read and dropped. `mode`: how the board reads next:
+    // a line being typed is taken a little ahead and echoed here.
+    void read_on(bool discard, std::optional<lines::ReadMode> mode);
     // The board is done with the caller: the goodbye, then the connection goes.
     void close();
-    // The line took the last typing handed over; `mode`: how the board reads
-    // next, so that a line being typed is echoed here.
-    void read_on(std::optional<lines::ReadMode> mode);
 
   private:
     static constexpr int AUTH_METHODS =
@@ -113,13 +119,15 @@ class SshTransport : public std::enable_shared_from_this<SshTransport> {
     State state_ = State::authenticating;
     std::string interactive_user_;  // keyboard-interactive: asked, not yet answered
     bool pty_ = false;
-    std::string typed_;  // the caller's typing of this turn, for the line
+    std::string typed_;        // the caller's typing of this turn, for the line
+    bool discarding_ = false;  // typing is read and dropped
     // What goes out, in order: the line's pieces and the echo made here.
     std::string out_;
     std::size_t out_at_ = 0;     // how much of it libssh has taken
     std::size_t piece_end_ = 0;  // where the line's piece being written ends in it
     bool piece_given_ = false;   // a piece is being written
     bool told_busy_ = false;     // the line believes libssh still holds bytes
+    // Also whether typing is taken from libssh before the line took the last.
     lines::TransportEcho echo_;
     // Echo made here, held back a moment so that it goes out in one packet
     // with the board's answer where that follows at once.

@@ -28,10 +28,9 @@ template <class Stream> WebLine<Stream>::~WebLine() {
 template <class Stream> void WebLine<Stream>::start() {
     board_.new_caller(channel_, true);
     bytes_came();  // the page's request for the WebSocket, before the line
-    threads_.post(io_, [t = transport_, line = lines::ToBoard<WebLine>(
-                                            threads_, io_, this->weak_from_this())]() mutable {
-        t->start(std::move(line));
-    });
+    threads_.post(
+        io_, [t = transport_, line = lines::ToBoard<WebLine>(threads_, io_, this->weak_from_this()),
+              limit = settings_.output_limit]() mutable { t->start(std::move(line), limit); });
 }
 
 template <class Stream> void WebLine<Stream>::accepted() {

@@ -43,6 +43,7 @@ class WebLine : public std::enable_shared_from_this<WebLine<Stream>>, public lin
     bool board_echoes() const override { return true; }
     // Text messages once the WebSocket handshake is done.
     bool transport_open() const override { return accepted_; }
+    bool transport_takes_more() const override { return true; }
     void transport_write(std::string_view bytes) override;
     void close_transport() override;
 

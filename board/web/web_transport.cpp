@@ -31,8 +31,10 @@ WebTransport<Stream>::WebTransport(Stream stream,
     : ws_(std::move(stream)), upgrade_(std::move(upgrade)), counted_(std::move(counted)),
       echo_wait_(ws_.get_executor()) {}
 
-template <class Stream> void WebTransport<Stream>::start(lines::ToBoard<WebLine<Stream>> line) {
+template <class Stream>
+void WebTransport<Stream>::start(lines::ToBoard<WebLine<Stream>> line, std::size_t output_limit) {
     line_ = std::move(line);
+    output_limit_ = output_limit;
     counted_.reset();  // a call now, no longer a request under way
     if (closed_) return;
     // The board's own limits (idle, logon) apply from here on; the stream's
@@ -141,12 +143,15 @@ template <class Stream> void WebTransport<Stream>::write(std::string text) {
         echo_wait_.cancel();
         text.insert(0, std::exchange(echo_held_, {}));
     }
+    // The line's queue bounds its text; this is the transport's own bound
+    // for what comes while a write is under way (the goodbye at the stop).
+    if (writes_ && board_queued_ + writing_.size() + text.size() > output_limit_) return hung_up();
     queue(std::move(text), true);
 }
 
 template <class Stream> void WebTransport<Stream>::queue(std::string text, bool board_text) {
     if (closed_ || (text.empty() && !board_text)) return;
-    if (!board_text) echo_queued_ += text.size();
+    (board_text ? board_queued_ : echo_queued_) += text.size();
     queued_.push_back({std::move(text), board_text});
     pump();
 }
@@ -156,7 +161,7 @@ template <class Stream> void WebTransport<Stream>::pump() {
     writing_ = std::move(queued_.front().text);
     writing_board_text_ = queued_.front().board_text;
     queued_.pop_front();
-    if (!writing_board_text_) echo_queued_ -= writing_.size();
+    (writing_board_text_ ? board_queued_ : echo_queued_) -= writing_.size();
     writes_ = true;
     ws_.text(true);
     auto self = this->shared_from_this();

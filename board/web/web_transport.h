@@ -42,9 +42,12 @@ class WebTransport : public std::enable_shared_from_this<WebTransport<Stream>> {
 
     // These run on the I/O thread.
     // The board took the call on a line: the WebSocket handshake, then reads.
-    void start(lines::ToBoard<WebLine<Stream>> line);
+    // `output_limit` bounds what the transport keeps behind a write.
+    void start(lines::ToBoard<WebLine<Stream>> line, std::size_t output_limit);
     // The board has no line for it: an HTTP answer, then the connection goes.
     void refuse(unsigned status, std::string text);
+    // Writes the board's text as one message; text that comes while a write
+    // is under way (the goodbye at the board's stop) is kept behind it.
     void write(std::string text);
     // The line has taken the last message: the next read. A line being
     // typed (as `mode` says the board reads next) is read a little ahead
@@ -73,10 +76,14 @@ class WebTransport : public std::enable_shared_from_this<WebTransport<Stream>> {
         std::string text;
         bool board_text;  // the line hears when it is on its way
     };
+    // Behind the message being written: the board's text (the goodbye at
+    // the board's stop), bounded by output_limit_, and echo.
     std::deque<Message> queued_;
-    std::size_t echo_queued_ = 0;  // bytes of echo among them: echo stops past a message's worth
-    std::string writing_;          // the message being written
+    std::size_t board_queued_ = 0;  // bytes of the board's text among them
+    std::size_t echo_queued_ = 0;   // bytes of echo among them: echo stops past a message's worth
+    std::string writing_;           // the message being written
     bool writing_board_text_ = false;
+    std::size_t output_limit_ = 0;
     lines::TransportEcho echo_;
     // Echo made here, held back a moment so that it goes out in one message
     // with the board's answer where that follows at once.

@@ -36,6 +36,10 @@ struct Scenario {
     const char* name;
     bool draw;  // the call: the daily cleanup, drawing a winner; else Alice buys an entry
     std::vector<std::string> entries;
+    // As a server commits: the WAL flushed behind the commit, on the
+    // flusher's thread (or here, for a turn with output for one line), the
+    // output held until that flush is done.
+    enum class Flush { at_commit, behind, here } flush = Flush::at_commit;
 };
 
 struct OperationName {
@@ -72,11 +76,21 @@ void run_call(const Scenario& sc, Operation op, std::uint64_t nth, Effect effect
     TempDir::write(files.before, crash::dump_open_files(child.board().store()));
     seed_random(1);  // the same winner in every child
     child.output_to(files.output);
+    if (sc.flush != Scenario::Flush::at_commit) {
+        child.board().set_group_commit(true);
+        const std::size_t inline_lines = sc.flush == Scenario::Flush::here ? 1 : 0;
+        if (board::Status behind = child.board().flush_in_background([] {}, inline_lines); !behind)
+            throw std::runtime_error(behind.error());
+    }
     fault_vfs::arm(op, nth, effect);
     if (sc.draw)
         child.board().daily_cleanup();
     else
         child.board().input(0, "E");
+    if (sc.flush != Scenario::Flush::at_commit) {
+        child.board().commit_group();
+        child.board().flush_at_commit();  // a failed flush stops the board here
+    }
     std::string counts;
     for (const auto& o : operations)
         counts += std::to_string(fault_vfs::seen(o.op)) + " ";
@@ -221,12 +235,16 @@ TEST_P(CallFault, FilesAreAsBeforeOrAsAfterTheCall) {
     EXPECT_GT(stopped, 0);
 }
 
+using Flush = Scenario::Flush;
 INSTANTIATE_TEST_SUITE_P(
     Calls, CallFault,
-    ::testing::Combine(::testing::Values(Scenario{"purchase", false, {"Bob"}},
-                                         Scenario{"draw", true, {"Alice", "Bob"}}),
-                       ::testing::Values(EffectName{Effect::Fail, "fails"},
-                                         EffectName{Effect::Crash, "crashes"})),
+    ::testing::Combine(
+        ::testing::Values(Scenario{"purchase", false, {"Bob"}},
+                          Scenario{"draw", true, {"Alice", "Bob"}},
+                          Scenario{"purchase_flushed_behind", false, {"Bob"}, Flush::behind},
+                          Scenario{"draw_flushed_behind", true, {"Alice", "Bob"}, Flush::behind},
+                          Scenario{"purchase_flushed_here", false, {"Bob"}, Flush::here}),
+        ::testing::Values(EffectName{Effect::Fail, "fails"}, EffectName{Effect::Crash, "crashes"})),
     [](const auto& p) {
         return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).name;
     });

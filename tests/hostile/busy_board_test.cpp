@@ -1,8 +1,9 @@
 // The sysop's commands through the control socket while a caller keeps the
-// board busy with calls into the module.
+// board busy with calls into the module, and `who` as the board publishes it.
 #include "hostile_fixture.h"
 
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 namespace hostile {
@@ -34,6 +35,25 @@ TEST_F(HostileTest, CommandsSucceedWhileACallerKeepsTheModuleBusy) {
     busy.join();
     EXPECT_EQ(failures, "");
     EXPECT_GT(answers, 0);
+    bob.close();
+    expect_board_unharmed(kLogonChanges);
+}
+
+// `who` is answered from what the board last published: a caller's move into
+// the module shows in it once the caller has seen the module's answer.
+TEST_F(HostileTest, WhoShowsWhereACallerIsOnceItHasSeenIt) {
+    Caller bob(board_.port());
+    log_on(bob, kBob, kBobPassword);
+    const auto bobs_line = [&] {
+        std::istringstream lines(who());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("  Bob  ") != std::string::npos) return line;
+        return std::string("(Bob not listed)");
+    };
+    EXPECT_TRUE(bobs_line().ends_with("  main menu")) << bobs_line();
+    ASSERT_TRUE(bob.send("1\r\n"));
+    ASSERT_TRUE(bob.expect("Command: ")) << bob.excerpt();
+    EXPECT_TRUE(bobs_line().ends_with("  Lumbola")) << bobs_line();
     bob.close();
     expect_board_unharmed(kLogonChanges);
 }

@@ -46,3 +46,31 @@ TEST(IoThreads, AutoIsTheCoresUpToFour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thread that looks for work before it sleeps still takes work posted from
+// another thread while it looks and after it sleeps, and ends with its loop.
+TEST(IoThreads, ASpinningLoopTakesWorkAndEndsWhenStopped) {
+    boost::asio::io_context loop;
+    auto guard = boost::asio::make_work_guard(loop);
+    std::atomic<int> ran{0};
+    std::thread worker([&] {
+        while (board::lines::run_one_spinning(loop, std::chrono::microseconds(200)) != 0) {
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        boost::asio::post(loop, [&] { ++ran; });
+        if (i % 10 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // past the spin
+    }
+    boost::asio::post(loop, [&] { loop.stop(); });
+    worker.join();
+    EXPECT_EQ(ran, 100);
+    const unsigned cores = std::thread::hardware_concurrency();
+    EXPECT_EQ(board::lines::spin_before_sleep(0).count(), 0) << "the board's loop alone";
+    EXPECT_EQ(board::lines::spin_before_sleep(static_cast<int>(cores)).count(), 0)
+        << "no core to spare";
+}
+
+}  // namespace

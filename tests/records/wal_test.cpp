@@ -114,6 +114,61 @@ TEST_P(WalTest, WalIsCheckpointedAndStaysWithinTheJournalSizeLimit) {
     store.open_database(dir);  // for TearDown
 }
 
+// A reader holds a read transaction open over half a limit of commits and
+// more: no checkpoint may copy what was committed after it began, nor
+// restart the WAL, which grows past the limit meanwhile. Once the reader
+// lets go, the next few commits' checkpoints restart the WAL (its header's
+// checkpoint sequence number) and cut it back within the limit; no commit
+// failed in between.
+TEST_P(WalTest, AReaderThatHoldsTheWalBackLetsItGrowOnlyWhileItHolds) {
+    if (GetParam()) store.checkpoint_in_background();
+    const auto wal = dir / "board.db-wal";
+    const auto limit =
+        static_cast<std::uintmax_t>(pragma_of(store.connection(), "PRAGMA journal_size_limit"));
+    RecordFile f = open("QUENDPLY.DAT", PLAYER_LENGTH);
+    store.begin_call();
+    select_file(f);
+    for (int i = 0; i < RECORDS; ++i) {
+        Record r(PLAYER_LENGTH, static_cast<std::uint8_t>('a' + i % 26));
+        r[8] = 0;
+        ASSERT_EQ(insert_record(r.data()), 1) << i;
+    }
+    restore_file();
+    ASSERT_TRUE(store.commit_call());
+    const auto before = size_of(wal);
+    rewrite_all(f, 0);
+    const auto commit_bytes = size_of(wal) - before;
+
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dir / "board.db").c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(pragma_of(reader, R"(SELECT count(*) FROM "rec:QUENDPLY.DAT")"), RECORDS);
+    const auto held_rounds = static_cast<int>(3 * limit / 2 / commit_bytes);
+    int round = 1;
+    for (; round <= held_rounds; ++round) {
+        rewrite_all(f, round);
+        if (HasFatalFailure()) return;
+    }
+    const auto held_size = size_of(wal);
+    const auto held_sequence = checkpoint_sequence(wal);
+    EXPECT_GT(held_size, limit) << "the reader held nothing back";
+    ASSERT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(reader);
+
+    // Within a tenth of a limit's commits, however far behind the WAL was.
+    const int most = static_cast<int>(limit / 10 / commit_bytes) + 2;
+    int after = 0;
+    while (after < most && (checkpoint_sequence(wal) == held_sequence || size_of(wal) > limit)) {
+        rewrite_all(f, round++);
+        if (HasFatalFailure()) return;
+        ++after;
+    }
+    EXPECT_GT(checkpoint_sequence(wal), held_sequence) << after << " commits after the reader";
+    EXPECT_LE(size_of(wal), limit)
+        << after << " commits after the reader; " << held_size << " bytes while it held";
+}
+
 std::string checkpoints_name(const ::testing::TestParamInfo<bool>& param) {
     return param.param ? "Thread" : "Inline";
 }

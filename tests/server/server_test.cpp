@@ -5,6 +5,7 @@
 #include "accounts/account_layout.h"
 #include "accounts/account_store.h"
 #include "accounts/passwords.h"
+#include "control/commands.h"
 #include "events/clock.h"
 #include "host/board.h"
 #include "libssh_session.h"
@@ -30,7 +31,9 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -406,6 +409,7 @@ class SshClient {
     explicit SshClient(unsigned short port)
         : s_(testing_support::loopback_ssh_session(port, "Alice")) {}
     ~SshClient() {
+        if (channel_) ssh_channel_free(channel_);
         ssh_disconnect(s_);
         ssh_free(s_);
     }
@@ -417,6 +421,36 @@ class SshClient {
     // An authentication with no password: refused by the board's line, so
     // the line is there once this returns.
     bool refused_none() { return ssh_userauth_none(s_, nullptr) == SSH_AUTH_DENIED; }
+    // Alice logs on with a terminal and reaches the main menu.
+    bool log_on() {
+        if (!connect() || ssh_userauth_password(s_, nullptr, kPassword.c_str()) != SSH_AUTH_SUCCESS)
+            return false;
+        channel_ = ssh_channel_new(s_);
+        return channel_ && ssh_channel_open_session(channel_) == SSH_OK &&
+               ssh_channel_request_pty_size(channel_, "xterm", 80, 24) == SSH_OK &&
+               ssh_channel_request_shell(channel_) == SSH_OK && expect("Select: ");
+    }
+    bool expect(std::string_view text) {
+        std::string seen;
+        char buf[4096];
+        while (seen.find(text) == std::string::npos) {
+            const int n = ssh_channel_read_timeout(channel_, buf, sizeof buf, 0, 10'000);
+            if (n <= 0) return false;
+            seen.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    bool type(std::string_view keys) {
+        return ssh_channel_write(channel_, keys.data(), static_cast<uint32_t>(keys.size())) ==
+               static_cast<int>(keys.size());
+    }
+    // The room the board's side gives for typing, as it stands once the board
+    // has answered a request sent after all that was typed (the board's
+    // libssh answers in order, a window it opened before the answer).
+    uint32_t room_for_typing() {
+        ssh_channel_request_env(channel_, "LANG", "C");  // refused; only the answer counts
+        return ssh_channel_window_size(channel_);
+    }
     // Reads to the end of the connection; false when it stays open.
     bool closed_by_board() {
         char buf[4096];
@@ -431,6 +465,7 @@ class SshClient {
 
   private:
     ssh_session s_;
+    ssh_channel channel_ = nullptr;
 };
 
 class SshOnVirtualClock : public ServerOnVirtualClock {
@@ -466,6 +501,34 @@ TEST_F(SshOnVirtualClock, AClientThatDoesNotAuthenticateInTimeIsLetGo) {
     advance_ms(1);
     EXPECT_TRUE(client.closed_by_board());
     EXPECT_TRUE(nobody_listed());
+}
+
+// A caller who types on without pause while the board's thread is busy is
+// held back by the channel's window, which opens no further until the board
+// has taken what came; once it has, the typing goes on where it was.
+TEST_F(SshOnVirtualClock, TypingWhileTheBoardIsBusyIsHeldBackByTheWindow) {
+    SshClient client(ssh_port());
+    ASSERT_TRUE(client.log_on());
+    std::promise<void> held, release;
+    boost::asio::post(server_->loop(), [&held, done = release.get_future().share()] {
+        held.set_value();
+        done.wait();
+    });
+    held.get_future().wait();
+    // Control keys, which the main menu ignores.
+    constexpr std::size_t kFlood = 32u << 20;
+    std::size_t typed = 0;
+    while (typed < kFlood) {
+        const uint32_t room = client.room_for_typing();
+        if (room == 0) break;
+        ASSERT_TRUE(client.type(std::string(room, '\x01')));
+        typed += room;
+    }
+    release.set_value();
+    // The window's first room and one enlargement at most.
+    EXPECT_LT(typed, std::size_t{4} << 20) << "the board took typing while busy";
+    ASSERT_TRUE(client.type("X"));
+    EXPECT_TRUE(client.expect("Goodbye!"));
 }
 
 // The client's greeting and its key exchange are limited in real time (a
@@ -635,6 +698,63 @@ TEST_F(ServerOnVirtualClock, ACallersReplyDoesNotWaitForWorkInManySteps) {
         std::this_thread::yield();
 }
 
+// `who` through the control socket, as the sysop's command line asks it:
+// what it wrote, or what went wrong.
+std::string control_who(const std::filesystem::path& socket_path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un to{};
+    to.sun_family = AF_UNIX;
+    std::snprintf(to.sun_path, sizeof to.sun_path, "%s", socket_path.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        return "(no connection)";
+    }
+    const std::string request = board::control::to_hex("who") + "\n";
+    std::string answer;
+    if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
+        char buf[4096];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0) break;
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            answer.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    std::string out;
+    std::istringstream lines(answer);
+    bool ended = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::string text;
+        if (line.rfind("out ", 0) == 0 && board::control::from_hex(line.substr(4), text))
+            out += text;
+        ended = ended || line == "exit 0";
+    }
+    return ended ? out : "(no answer: " + answer + ")";
+}
+
+// `who` is answered while the board's thread is held, from what the board
+// last published: byte for byte what it says when it is free, a caller
+// logged on and one logging on.
+TEST_F(ServerOnVirtualClock, WhoIsAnsweredWhileTheBoardIsBusy) {
+    Caller caller(port_);
+    ASSERT_NO_FATAL_FAILURE(log_on(caller));
+    Caller logging_on(port_);
+    ASSERT_TRUE(logging_on.expect("User-ID: "));
+    const std::string free = on_loop([this] { return server_->who(); });
+    ASSERT_EQ(lines_in_use(free), 2) << free;
+    std::promise<void> held, release;
+    boost::asio::post(server_->loop(), [&held, done = release.get_future().share()] {
+        held.set_value();
+        done.wait();
+    });
+    held.get_future().wait();
+    const std::string busy = control_who(dir_ / "control.sock");
+    release.set_value();
+    EXPECT_EQ(busy, free);
+}
+
 // The status page is answered while the board's thread is held by a long
 // turn (a daily cleanup of a large raffle holds it for a tenth of a second):
 // its figures are those the board last published, the logon counted.
@@ -657,6 +777,93 @@ TEST_F(WebOnVirtualClock, TheStatusPageIsAnsweredWhileTheBoardIsBusy) {
         << status.body;
     // This hour's bar holds the logon.
     EXPECT_NE(status.body.find(",1]},\"next_cleanup\""), std::string::npos) << status.body;
+}
+
+// The board stops while each front end's last output is written, the board
+// not yet told so (its post on the way back): the goodbye still goes out to
+// every caller, behind that output. One I/O thread, held while the board
+// writes, so that the moment is pinned.
+class StopWithWritesUnderWay : public ServerOnVirtualClock {
+  protected:
+    void SetUp() override {
+        ssh_ = web_ = true;
+        idle_minutes_ = 10;
+        settings_.io_threads = 1;
+        ServerOnVirtualClock::SetUp();
+    }
+    // Runs `n` turns of the I/O thread's loop, one after the other: what its
+    // completions post goes before the last.
+    void io_turns(int n) {
+        std::promise<void> done;
+        std::function<void(int)> turn = [&](int left) {
+            if (left == 0) return done.set_value();
+            boost::asio::post(*io_, [&turn, left] { turn(left - 1); });
+        };
+        turn(n);
+        done.get_future().wait();
+    }
+    boost::asio::io_context* io_ = nullptr;
+};
+
+TEST_F(StopWithWritesUnderWay, TheGoodbyeReachesTelnetSshAndWebCallers) {
+    on_loop([this] {
+        for (const char* name : {"Bob", "Carol"}) {
+            AccountRecord a = board::accounts::make_account(name, 0, 0, "USER", 0);
+            board::accounts::set_password_hash(
+                a, board::accounts::hash_password(kPassword,
+                                                  board::accounts::PasswordPolicy::fastest()));
+            board_->transaction([&] { board_->accounts().insert(a); });
+        }
+    });
+    Caller telnet(port_);
+    ASSERT_TRUE(telnet.expect("User-ID: "));
+    telnet.send("Carol\r\n");
+    ASSERT_TRUE(telnet.expect("Password: "));
+    telnet.send(kPassword + "\r\n");
+    ASSERT_TRUE(telnet.expect("Select: ")) << telnet.rest();
+    SshClient ssh(on_loop([this] { return ssh_front_->port(); }));
+    ASSERT_TRUE(ssh.log_on());
+    testing_support::WsClient web;
+    ASSERT_TRUE(web.connect(on_loop([this] { return web_front_->port(); })));
+    ASSERT_TRUE(web.send_size(80, 24));
+    ASSERT_TRUE(web.expect("User-ID: ")) << web.excerpt();
+    ASSERT_TRUE(web.send_line("Bob"));
+    ASSERT_TRUE(web.expect("Password: ")) << web.excerpt();
+    ASSERT_TRUE(web.send_line(kPassword));
+    ASSERT_TRUE(web.expect("Select: ")) << web.excerpt();
+
+    io_ = &server_->front_end_parts().io.next();  // the only one
+    // The logons' output is written and the board told so: no line writes.
+    io_turns(64);
+    on_loop([] {});
+    std::promise<void> io_held, io_go, board_held, board_go;
+    boost::asio::post(*io_, [&io_held, go = io_go.get_future().share()] {
+        io_held.set_value();
+        go.wait();
+    });
+    io_held.get_future().wait();
+    // On the board's thread: the notice committed and handed to the I/O
+    // thread, then held until the I/O thread has written it; the stop.
+    boost::asio::post(server_->loop(), [&, go = board_go.get_future().share()] {
+        server_->broadcast("before the stop");
+        board_->commit_group();
+        server_->front_end_parts().io.flush();
+        board_held.set_value();
+        go.wait();
+        server_->stop();
+    });
+    board_held.get_future().wait();
+    io_go.set_value();
+    EXPECT_TRUE(telnet.expect("before the stop")) << telnet.rest();
+    EXPECT_TRUE(ssh.expect("before the stop"));
+    EXPECT_TRUE(web.expect("before the stop")) << web.excerpt();
+    io_turns(64);  // each write's completion done, its word to the line posted
+    board_go.set_value();
+    thread_.join();
+    const std::string goodbye = "The board is shutting down. Goodbye!";
+    EXPECT_TRUE(telnet.expect(goodbye)) << telnet.rest();
+    EXPECT_TRUE(ssh.expect(goodbye));
+    EXPECT_TRUE(web.expect(goodbye)) << web.excerpt();
 }
 
 // Holds the board's thread (as a long module call does) until released.
