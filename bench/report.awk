@@ -163,6 +163,16 @@ END {
                 k == 64 ? "at least 10 x" : "-", k == 64 ? verdict(rate / one >= 10) : "-")
         }
     }
+    if (has_lg("buy", 1, 0) && has(d)) {
+        spread(d); dm = MED
+        p50 = lg("buy", 1, 0, "p50")
+        row("One telnet caller buying: purchase reply p50 against one fdatasync", ms(p50),
+            "one fdatasync " ms(dm), times(p50 / dm), "at most 2 x", verdict(p50 / dm <= 2))
+    }
+    if (has_lg("buy", 1024, 0))
+        row("1024 callers buying: durable purchases per second",
+            sprintf("%.0f /s", lg("buy", 1024, 0, "rate")), "-", "-", "at least 60000 /s",
+            verdict(lg("buy", 1024, 0, "rate") >= 60000))
     if (has_lg("buy", 1, 0) && has(p)) {
         spread(p); pm = MED
         for (i = 1; i <= 5; i++) {
@@ -171,7 +181,7 @@ END {
             p99 = lg("buy", k, 0, "p99")
             row(k " caller(s) buying: purchase reply p50 / p99", p99_cell("buy", k, 0),
                 "in-process purchase " ms(pm), times(p99 / pm) " (p99)",
-                k == 1024 ? "p99 at most 20 ms" : "-", k == 1024 ? verdict(p99 <= 20) : "-")
+                k == 1024 ? "p99 at most 15 ms" : "-", k == 1024 ? verdict(p99 <= 15) : "-")
         }
     }
     if (has_lg("view", 1, 0)) {
@@ -207,6 +217,14 @@ END {
             ms_of("cleanupweb_during_status_p99"), "the idle board, p99 " ms_of("cleanupweb_idle_status_p99"),
             ratio_of("cleanupweb_during_status_p99", "cleanupweb_idle_status_p99") " (p99)",
             "p99 at most 5 ms", verdict(web_m99 <= 5))
+    }
+    if (has("cleanupecho_during_echo_p99") && has("cleanupecho_idle_echo_p99")) {
+        spread("cleanupecho_during_echo_p99"); echo_m99 = MED
+        row("Keystroke echo of 16 telnet callers typing at the User-ID prompt during that cleanup: p99, median of " \
+            runs["cleanupecho_during_echo_p99"] " rounds",
+            ms_of("cleanupecho_during_echo_p99"), "the idle board, p99 " ms_of("cleanupecho_idle_echo_p99"),
+            ratio_of("cleanupecho_during_echo_p99", "cleanupecho_idle_echo_p99") " (p99)",
+            "p99 at most 10 ms", verdict(echo_m99 <= 10))
     }
     if (has("dump_served_s") && has("dump_stopped_s")) {
         range = sprintf(" (%.1f to %.1f s)", val["dump_served_s_min"], val["dump_served_s_max"])
