@@ -39,6 +39,19 @@ class WalTest : public RecordsTest, public ::testing::WithParamInterface<bool> {
   protected:
     static constexpr int RECORDS = 200;  // some 200 pages rewritten by each commit
 
+    // One call inserting the RECORDS records.
+    void fill(RecordFile file) {
+        store.begin_call();
+        select_file(file);
+        for (int i = 0; i < RECORDS; ++i) {
+            Record r(PLAYER_LENGTH, static_cast<std::uint8_t>('a' + i % 26));
+            r[8] = 0;
+            ASSERT_EQ(insert_record(r.data()), 1) << i;
+        }
+        restore_file();
+        ASSERT_TRUE(store.commit_call());
+    }
+
     // One call rewriting every record of `file`, each with `round` in it.
     void rewrite_all(RecordFile file, int round) {
         store.begin_call();
@@ -67,15 +80,7 @@ TEST_P(WalTest, WalIsCheckpointedAndStaysWithinTheJournalSizeLimit) {
     ASSERT_GT(limit, 0);
 
     RecordFile f = open("QUENDPLY.DAT", PLAYER_LENGTH);
-    store.begin_call();
-    select_file(f);
-    for (int i = 0; i < RECORDS; ++i) {
-        Record r(PLAYER_LENGTH, static_cast<std::uint8_t>('a' + i % 26));
-        r[8] = 0;
-        ASSERT_EQ(insert_record(r.data()), 1) << i;
-    }
-    restore_file();
-    ASSERT_TRUE(store.commit_call());
+    ASSERT_NO_FATAL_FAILURE(fill(f));
     // One commit's frames, while the WAL is short of any checkpoint.
     const auto before = size_of(wal);
     rewrite_all(f, 0);
@@ -126,15 +131,7 @@ TEST_P(WalTest, AReaderThatHoldsTheWalBackLetsItGrowOnlyWhileItHolds) {
     const auto limit =
         static_cast<std::uintmax_t>(pragma_of(store.connection(), "PRAGMA journal_size_limit"));
     RecordFile f = open("QUENDPLY.DAT", PLAYER_LENGTH);
-    store.begin_call();
-    select_file(f);
-    for (int i = 0; i < RECORDS; ++i) {
-        Record r(PLAYER_LENGTH, static_cast<std::uint8_t>('a' + i % 26));
-        r[8] = 0;
-        ASSERT_EQ(insert_record(r.data()), 1) << i;
-    }
-    restore_file();
-    ASSERT_TRUE(store.commit_call());
+    ASSERT_NO_FATAL_FAILURE(fill(f));
     const auto before = size_of(wal);
     rewrite_all(f, 0);
     const auto commit_bytes = size_of(wal) - before;
