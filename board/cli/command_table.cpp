@@ -134,6 +134,13 @@ std::vector<CommandSpec> make_table() {
          "send a line to every caller on line",
          "Sends TEXT to every caller on line of the running server.\n\n"
          "Example: quendril-board broadcast The board goes down at noon."},
+        {{"records", "list"},
+         {},
+         false,
+         {},
+         "list the board's record files",
+         "Lists the record files that `records dump` and `records load` take, one a line.\n\n"
+         "Example: quendril-board records list"},
         {{"records", "dump"},
          {"FILE"},
          false,

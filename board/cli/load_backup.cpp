@@ -1,8 +1,11 @@
 #include "cli/load_backup.h"
 
+#include "accounts/account_layout.h"
 #include "cli/control_client.h"
 #include "cli/direct.h"
+#include "control/dump_check.h"
 #include "core/local_time.h"
+#include "records/record_files.h"
 
 #include <cstdio>
 #include <ctime>
@@ -67,8 +70,14 @@ std::size_t dump_records(const std::string& dump) {
 Refusal guard_records_load(const fs::path& data_dir, const Installation& inst, const Parsed& p,
                            const std::string& input) {
     const std::string& name = p.positionals.at(0);
-    if (dump_records(input) == 0 && !p.has("--allow-empty"))
+    if (std::string why = control::refuse_file_name(name); !why.empty())
+        return {2, "records load: " + why};
+    // The user file is never emptied: it keeps the sysop's account.
+    if (dump_records(input) == 0 && !p.has("--allow-empty") &&
+        records::record_file_named(name) != accounts::USER_FILE)
         return {2, "records load: standard input holds no records; --allow-empty empties " + name};
+    if (std::string why = control::refuse_dump(name, input); !why.empty())
+        return {1, "records load: " + why};
     // The server refuses a load; there is nothing to keep then.
     if (served(data_dir)) return {};
     const fs::path dir = data_dir / "backups";

@@ -2,6 +2,7 @@
 
 #include "control/audit_command.h"
 #include "control/backup.h"
+#include "control/dump_check.h"
 #include "control/record_dump.h"
 #include "control/sysop_audit.h"
 #include "control/user_keys.h"
@@ -11,6 +12,7 @@
 #include "accounts/keys.h"
 #include "accounts/user_ids.h"
 #include "host/board.h"
+#include "records/record_files.h"
 #include "records/store.h"
 
 #include <sstream>
@@ -172,8 +174,14 @@ CommandResult records_command(Board& board, const std::vector<std::string>& a, b
     records::Store& store = board.store();
     if (live && a.size() > 1 && a[1] == "load")
         return {1, "", "records load works only while no server serves the directory\n"};
+    if (a.size() == 2 && a[1] == "list") {
+        std::string names;
+        for (const std::string& known : records::record_file_names())
+            names += known + "\n";
+        return {0, names, ""};
+    }
     if (a.size() != 3 || (a[1] != "dump" && a[1] != "load"))
-        return {2, "", "usage: records dump FILE | records load FILE\n"};
+        return {2, "", "usage: records list | records dump FILE | records load FILE\n"};
     const std::string& name = a[2];
     try {
         if (a[1] == "dump") {
@@ -181,6 +189,8 @@ CommandResult records_command(Board& board, const std::vector<std::string>& a, b
             r.more = std::make_unique<RecordDump>(store.data_directory(), name);
             return r;
         }
+        if (std::string why = refuse_file_name(name); !why.empty()) return fail(why, 2);
+        if (std::string why = refuse_dump(name, input); !why.empty()) return fail(why);
         std::vector<records::Record> recs;
         std::optional<int> length = store.stored_record_length(name);
         std::string line;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -57,7 +58,8 @@ class CommandLine : public ::testing::Test {
 struct Refused {
     const char* name;
     std::vector<std::string> args;
-    const char* input;  // "@users": a dump of BBSUSR.DAT
+    const char* input;  // "@users": a dump of BBSUSR.DAT; "@zero": one all-zero user
+                        // record; "@users+zero": the dump with one after it
     int status;
     const char* says;      // on standard error
     const char* not_said;  // nowhere in standard error
@@ -68,7 +70,43 @@ void PrintTo(const Refused& r, std::ostream* os) {
 }
 
 const Refused refusals[] = {
-    {"EmptyDumpIntoTheUsers", {"records", "load", "BBSUSR.DAT"}, "", 2, "--allow-empty", nullptr},
+    {"EmptyDumpIntoTheOthers",
+     {"records", "load", "QUENDPLY.DAT"},
+     "",
+     2,
+     "--allow-empty",
+     nullptr},
+    {"EmptyDumpIntoTheUsers",
+     {"records", "load", "BBSUSR.DAT", "--allow-empty", "--yes"},
+     "",
+     1,
+     "standard input holds no valid account",
+     nullptr},
+    {"ZeroRecordIntoTheUsers",
+     {"records", "load", "BBSUSR.DAT", "--yes"},
+     "@zero",
+     1,
+     "standard input:1: a record with an empty key",
+     nullptr},
+    {"ZeroRecordAmongTheUsers",
+     {"records", "load", "BBSUSR.DAT", "--yes"},
+     "@users+zero",
+     1,
+     "standard input:3: a record with an empty key",
+     "0000"},
+    {"LoadIntoTheCatalog",
+     {"records", "load", "sqlite_master", "--yes"},
+     "@users",
+     2,
+     "sqlite_master is none of the board's record files: BBSUSR.DAT, QUENDDAT.DAT, QUENDPLY.DAT, "
+     "ZORFAPLY.VIR",
+     nullptr},
+    {"LoadIntoANewFile",
+     {"records", "load", "NEWFILE.DAT", "--allow-empty", "--yes"},
+     "",
+     2,
+     "NEWFILE.DAT is none of the board's record files",
+     nullptr},
     {"LoadOverUsersUnasked", {"records", "load", "BBSUSR.DAT"}, "@users", 2, "--yes", nullptr},
     {"DeleteUnasked", {"user", "delete", "Alice"}, "", 2, "--yes", nullptr},
     {"CleanupUnasked", {"cleanup"}, "", 2, "--yes", nullptr},
@@ -155,7 +193,13 @@ TEST_P(Refusal, SaysWhyInOneLineAndChangesNothing) {
     const Refused& c = GetParam();
     const std::string before = records();
     const std::string toml = TempDir::read(data_ / "board.toml");
-    const std::string input = std::string(c.input) == "@users" ? dump("BBSUSR.DAT") : c.input;
+    const std::string users = dump("BBSUSR.DAT");
+    const std::string zero = std::string(users.find('\n'), '0') + "\n";
+    const std::string marker = c.input;
+    const std::string input = marker == "@users"        ? users
+                              : marker == "@zero"       ? zero
+                              : marker == "@users+zero" ? users + zero
+                                                        : marker;
     const auto r = board(c.args, input);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -289,6 +333,22 @@ TEST_F(CommandLine, LoadKeepsWhatItReplacesAndTakesItBack) {
     EXPECT_EQ(dump("BBSUSR.DAT"), users);
     // An empty load, when said so, empties the file.
     ASSERT_EQ(board({"records", "load", "QUENDPLY.DAT", "--allow-empty", "--yes"}, "").status, 0);
+}
+
+// `records list` names exactly the files the other records commands take.
+TEST_F(CommandLine, RecordsListNamesTheFilesThatLoad) {
+    const auto listed = board({"records", "list"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::istringstream names(listed.out);
+    int count = 0;
+    for (std::string name; std::getline(names, name); ++count) {
+        const auto dumped = board({"records", "dump", name});
+        ASSERT_EQ(dumped.status, 0) << name << ": " << dumped.err;
+        const auto loaded = board({"records", "load", name, "--allow-empty", "--yes"}, dumped.out);
+        EXPECT_EQ(loaded.status, 0) << name << ": " << loaded.err;
+        EXPECT_EQ(dump(name), dumped.out) << name;
+    }
+    EXPECT_EQ(count, 4) << listed.out;
 }
 
 TEST_F(CommandLine, CleanupSaysWhetherItDrawsOrCountsDown) {
