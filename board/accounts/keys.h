@@ -7,6 +7,9 @@
 
 namespace board::accounts {
 
+// The key of the sysop's rights (the editors, the sysop's menu entries).
+inline constexpr const char* SYSOP_KEY = "SYSOP";
+
 std::vector<std::string> split_keys(const std::string& comma_separated);
 std::string join_keys(const std::vector<std::string>& keys);
 bool holds_key(const std::string& comma_separated, const char* key);

@@ -1,4 +1,5 @@
 #include "config/board_config.h"
+#include "config/backup_folder.h"
 
 #include "config/nearest_name.h"
 #include "config/setting_keys.h"
@@ -243,6 +244,12 @@ Result<Settings> load(const std::filesystem::path& data_dir) {
     Settings s;
     std::vector<Problem> problems;
     read_section(parsed.table(), "", s, problems);
+    if (!s.backup_folder.empty()) {
+        if (std::string why = refuse_backup_folder(data_dir, s.backup_folder); !why.empty()) {
+            const toml::node* folder = parsed.table()["backup"]["folder"].node();
+            problems.push_back({folder ? line_of(folder->source()) : 0, "folder " + why});
+        }
+    }
     if (!problems.empty()) {
         const auto first =
             std::min_element(problems.begin(), problems.end(),

@@ -210,6 +210,19 @@ Read key_list(std::string Settings::*field) {
     };
 }
 
+// The keys a caller who signs up starts with: never the sysop's, which would
+// give anyone who calls the sysop's rights.
+Read signup_keys(std::string Settings::*field) {
+    const Read keys = key_list(field);
+    return [=](const toml::node& n, Settings& s) -> std::string {
+        if (std::string why = keys(n, s); !why.empty()) return why;
+        if (accounts::holds_key(s.*field, accounts::SYSOP_KEY))
+            return std::string("holds \"") + accounts::SYSOP_KEY +
+                   "\", the sysop's key: every caller who signs up would get the sysop's rights";
+        return {};
+    };
+}
+
 }  // namespace
 
 std::span<const SettingKey> setting_keys() {
@@ -237,7 +250,7 @@ std::span<const SettingKey> setting_keys() {
         {"", "proxy_protocol", boolean(&S::proxy_protocol)},
         {"new_user", "credits", integer<int64_t>(&S::new_user_credits, 0, int64_t{1} << 62)},
         {"new_user", "days", integer(&S::new_user_days, 0, 65535)},
-        {"new_user", "keys", key_list(&S::new_user_keys)},
+        {"new_user", "keys", signup_keys(&S::new_user_keys)},
         {"backup", "folder", text(&S::backup_folder)},
         {"backup", "keep", integer(&S::backup_keep, 1, 1000)},
         {"ssh", "enabled", boolean(&S::ssh_enabled)},

@@ -84,6 +84,18 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
         {"[web]\nhosts = [\"\"]\n", "board.toml:2: hosts must be a list"},
         {"[web]\nuser_id = true\n",
          "board.toml:2: unknown key \"user_id\" in [web] (did you mean \"user_ids\"?)"},
+        {"[new_user]\nkeys = \"USER,SYSOP\"\n",
+         "board.toml:2: keys holds \"SYSOP\", the sysop's key: every caller who signs up would "
+         "get the sysop's rights"},
+        {"[new_user]\nkeys = \"sysop\"\n", "board.toml:2: keys holds \"SYSOP\""},
+        {"[backup]\nfolder = \"/\"\n", "board.toml:2: folder \"/\" is the root folder"},
+        {"[backup]\nfolder = \"/../\"\n", "board.toml:2: folder \"/../\" is the root folder"},
+        {"[backup]\n\nfolder = \".\"\n", "board.toml:3: folder \".\" is the data directory itself"},
+        {"[backup]\nfolder = \"backups/..\"\n", "board.toml:2: folder \"backups/..\" is the data"},
+        {"[backup]\nfolder = \"replaced-1\"\n",
+         "board.toml:2: folder \"replaced-1\" is inside the data directory; only its backups/ "
+         "folder may hold backups"},
+        {"[backup]\nfolder = \"backupsx\"\n", "board.toml:2: folder \"backupsx\" is inside"},
         // Of several mistakes, the first in the file.
         {"a_typo = 1\nport = 0\n", "board.toml:1: unknown key \"a_typo\""},
         {"port = 0\na_typo = 1\n", "board.toml:1: port must be"},
@@ -144,6 +156,12 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
               (std::vector<std::string>{"https://bbs.example.org", "http://127.0.0.1:9000"}));
     EXPECT_EQ(loaded->web_hosts,
               (std::vector<std::string>{"bbs.example.org", "bbs.example.org:8443", "[::1]:9000"}));
+
+    for (const char* folder : {"backups", "backups/daily/", "../board-backups", "/srv/backups"}) {
+        const auto backed = load_text(dir, std::string("[backup]\nfolder = \"") + folder + "\"\n");
+        ASSERT_TRUE(backed) << folder << ": " << backed.error();
+        EXPECT_EQ(backed->backup_folder, folder);
+    }
 
     const auto proxied =
         load_text(dir, "address = [\"127.0.0.1\", \"::1\", \"fe80::1%lo\"]\n"
