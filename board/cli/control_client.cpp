@@ -50,12 +50,14 @@ bool send_to_server(const std::filesystem::path& data_dir, const std::vector<std
     for (const auto& a : args)
         request += (request.empty() ? "" : " ") + control::to_hex(a);
     request += "\n";
+    // A server that refuses the request may close before it is all sent:
+    // no SIGPIPE, and its answer is read all the same.
+    bool sent_all = true;
     for (std::size_t sent = 0; sent < request.size();) {
-        ssize_t n = write(fd, request.data() + sent, request.size() - sent);
+        ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) {
-            close(fd);
-            result = {1, "", "the server closed the control socket\n"};
-            return true;
+            sent_all = false;
+            break;
         }
         sent += static_cast<std::size_t>(n);
     }
@@ -80,7 +82,9 @@ bool send_to_server(const std::filesystem::path& data_dir, const std::vector<std
     close(fd);
     if (!ended) {
         result.status = 1;
-        result.err += sound ? "no answer from the server\n" : "a garbled answer from the server\n";
+        result.err += !sent_all ? "the server closed the control socket\n"
+                      : sound   ? "no answer from the server\n"
+                                : "a garbled answer from the server\n";
     }
     return true;
 }

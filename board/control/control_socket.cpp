@@ -28,10 +28,22 @@ class ControlSocket::Request : public std::enable_shared_from_this<Request> {
         boost::asio::async_read_until(socket_, request_, '\n',
                                       [self](boost::system::error_code ec, std::size_t) {
                                           if (!ec) self->read();
+                                          if (ec == boost::asio::error::not_found)
+                                              self->refuse_long();
                                       });
     }
 
   private:
+    // A request that fills the buffer without its line end is answered, not
+    // dropped: the client says why instead of "no answer".
+    void refuse_long() {
+        reply_ = end_lines(CommandResult{
+            2, "", "a request longer than " + std::to_string(MAX_REQUEST >> 20) + " MiB\n"});
+        auto self = shared_from_this();
+        boost::asio::async_write(socket_, boost::asio::buffer(reply_),
+                                 [self](boost::system::error_code, std::size_t) {});
+    }
+
     void read() {
         std::istream in(&request_);
         std::string line;
@@ -54,7 +66,9 @@ class ControlSocket::Request : public std::enable_shared_from_this<Request> {
 
     boost::asio::local::stream_protocol::socket socket_;
     ControlSocket& owner_;
-    boost::asio::streambuf request_{64 * 1024};
+    // The longest request: room for 100 long RSA keys of `user set`.
+    static constexpr std::size_t MAX_REQUEST = 2 * 1024 * 1024;
+    boost::asio::streambuf request_{MAX_REQUEST};
     std::string reply_;
 };
 
