@@ -125,7 +125,9 @@ std::vector<CommandSpec> make_table() {
          false,
          {},
          "list the callers on line",
-         "Lists the callers on line of the running server (nobody when none runs).\n\n"
+         "Lists the callers on line of the running server (nobody when none runs) under\n"
+         "a header: each one's line, user-id, logon time, front end (telnet, ssh or web),\n"
+         "address and where on the board (\"logging on\" before the logon).\n\n"
          "Example: quendril-board who"},
         {{"broadcast"},
          {"TEXT"},

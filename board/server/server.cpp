@@ -201,7 +201,7 @@ std::vector<lines::OnLine> Server::on_line() const {
         const auto& line = lines_[static_cast<std::size_t>(ch)];
         if (!line) continue;
         const auto& c = board_.channels().at(ch);
-        lines::OnLine row{ch, c.logged_on, {}, 0, line->address(), {}};
+        lines::OnLine row{ch, c.logged_on, {}, 0, line->address(), line->front_end(), {}};
         if (c.logged_on) {
             row.user_id = std::string(c.account.user_id);
             row.since = static_cast<int64_t>(c.since);
