@@ -1,7 +1,9 @@
 #include "cli/command_table.h"
 
 #include "config/board_config.h"
+#include "config/nearest_name.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace board::cli {
@@ -28,20 +30,24 @@ std::vector<CommandSpec> make_table() {
          {},
          false,
          {{"--host", Kind::Address, "ADDR", "address to listen on (board.toml: address)"},
-          {"--port", Kind::Number, "N", "telnet port (board.toml: port)", MIN_PORT, MAX_PORT},
+          {"--port", Kind::Number, "N", "telnet port (board.toml: port; 2323)", MIN_PORT, MAX_PORT},
           {"--lines", Kind::Number, "N", "callers on line at once (board.toml: lines)", MIN_LINES,
            MAX_LINES},
           {"--time-scale", Kind::Decimal, "X", "run the board's clock X times as fast", 0,
            1'000'000},
-          {"--ssh-port", Kind::Number, "N", "SSH port (board.toml: ssh.port)", MIN_PORT, MAX_PORT},
-          {"--no-ssh", Kind::Flag, "", "telnet only (board.toml: ssh.enabled)"},
-          {"--web-port", Kind::Number, "N", "web port (board.toml: web.port)", MIN_PORT, MAX_PORT},
+          {"--ssh-port", Kind::Number, "N", "SSH port (board.toml: ssh.port; 2222)", MIN_PORT,
+           MAX_PORT},
+          {"--no-ssh", Kind::Flag, "", "no SSH front end (board.toml: ssh.enabled)"},
+          {"--web-port", Kind::Number, "N",
+           "web port, pages and terminal (board.toml: web.port; 8080)", MIN_PORT, MAX_PORT},
           {"--no-web", Kind::Flag, "", "no web front end (board.toml: web.enabled)"}},
          "run the board (telnet, SSH and the web)",
          "Serves the board on telnet, SSH and the web until stopped (Ctrl-C or\n"
-         "SIGTERM). The settings come from board.toml; the options override them for\n"
-         "this run. --time-scale rehearses days in minutes: at 1440 a day of raffles\n"
-         "takes a minute. Makes the data directory when it is missing.\n\n"
+         "SIGTERM): by default telnet on port 2323, SSH on 2222 and the web on 8080 (a\n"
+         "browser's terminal at http://127.0.0.1:8080/, the status page at /status).\n"
+         "The settings come from board.toml; the options override them for this run.\n"
+         "--time-scale rehearses days in minutes: at 1440 a day of raffles takes a\n"
+         "minute. Makes the data directory when it is missing.\n\n"
          "Example: quendril-board --data /srv/board serve --port 2424",
          true},
         {{"init"},
@@ -125,7 +131,9 @@ std::vector<CommandSpec> make_table() {
          false,
          {},
          "list the callers on line",
-         "Lists the callers on line of the running server (nobody when none runs).\n\n"
+         "Lists the callers on line of the running server (nobody when none runs) under\n"
+         "a header: each one's line, user-id, logon time, front end (telnet, ssh or web),\n"
+         "address and where on the board (\"logging on\" before the logon).\n\n"
          "Example: quendril-board who"},
         {{"broadcast"},
          {"TEXT"},
@@ -215,6 +223,18 @@ const CommandSpec* find_command(const std::vector<std::string>& args, std::size_
         }
     }
     return best;
+}
+
+std::string nearest_command_word(std::string_view group, std::string_view typed) {
+    std::vector<std::string_view> known;
+    if (group.empty()) known.push_back("help");
+    for (const CommandSpec& c : command_table()) {
+        const std::size_t at = group.empty() ? 0 : 1;
+        if (c.words.size() <= at || (at == 1 && c.words[0] != group)) continue;
+        if (std::find(known.begin(), known.end(), c.words[at]) == known.end())
+            known.push_back(c.words[at]);
+    }
+    return config::nearest_name(typed, known);
 }
 
 std::string command_list() {

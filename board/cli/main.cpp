@@ -175,12 +175,18 @@ int main(int argc, char** argv) {
     const cli::CommandSpec* command = cli::find_command(args, taken);
     if (command == nullptr) {
         const std::string group = cli::group_list(args[0]);
-        if (group.empty())
+        if (group.empty()) {
+            if (const std::string near = cli::nearest_command_word("", args[0]); !near.empty())
+                return refuse("unknown command " + args[0] + ": did you mean " + near + "?");
             return refuse("unknown command " + args[0] + " (quendril-board --help lists them)");
+        }
         if (args.size() == 1 || is_help(args[1]) || help) {
             std::fputs(("usage:\n" + group).c_str(), help || args.size() > 1 ? stdout : stderr);
             return help || args.size() > 1 ? 0 : 2;
         }
+        if (const std::string near = cli::nearest_command_word(args[0], args[1]); !near.empty())
+            return refuse(args[0] + ": unknown command " + args[1] + ": did you mean " + near +
+                          "?");
         return refuse(args[0] + ": unknown command " + args[1] + " (quendril-board " + args[0] +
                       " --help lists them)");
     }

@@ -2,11 +2,13 @@
 
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
+#include "config/nearest_name.h"
 
 #include <arpa/inet.h>
 #include <charconv>
 #include <cstdlib>
 #include <netinet/in.h>
+#include <vector>
 
 namespace board::cli {
 
@@ -61,6 +63,16 @@ std::string check_value(const OptionSpec& o, const std::string& value) {
     return {};
 }
 
+// ": did you mean --data?" for an option near one that `command` takes (or
+// one every command takes), else nothing.
+std::string hint(const CommandSpec& command, std::string_view typed) {
+    std::vector<std::string_view> known{"--data", "--help"};
+    for (const OptionSpec& o : command.options)
+        known.push_back(o.name);
+    const std::string near = config::nearest_name(typed, known);
+    return near.empty() ? std::string() : ": did you mean " + near + "?";
+}
+
 }  // namespace
 
 std::string CommandSpec::name() const {
@@ -101,7 +113,7 @@ Result<Parsed> parse_options(const CommandSpec& command, const std::vector<std::
         const std::size_t eq = w.find('=');
         const std::string name = w.substr(0, eq);
         const OptionSpec* o = find_option(command, name);
-        if (o == nullptr) return failure(who + "unknown option " + name);
+        if (o == nullptr) return failure(who + "unknown option " + name + hint(command, name));
         if (parsed.has(name)) return failure(who + name + " given twice");
         std::string value;
         if (o->kind == Kind::Flag) {

@@ -94,6 +94,7 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst, const
         return 1;
     }
     server::Server server(board, settings, data_dir);
+    server.read_board_toml(*loaded);
     server_ptr = &server;
     add_front_ends(server, settings);
     if (Status served = server.run(); !served) {

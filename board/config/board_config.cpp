@@ -108,8 +108,9 @@ keys = "USER"
 [backup]
 # A daily backup, taken right after the daily cleanup into
 # folder/board-YYYYmmdd-HHMMSS (a folder relative to this directory, or
-# absolute). Empty: no daily backup. The oldest beyond keep are removed.
-folder = ""
+# absolute). folder = "" turns the daily backups off. The oldest beyond
+# keep are removed.
+folder = "backups"
 keep = 7
 
 [ssh]

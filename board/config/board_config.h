@@ -48,8 +48,9 @@ struct Settings {
     // caller's address is taken: the web's Forwarded and X-Forwarded-For, and
     // the PROXY header on telnet and SSH.
     std::vector<std::string> trusted_proxies;
-    bool proxy_protocol = false;      // every telnet connection starts with a PROXY header
-    std::string backup_folder;        // daily backup after the cleanup; empty: none
+    bool proxy_protocol = false;  // every telnet connection starts with a PROXY header
+    // The daily backup's folder, after the cleanup; empty: none.
+    std::string backup_folder = "backups";
     int backup_keep = 7;              // daily backups kept, the oldest pruned
     bool ssh_enabled = true;          // the SSH front end, beside telnet
     int ssh_port = 2222;              // on the same address

@@ -26,6 +26,8 @@ class Line {
     virtual std::optional<int64_t> next_due_ms() const = 0;
     // Where the caller is: the peer's address, or the one a trusted proxy named.
     virtual const std::string& address() const = 0;
+    // The front end the caller came in by, as `who` names it ("telnet").
+    virtual const char* front_end() const = 0;
 };
 
 // How a front end takes a free line of the server and gives it back.

@@ -19,7 +19,8 @@ struct OnLine {
     std::string user_id;  // once logged on
     int64_t since = 0;    // the logon, in seconds since the epoch
     std::string address;
-    std::string where;  // on the board
+    std::string front_end;  // "telnet", "ssh" or "web"
+    std::string where;      // on the board
 };
 
 struct StatusSnapshot {

@@ -1,5 +1,5 @@
-// The optional daily backup of board.toml's [backup], taken right after the
-// daily cleanup into FOLDER/board-YYYYmmdd-HHMMSS.
+// The daily backup of board.toml's [backup] (on unless its folder is empty),
+// taken right after the daily cleanup into FOLDER/board-YYYYmmdd-HHMMSS.
 #pragma once
 
 #include "config/board_config.h"

@@ -53,10 +53,11 @@ std::string joined(const std::vector<std::string>& items) {
     return out;
 }
 
-// A setting the running server keeps until it stops.
+// A setting the running server keeps until it stops, named when this reload
+// finds it changed in board.toml (`was`: as last read) and other than serving.
 void until_restart(std::string& out, const char* name, const std::string& in_file,
-                   const std::string& serving) {
-    if (in_file != serving)
+                   const std::string& was, const std::string& serving) {
+    if (in_file != was && in_file != serving)
         out += std::string(name) + ": " + in_file + " in board.toml, " + serving +
                " while serving: takes effect at the next start\n";
 }
@@ -77,29 +78,38 @@ control::CommandResult Server::reload() {
     std::string out = "reloaded the message files and board.toml";
     const std::string changed = changed_names(settings_, fresh);
     out += changed.empty() ? "\n" : ": " + changed + " changed\n";
-    until_restart(out, "address", joined(fresh.addresses), joined(settings_.addresses));
-    until_restart(out, "port", std::to_string(fresh.port), std::to_string(settings_.port));
-    until_restart(out, "lines", std::to_string(fresh.lines), std::to_string(settings_.lines));
-    until_restart(out, "logons_in_progress", std::to_string(fresh.logons_in_progress),
-                  std::to_string(settings_.logons_in_progress));
-    until_restart(out, "logons_waiting", std::to_string(fresh.logons_waiting),
-                  std::to_string(settings_.logons_waiting));
-    until_restart(out, "logon_slots", std::to_string(fresh.logon_slots),
-                  std::to_string(settings_.logon_slots));
-    auto threads = [](int n) { return n == config::IO_THREADS_AUTO ? "auto" : std::to_string(n); };
-    until_restart(out, "io_threads", threads(fresh.io_threads), threads(settings_.io_threads));
-    until_restart(out, "ssh.enabled", fresh.ssh_enabled ? "true" : "false",
-                  settings_.ssh_enabled ? "true" : "false");
-    until_restart(out, "ssh.port", std::to_string(fresh.ssh_port),
-                  std::to_string(settings_.ssh_port));
-    until_restart(out, "web.enabled", fresh.web_enabled ? "true" : "false",
-                  settings_.web_enabled ? "true" : "false");
-    until_restart(out, "web.port", std::to_string(fresh.web_port),
-                  std::to_string(settings_.web_port));
-    until_restart(out, "web.certificate", fresh.web_certificate, settings_.web_certificate);
-    until_restart(out, "web.key", fresh.web_key, settings_.web_key);
-    until_restart(out, "web.xterm_modules", fresh.xterm_modules, settings_.xterm_modules);
-    until_restart(out, "web.xterm_files", fresh.xterm_files, settings_.xterm_files);
+    const config::Settings& was = in_board_toml_;
+    const auto waits = [&](const char* name, auto text) {
+        until_restart(out, name, text(fresh), text(was), text(settings_));
+    };
+    const auto number = [](int config::Settings::*field) {
+        return [field](const config::Settings& s) { return std::to_string(s.*field); };
+    };
+    const auto flag = [](bool config::Settings::*field) {
+        return
+            [field](const config::Settings& s) { return std::string(s.*field ? "true" : "false"); };
+    };
+    const auto text = [](std::string config::Settings::*field) {
+        return [field](const config::Settings& s) { return s.*field; };
+    };
+    waits("address", [](const config::Settings& s) { return joined(s.addresses); });
+    waits("port", number(&config::Settings::port));
+    waits("lines", number(&config::Settings::lines));
+    waits("logons_in_progress", number(&config::Settings::logons_in_progress));
+    waits("logons_waiting", number(&config::Settings::logons_waiting));
+    waits("logon_slots", number(&config::Settings::logon_slots));
+    waits("io_threads", [](const config::Settings& s) {
+        return s.io_threads == config::IO_THREADS_AUTO ? "auto" : std::to_string(s.io_threads);
+    });
+    waits("ssh.enabled", flag(&config::Settings::ssh_enabled));
+    waits("ssh.port", number(&config::Settings::ssh_port));
+    waits("web.enabled", flag(&config::Settings::web_enabled));
+    waits("web.port", number(&config::Settings::web_port));
+    waits("web.certificate", text(&config::Settings::web_certificate));
+    waits("web.key", text(&config::Settings::web_key));
+    waits("web.xterm_modules", text(&config::Settings::xterm_modules));
+    waits("web.xterm_files", text(&config::Settings::xterm_files));
+    in_board_toml_ = fresh;
     const bool new_cleanup_time = fresh.cleanup_hour != settings_.cleanup_hour ||
                                   fresh.cleanup_minute != settings_.cleanup_minute;
     // Everything else takes effect now: the lines read these as they go.

@@ -38,7 +38,7 @@ void write_cleanup_day(Board& board, int64_t day) {
 }  // namespace
 
 Server::Server(Board& board, config::Settings& settings, std::filesystem::path data_dir)
-    : board_(board), settings_(settings), data_dir_(std::move(data_dir)),
+    : board_(board), settings_(settings), in_board_toml_(settings), data_dir_(std::move(data_dir)),
       io_(loop_, lines::io_thread_count(settings.io_threads)), signals_(loop_, SIGINT, SIGTERM),
       hangup_(loop_, SIGHUP), wake_timer_(loop_), guards_(settings),
       passwords_(loop_, 2, settings.logons_in_progress, settings.logons_waiting),
@@ -201,7 +201,7 @@ std::vector<lines::OnLine> Server::on_line() const {
         const auto& line = lines_[static_cast<std::size_t>(ch)];
         if (!line) continue;
         const auto& c = board_.channels().at(ch);
-        lines::OnLine row{ch, c.logged_on, {}, 0, line->address(), {}};
+        lines::OnLine row{ch, c.logged_on, {}, 0, line->address(), line->front_end(), {}};
         if (c.logged_on) {
             row.user_id = std::string(c.account.user_id);
             row.since = static_cast<int64_t>(c.since);

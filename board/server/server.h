@@ -60,6 +60,9 @@ class Server : public control::LiveBoard {
     // SIGHUP and `reload`: board.toml's settings that can change while
     // serving, and the message files; names what must wait for the next start.
     control::CommandResult reload() override;
+    // board.toml as serve read it, before the command line's options: what a
+    // reload compares the file with to tell which settings it changed.
+    void read_board_toml(const config::Settings& in_file) { in_board_toml_ = in_file; }
     // Committed board output for a line.
     void deliver(int channel, std::string_view bytes);
     // Text from the board itself to every caller on line.
@@ -102,6 +105,7 @@ class Server : public control::LiveBoard {
 
     Board& board_;
     config::Settings& settings_;
+    config::Settings in_board_toml_;  // as last read, at the start or a reload
     std::filesystem::path data_dir_;
     // The I/O threads' loops outlive the board's, whose handlers may still
     // hold a socket of theirs when it goes.

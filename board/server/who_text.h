@@ -1,5 +1,7 @@
-// `who`'s text: one line per connection, the line, the user-id, since when,
-// the caller's address, where on the board ("logging on" before the logon).
+// `who`'s text: a header, then one line per connection: the line, the
+// user-id, since when, the front end it came in by, the caller's address, and
+// where on the board ("logging on" before the logon), in columns as wide as
+// their widest value.
 #pragma once
 
 #include "lines/status_snapshot.h"

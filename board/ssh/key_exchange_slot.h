@@ -26,6 +26,7 @@ class KeyExchangeSlot : public lines::Line {
     void tick() override {}
     std::optional<int64_t> next_due_ms() const override { return std::nullopt; }
     const std::string& address() const override { return address_; }
+    const char* front_end() const override { return "ssh"; }
 
   private:
     std::string address_;

@@ -37,6 +37,7 @@ class SshLine : public std::enable_shared_from_this<SshLine>, public lines::Call
 
     // lines::Line
     void start() override;
+    const char* front_end() const override { return "ssh"; }
 
     // sessions::SessionIo
     void logon_answered(bool ok) override;

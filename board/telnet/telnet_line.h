@@ -26,6 +26,7 @@ class TelnetLine : public std::enable_shared_from_this<TelnetLine>, public lines
     ~TelnetLine() override;
 
     void start() override;
+    const char* front_end() const override { return "telnet"; }
 
     // From the transport.
     void came(TelnetInput input);

@@ -27,6 +27,7 @@ class WebLine : public std::enable_shared_from_this<WebLine<Stream>>, public lin
     ~WebLine() override;
 
     void start() override;
+    const char* front_end() const override { return "web"; }
     // A browser's terminal is UTF-8, whatever the user chose elsewhere.
     void toggle_utf8() override {}
     void set_utf8(bool) override {}

@@ -40,6 +40,7 @@ uint8_t choice_word_count(EditorFieldKind kind) {
     case EditorFieldKind::CreditsOrDays:
         return 2;
     case EditorFieldKind::YesNo:
+    case EditorFieldKind::Untold:
         return YES_NO_COUNT;
     default:
         return 0;
@@ -54,6 +55,8 @@ const char* choice_word(EditorFieldKind kind, uint8_t index) {
         return credits_or_days_word(index);
     case EditorFieldKind::YesNo:
         return yes_no_word(index);
+    case EditorFieldKind::Untold:
+        return winner_untold_word(index);
     default:
         return nullptr;
     }

@@ -16,6 +16,7 @@ enum class EditorFieldKind : uint8_t {
     PrizeKind,      // index of CREDITS DAYS SPECIAL
     CreditsOrDays,  // index of CREDITS DAYS
     YesNo,          // index of NO YES
+    Untold,         // NO YES: NO for 0, YES for any other value (DBINFO)
 };
 
 struct EditorField {

@@ -19,7 +19,7 @@ const EditorRow prize_rows[] = {
     {EDITOR_FIELD(DBMULTI, YesNo)},
     {EDITOR_FIELD(DBWIN, Text), 3},
     {EDITOR_FIELD(DBAWON, Long), 0, 2000000000},
-    {EDITOR_FIELD(DBINFO, YesNo)},
+    {EDITOR_FIELD(DBINFO, Untold)},
     {EDITOR_FIELD(DBWON1, Text), 3},
     {EDITOR_FIELD(DBWON, Text), 3},
     {EDITOR_FIELD(DCQC, YesNo)},

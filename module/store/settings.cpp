@@ -9,7 +9,11 @@ const char prize_kind_words[PRIZE_KIND_COUNT][10] = {"CREDITS", "DAYS", "SPECIAL
 const char yes_no_words[YES_NO_COUNT][5] = {"NO", "YES"};
 
 const char* prize_kind_word(uint8_t value) {
-    return prize_kind_words[value < PRIZE_KIND_COUNT ? value : 0];
+    return prize_kind_words[value < PRIZE_KIND_COUNT ? value : PRIZE_KIND_COUNT - 1];
+}
+
+const char* winner_untold_word(uint8_t info) {
+    return yes_no_words[info != 0 ? 1 : 0];
 }
 
 const char* price_unit_word(uint8_t day_cred) {

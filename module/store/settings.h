@@ -10,7 +10,7 @@
 
 #pragma pack(push, 1)
 struct SettingsRecord {
-    uint8_t DBTYPE;      // kind of raffle prize: index in prize_kind_words
+    uint8_t DBTYPE;      // kind of raffle prize: index in prize_kind_words (past it: SPECIAL)
     int32_t DBSTJP;      // jackpot a new raffle starts with
     int32_t DBJP;        // current jackpot
     uint8_t DBRESET;     // length of a raffle in days
@@ -22,7 +22,7 @@ struct SettingsRecord {
     uint8_t DBMULTI;     // a user may hold several entries
     char DBWIN[30];      // last winner's user-id; "Nobody" before any win
     int32_t DBAWON;      // amount the last winner won
-    uint8_t DBINFO;      // the last winner has not been told yet
+    uint8_t DBINFO;      // the last winner has not been told yet (any value but 0)
     char DBWON1[60];     // prize text of the last win
     char DBWON[60];      // prize text of the current raffle
     uint8_t DCQC;        // Quick Lumbola on
@@ -105,8 +105,13 @@ extern const char prize_kind_words[PRIZE_KIND_COUNT][10];  // CREDITS DAYS SPECI
 extern const char yes_no_words[YES_NO_COUNT][5];           // NO YES
 
 // Word of a stored choice; an index outside the table reads as its first word.
-const char* prize_kind_word(uint8_t value);
 const char* yes_no_word(uint8_t value);
+// Word of a stored DBTYPE: CREDITS for 0, DAYS for 1, SPECIAL for any other
+// value, as the Prize Editor's save names the prize (it keeps the text typed).
+const char* prize_kind_word(uint8_t value);
+// Word of a stored DBINFO: NO for 0, YES for any other value, as the logon
+// reads it (the last winner not yet told).
+const char* winner_untold_word(uint8_t info);
 // Word of the unit a stored DBDAYCRED charges and pays: CREDITS for 0, DAYS for
 // any other value, as the purchase and the payout read it.
 const char* price_unit_word(uint8_t day_cred);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -116,8 +117,8 @@ const Refused refusals[] = {
      {"user", "show", "Alice", "--bogus"},
      "",
      2,
-     "quendril-board: user show: unknown option --bogus",
-     nullptr},
+     "quendril-board: user show: unknown option --bogus\n",
+     "did you mean"},
     {"ServeUnknownOption",
      {"serve", "--bogus"},
      "",
@@ -169,8 +170,45 @@ const Refused refusals[] = {
      nullptr},
     {"BadKey", {"user", "set", "Alice", "--keys", "US ER"}, "", 2, "not a key name", nullptr},
     {"MissingUserId", {"user", "delete", "--yes"}, "", 2, "user delete: missing USERID", nullptr},
-    {"UnknownCommand", {"frobnicate"}, "", 2, "unknown command frobnicate", nullptr},
+    {"UnknownCommand",
+     {"frobnicate"},
+     "",
+     2,
+     "unknown command frobnicate (quendril-board --help lists them)",
+     "did you mean"},
     {"UnknownUserCommand", {"user", "frob", "Alice"}, "", 2, "user: unknown command frob", nullptr},
+    // A slip of a letter or two names what was meant.
+    {"MistypedCommand",
+     {"serv"},
+     "",
+     2,
+     "quendril-board: unknown command serv: did you mean serve?\n",
+     "--help lists"},
+    {"MistypedHelp", {"hlep"}, "", 2, "unknown command hlep: did you mean help?", nullptr},
+    {"MistypedUserCommand",
+     {"user", "ad", "Bob"},
+     "",
+     2,
+     "quendril-board: user: unknown command ad: did you mean add?\n",
+     "--help lists"},
+    {"MistypedOption",
+     {"serve", "--prot", "2424"},
+     "",
+     2,
+     "quendril-board: serve: unknown option --prot: did you mean --port?\n",
+     "serving"},
+    {"MistypedDataOption",
+     {"user", "list", "--dta", "/tmp"},
+     "",
+     2,
+     "user list: unknown option --dta: did you mean --data?\n",
+     nullptr},
+    {"MistypedYes",
+     {"user", "delete", "Alice", "--yse"},
+     "",
+     2,
+     "user delete: unknown option --yse: did you mean --yes?\n",
+     nullptr},
     {"ShortPassword",
      {"user", "add", "Bob", "--password-stdin"},
      "ab\n",
@@ -256,6 +294,36 @@ TEST(Help, EveryCommandHasItsOwnAndNeedsNoBoard) {
     EXPECT_EQ(bare.status, 2);
     EXPECT_NE(bare.err.find("Commands:"), std::string::npos) << bare.err;
     EXPECT_FALSE(fs::exists(data));
+}
+
+// `serve --help` names every front end with its options, and the ports it
+// gives as the defaults are those of the board.toml that init writes.
+TEST_F(CommandLine, ServeHelpNamesEachFrontEndAndItsDefaultPort) {
+    std::map<std::string, std::string> ports;  // section -> its port
+    std::istringstream toml(TempDir::read(data_ / "board.toml"));
+    std::string section = "telnet";
+    for (std::string line; std::getline(toml, line);) {
+        if (line.starts_with("[")) section = line.substr(1, line.find(']') - 1);
+        if (line.starts_with("port = ")) ports[section] = line.substr(7);
+    }
+    ASSERT_EQ(ports.size(), 3u) << "telnet, ssh and web ports in board.toml";
+    const auto r = board({"serve", "--help"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* said :
+         {"telnet on port ", "SSH on ", "the web on ", "http://127.0.0.1:", "/status"})
+        EXPECT_NE(r.out.find(said), std::string::npos) << said << "\n" << r.out;
+    EXPECT_NE(r.out.find("telnet on port " + ports["telnet"] + ","), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SSH on " + ports["ssh"] + " "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the web on " + ports["web"] + " "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("http://127.0.0.1:" + ports["web"] + "/"), std::string::npos) << r.out;
+    for (const char* option :
+         {"--port N ", "--ssh-port N ", "--no-ssh ", "--web-port N ", "--no-web "})
+        EXPECT_NE(r.out.find(std::string("\n  ") + option), std::string::npos) << option << "\n"
+                                                                               << r.out;
+    EXPECT_NE(r.out.find("(board.toml: port; " + ports["telnet"] + ")"), std::string::npos);
+    EXPECT_NE(r.out.find("(board.toml: ssh.port; " + ports["ssh"] + ")"), std::string::npos);
+    EXPECT_NE(r.out.find("(board.toml: web.port; " + ports["web"] + ")"), std::string::npos);
+    EXPECT_EQ(r.out.find("telnet only"), std::string::npos) << "--no-ssh leaves the web on";
 }
 
 TEST_F(CommandLine, HelpOfAddIsNoUser) {

@@ -103,12 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{EDITOR_FIELD(DBRESET, Byte), [](auto& r) { r.DBRESET = 200; }, "200"},
         ShowCase{EDITOR_FIELD(DBCOST, Short), [](auto& r) { r.DBCOST = -3; }, "-3"},
         ShowCase{EDITOR_FIELD(DDAC1, Long), [](auto& r) { r.DDAC1 = -1; }, "-1"},
-        ShowCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 9; }, "CREDITS"},
+        // Past SPECIAL the save keeps the prize's text, as for SPECIAL.
+        ShowCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 9; }, "SPECIAL"},
         ShowCase{EDITOR_FIELD(DDAW1, CreditsOrDays), [](auto& r) { r.DDAW1 = 0; }, "CREDITS"},
         // Any value but 0 pays and charges days, so it shows as DAYS.
         ShowCase{EDITOR_FIELD(DDAW1, CreditsOrDays), [](auto& r) { r.DDAW1 = 2; }, "DAYS"},
         ShowCase{EDITOR_FIELD(DBDAYCRED, CreditsOrDays), [](auto& r) { r.DBDAYCRED = 5; }, "DAYS"},
-        ShowCase{EDITOR_FIELD(DBINFO, YesNo), [](auto& r) { r.DBINFO = 1; }, "YES"},
+        ShowCase{EDITOR_FIELD(DBINFO, Untold), [](auto& r) { r.DBINFO = 1; }, "YES"},
+        // Any value but 0 tells the winner at logon; elsewhere only 1 is YES.
+        ShowCase{EDITOR_FIELD(DBINFO, Untold), [](auto& r) { r.DBINFO = 2; }, "YES"},
+        ShowCase{EDITOR_FIELD(DBMULTI, YesNo), [](auto& r) { r.DBMULTI = 2; }, "NO"},
         ShowCase{EDITOR_FIELD(DBWIN, Text),
                  [](auto& r) { std::memset(r.DBWIN, 'W', sizeof r.DBWIN); },
                  "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"}));
@@ -148,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{EDITOR_FIELD(DBRESET, Byte), [](auto& r) { r.DBRESET = 44; }, "300", false},
         // A choice by its index: a stored value outside the table shows as a
         // word, and keeping that word keeps the value.
-        SameCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 9; }, "CREDITS", true},
+        SameCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 9; }, "SPECIAL", true},
+        SameCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 9; }, "CREDITS", false},
         SameCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 1; }, "days", true},
         SameCase{EDITOR_FIELD(DBTYPE, PrizeKind), [](auto& r) { r.DBTYPE = 1; }, "SPECIAL", false},
         SameCase{EDITOR_FIELD(DBDAYCRED, CreditsOrDays), [](auto& r) { r.DBDAYCRED = 5; }, "DAYS",
@@ -166,14 +171,14 @@ TEST(EditorFields, ThePrizeEditorOpensWithEveryFieldInItsFormat) {
     SysopAtMenu s;
     testing_support::change_settings(s.t, [](SettingsRecord& r) {
         r.DBDAY = 200;
-        r.DBTYPE = 7;  // outside the table: shown as its first word
+        r.DBTYPE = 7;  // past SPECIAL: a special prize
         std::memset(r.DBWIN, 'W', sizeof r.DBWIN);
     });
     s.open("2");
     const auto& line = s.t.board().channels().at(0);
     const char* area = reinterpret_cast<const char*>(line.areas.data()) +
                        s.t.board().modules()[0].area_offset + offsetof(ChannelArea, answers);
-    const std::string expected[] = {"DBTYPE=CREDITS",
+    const std::string expected[] = {"DBTYPE=SPECIAL",
                                     "DBSTJP=10000",
                                     "DBJP=10000",
                                     "DBRESET=7",

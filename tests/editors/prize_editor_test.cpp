@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 using editor_tests::Edits;
 using editor_tests::Ending;
 using editor_tests::stored_settings;
@@ -147,6 +150,72 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PrizeText,
                          ::testing::Values(PrizeKindCase{"CREDITS", 0, "Credits"},
                                            PrizeKindCase{"DAYS", 1, "Days"},
                                            PrizeKindCase{"SPECIAL", 2, "Gold bar"}));
+
+// The answer the opened editor shows for `name` ("DBTYPE"), from its block.
+std::string opened_answer(SysopAtMenu& s, const std::string& name) {
+    const auto& line = s.t.board().channels().at(0);
+    const char* entry = reinterpret_cast<const char*>(line.areas.data()) +
+                        s.t.board().modules()[0].area_offset + offsetof(ChannelArea, answers);
+    for (; *entry != '\0'; entry += std::strlen(entry) + 1)
+        if (std::string(entry).starts_with(name + "=")) return entry + name.size() + 1;
+    return "(no " + name + ")";
+}
+
+// A stored value outside the editor's choices shows as what it does: the
+// prize kind as the save names the prize, and the untold winner as the logon
+// tells it.
+struct StoredCase {
+    uint8_t stored;
+    const char* shown;
+};
+
+class StoredPrizeKind : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredPrizeKind, ShowsAsTheSaveNamesThePrize) {
+    SysopAtMenu s;
+    testing_support::change_settings(s.t, [](SettingsRecord& r) {
+        r.DBTYPE = GetParam().stored;
+        set_field_text(r.DBWON, "Gold bar");
+    });
+    s.open("2");
+    const std::string shown = opened_answer(s, "DBTYPE");
+    EXPECT_EQ(shown, GetParam().shown);
+    s.edit({{7, "600"}});  // another field: the kind is kept as shown
+    s.end(Ending::Save);
+    const SettingsRecord r = stored_settings(s.t);
+    EXPECT_EQ(+r.DBTYPE, GetParam().stored);
+    const char* named = shown == "CREDITS" ? "Credits" : shown == "DAYS" ? "Days" : "Gold bar";
+    EXPECT_STREQ(r.DBWON, named) << "shown as " << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, StoredPrizeKind,
+                         ::testing::Values(StoredCase{0, "CREDITS"}, StoredCase{1, "DAYS"},
+                                           StoredCase{2, "SPECIAL"}, StoredCase{3, "SPECIAL"},
+                                           StoredCase{9, "SPECIAL"}, StoredCase{255, "SPECIAL"}));
+
+class StoredWinnerUntold : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredWinnerUntold, ShowsAsTheLogonTellsTheWinner) {
+    SysopAtMenu s;
+    testing_support::change_settings(s.t, [](SettingsRecord& r) {
+        set_field_text(r.DBWIN, "Alice");
+        r.DBAWON = 500;
+        r.DBINFO = GetParam().stored;
+    });
+    s.open("2");
+    const std::string shown = opened_answer(s, "DBINFO");
+    EXPECT_EQ(shown, GetParam().shown);
+    s.end(Ending::Abandon);
+    s.t.add_user({"Alice"});
+    s.t.logon(1, {"Alice"});
+    const bool told = s.t.take(1).find("<39 ") != std::string::npos;
+    EXPECT_EQ(told ? "YES" : "NO", shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, StoredWinnerUntold,
+                         ::testing::Values(StoredCase{0, "NO"}, StoredCase{1, "YES"},
+                                           StoredCase{2, "YES"}, StoredCase{7, "YES"},
+                                           StoredCase{255, "YES"}));
 
 TEST(PrizeEditor, TextsLongerThanTheirFieldAreCut) {
     SysopAtMenu s;

@@ -70,7 +70,9 @@ std::map<std::string, std::string> HostileTest::dump_records() {
 std::string HostileTest::who() {
     CommandOutput r = command({"who"});
     EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
+    EXPECT_TRUE(r.out.starts_with("LINE  USER-ID ")) << r.out;
+    const auto header_end = r.out.find('\n');
+    return header_end == std::string::npos ? "" : r.out.substr(header_end + 1);
 }
 
 bool HostileTest::wait_for_lines(std::size_t lines, std::chrono::milliseconds timeout) {

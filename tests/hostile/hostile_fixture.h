@@ -57,7 +57,7 @@ class HostileTest : public ::testing::Test {
     // changes on purpose; the normal caller calls from `source`.
     void expect_board_unharmed(const std::set<std::string>& may_change = {},
                                const std::string& source = "127.0.0.1");
-    // `who` through the control socket.
+    // `who` through the control socket: its rows, below the header.
     std::string who();
     // Waits until `who` lists `lines` lines; false on time-out.
     bool wait_for_lines(std::size_t lines, std::chrono::milliseconds timeout = 10s);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 namespace hostile {
@@ -206,8 +207,16 @@ TEST_F(TcpProxy, TelnetTakesTheCallerFromTheHeader) {
         SCOPED_TRACE(k.name);
         Caller c(board_.port());
         proxied_log_on(c, k.header);
-        EXPECT_NE(command({"who"}).out.find("  " + k.address + "  main menu"), std::string::npos)
-            << who();
+        // Alice's row: her front end and address as the proxy named it.
+        const std::string rows = who();
+        std::istringstream lines(rows);
+        std::string alice;
+        for (std::string line; std::getline(lines, line);)
+            if (line.ends_with("  main menu")) alice = line;
+        std::istringstream row(alice);
+        std::string channel, user_id, date, time, front_end, address;
+        row >> channel >> user_id >> date >> time >> front_end >> address;
+        EXPECT_EQ(user_id + " " + front_end + " " + address, "Alice telnet " + k.address) << rows;
         ASSERT_TRUE(c.send("X\r\n") && c.expect("Goodbye!"));
         EXPECT_TRUE(c.closed_by_board());
         EXPECT_NE(command({"audit", "--tail", "2"}).out.find("(" + k.address + "): Alice"),

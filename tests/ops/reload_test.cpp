@@ -104,6 +104,38 @@ TEST_F(ReloadTest, SettingsTakeEffectAndThoseOfTheNextStartAreNamed) {
     EXPECT_TRUE(first.connected());
 }
 
+// A setting that waits for the next start is named by the reload that finds
+// it changed in board.toml, not by every reload after: the board serves on
+// a port of the command line's (not board.toml's 2323), and a reload of an
+// untouched file names nothing.
+TEST_F(ReloadTest, ASettingForTheNextStartIsNamedOnlyByTheReloadThatChangedIt) {
+    const std::string nothing = "reloaded the message files and board.toml\n";
+    const std::string waiting =
+        nothing +
+        "logons_waiting: 8 in board.toml, 256 while serving: takes effect at the next start\n";
+    const fs::path toml = data_dir() / "board.toml";
+    struct Step {
+        const char* what;
+        std::string from, to;  // board.toml's edit before the reload, if any
+        std::string said;
+    };
+    const Step steps[] = {
+        {"untouched, served on another port", "", "", nothing},
+        {"logons_waiting changed", "logons_waiting = 256", "logons_waiting = 8", waiting},
+        {"reloaded again", "", "", nothing},
+        {"a reloadable one beside it", "failed_logons = 3", "failed_logons = 2",
+         "reloaded the message files and board.toml: failed_logons changed\n"},
+        {"logons_waiting as it is served", "logons_waiting = 8", "logons_waiting = 256", nothing},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.from.empty()) replace_in(toml, step.from, step.to);
+        const auto r = board_.command({"reload"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, step.said);
+    }
+}
+
 class ReloadWebTest : public ReloadTest {
   protected:
     void prepare() override { board_.serve_web(); }

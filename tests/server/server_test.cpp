@@ -31,6 +31,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <regex>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -128,6 +129,13 @@ class Caller {
     std::string seen_;
 };
 
+// `who`'s rows, below its header.
+std::string without_header(const std::string& who) {
+    EXPECT_TRUE(who.starts_with("LINE  USER-ID ")) << who;
+    const auto end = who.find('\n');
+    return end == std::string::npos ? "" : who.substr(end + 1);
+}
+
 // A board with no module in a temporary directory, its output going to the
 // server as the board's program wires it.
 class ServerOnVirtualClock : public ::testing::Test {
@@ -199,6 +207,10 @@ class ServerOnVirtualClock : public ::testing::Test {
         if (result.wait_for(10s) != std::future_status::ready) throw std::runtime_error("stuck");
         return result.get();
     }
+    // `who`'s rows as the board's thread answers it.
+    std::string who_rows() {
+        return without_header(on_loop([this] { return server_->who(); }));
+    }
     void advance_ms(int64_t ms) {
         on_loop([&] { clock_.advance_ms(ms); });
     }
@@ -240,11 +252,11 @@ TEST_F(ServerOnVirtualClock, AnIdleCallerIsLetGoOnlyOnceTheIdleTimeHasPassed) {
     caller.send("\r\n");  // an empty line: the prompt again, from a line still on
     ASSERT_TRUE(caller.expect("User-ID: ")) << caller.rest();
     advance_ms(kIdleMs);  // input started the wait anew
-    EXPECT_NE(on_loop([this] { return server_->who(); }), "");
+    EXPECT_NE(who_rows(), "");
     advance_ms(1);
     EXPECT_TRUE(caller.expect("You have been idle too long. Goodbye.")) << caller.rest();
     EXPECT_TRUE(caller.closed_by_board());
-    EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
+    EXPECT_EQ(who_rows(), "");
 }
 
 TEST_F(ServerOnVirtualClock, TelnetCommandsAreNoInputForTheIdleTime) {
@@ -269,11 +281,11 @@ TEST_F(ServerOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGoHoweverBusy) {
         ASSERT_TRUE(caller.expect(kDeclined)) << "at " << at << ": " << caller.rest();
     }
     advance_ms(60'000);  // the limit itself is not beyond it
-    EXPECT_NE(on_loop([this] { return server_->who(); }), "");
+    EXPECT_NE(who_rows(), "");
     advance_ms(1);
     EXPECT_TRUE(caller.expect("You did not log on in time. Goodbye.")) << caller.rest();
     EXPECT_TRUE(caller.closed_by_board());
-    EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
+    EXPECT_EQ(who_rows(), "");
 }
 
 TEST_F(ServerOnVirtualClock, TheLogonLimitEndsWithTheLogon) {
@@ -300,10 +312,10 @@ TEST_F(ServerOnVirtualClock, ASilentConnectionIsClosedAtTheSilenceLimit) {
     ASSERT_TRUE(silent.expect("User-ID: "));
     ASSERT_TRUE(terminal.expect("User-ID: "));
     advance_ms(int64_t{settings_.silence_seconds} * 1000 - 1);
-    EXPECT_EQ(lines_in_use(on_loop([this] { return server_->who(); })), 2);
+    EXPECT_EQ(lines_in_use(who_rows()), 2);
     advance_ms(1);
     EXPECT_TRUE(silent.closed_by_board());
-    EXPECT_EQ(lines_in_use(on_loop([this] { return server_->who(); })), 1);
+    EXPECT_EQ(lines_in_use(who_rows()), 1);
 }
 
 // Connections not logged on from one address are bounded; a caller who logs
@@ -481,7 +493,7 @@ class SshOnVirtualClock : public ServerOnVirtualClock {
     // Waits (in real time) until `who` lists `n` connections.
     bool listed(long n) {
         for (int i = 0; i < 500; ++i) {
-            const std::string who = on_loop([this] { return server_->who(); });
+            const std::string who = who_rows();
             if (std::count(who.begin(), who.end(), '\n') == n) return true;
             std::this_thread::sleep_for(10ms);
         }
@@ -497,7 +509,7 @@ TEST_F(SshOnVirtualClock, AClientThatDoesNotAuthenticateInTimeIsLetGo) {
     ASSERT_TRUE(client.connect());
     ASSERT_TRUE(client.refused_none());
     advance_ms(kLogonMs);  // the limit itself is not beyond it
-    EXPECT_NE(on_loop([this] { return server_->who(); }), "");
+    EXPECT_NE(who_rows(), "");
     advance_ms(1);
     EXPECT_TRUE(client.closed_by_board());
     EXPECT_TRUE(nobody_listed());
@@ -667,11 +679,11 @@ TEST_F(WebOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGo) {
     ASSERT_TRUE(caller.send_size(80, 24));  // as the page does first thing
     ASSERT_TRUE(caller.expect("User-ID: ")) << caller.excerpt();
     advance_ms(kLogonMs);  // the limit itself is not beyond it
-    EXPECT_NE(on_loop([this] { return server_->who(); }), "");
+    EXPECT_NE(who_rows(), "");
     advance_ms(1);
     EXPECT_TRUE(caller.expect("You did not log on in time.")) << caller.excerpt();
     EXPECT_TRUE(caller.closed_by_board());
-    EXPECT_EQ(on_loop([this] { return server_->who(); }), "");
+    EXPECT_EQ(who_rows(), "");
 }
 
 // Work that goes on in steps, each posting the next as it ends (a backup
@@ -743,7 +755,7 @@ TEST_F(ServerOnVirtualClock, WhoIsAnsweredWhileTheBoardIsBusy) {
     Caller logging_on(port_);
     ASSERT_TRUE(logging_on.expect("User-ID: "));
     const std::string free = on_loop([this] { return server_->who(); });
-    ASSERT_EQ(lines_in_use(free), 2) << free;
+    ASSERT_EQ(lines_in_use(without_header(free)), 2) << free;
     std::promise<void> held, release;
     boost::asio::post(server_->loop(), [&held, done = release.get_future().share()] {
         held.set_value();
@@ -777,6 +789,42 @@ TEST_F(WebOnVirtualClock, TheStatusPageIsAnsweredWhileTheBoardIsBusy) {
         << status.body;
     // This hour's bar holds the logon.
     EXPECT_NE(status.body.find(",1]},\"next_cleanup\""), std::string::npos) << status.body;
+}
+
+// `who` names the front end each connection came in by, beside its address:
+// a telnet caller logged on, an SSH client and a browser logging on.
+class EveryFrontEnd : public SshOnVirtualClock {
+  protected:
+    void SetUp() override {
+        web_ = true;
+        SshOnVirtualClock::SetUp();
+    }
+};
+
+TEST_F(EveryFrontEnd, WhoNamesEachConnectionsFrontEnd) {
+    Caller telnet(port_);
+    ASSERT_NO_FATAL_FAILURE(log_on(telnet));
+    SshClient ssh(ssh_port());
+    ASSERT_TRUE(ssh.connect());
+    ASSERT_TRUE(ssh.refused_none());
+    testing_support::WsClient web;
+    ASSERT_TRUE(web.connect(on_loop([this] { return web_front_->port(); })));
+    ASSERT_TRUE(web.send_size(80, 24));
+    ASSERT_TRUE(web.expect("User-ID: ")) << web.excerpt();
+    ASSERT_TRUE(listed(3));
+    const std::string rows = who_rows();
+    const std::vector<std::string> wanted{
+        R"(\d+ +Alice +\d{4}-\d\d-\d\d \d\d:\d\d:\d\d +telnet +127\.0\.0\.1 +main menu)",
+        R"(\d+ +- +- +ssh +127\.0\.0\.1 +logging on)",
+        R"(\d+ +- +- +web +127\.0\.0\.1 +logging on)",
+    };
+    for (const std::string& pattern : wanted) {
+        std::istringstream lines(rows);
+        int matching = 0;
+        for (std::string line; std::getline(lines, line);)
+            matching += std::regex_match(line, std::regex(pattern));
+        EXPECT_EQ(matching, 1) << pattern << "\n" << rows;
+    }
 }
 
 // The board stops while each front end's last output is written, the board
