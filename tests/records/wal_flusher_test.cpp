@@ -65,13 +65,14 @@ TEST_F(WalFlusherTest, FlushesWhatWasWrittenAndGivesTheCommitsTheirFlushBack) {
     EXPECT_EQ(store.flush_commits(), both) << "nothing was written since";
     store.wait_for_flush(both);
     EXPECT_GE(store.flushed(), both);
-    EXPECT_GE(flushes.load(), 1);
     call(true);
     const std::uint64_t last = store.flush_commits();
     store.flush_here();
     EXPECT_GE(store.flushed(), last);
     EXPECT_EQ(store.flush_failure(), "");
     store.flush_at_commit();
+    // The thread told of its flush (it does so after the flush is counted done).
+    EXPECT_GE(flushes.load(), 1);
     EXPECT_EQ(synchronous(store.connection()), FULL);
     EXPECT_FALSE(store.flushing_in_background());
 }
