@@ -3,6 +3,7 @@
 #include "audit/audit.h"
 #include "control/backup_check.h"
 #include "control/backup_files.h"
+#include "control/restore_audit.h"
 #include "core/local_time.h"
 #include "records/store.h"
 
@@ -103,6 +104,10 @@ CommandResult restore_directory(const fs::path& data_dir, const fs::path& source
             if (Status copied = copy_private(source / name, *staged / name); !copied)
                 problems.push_back(copied.error());
     if (problems.empty()) problems = check_backup(*staged, library_dir);
+    if (problems.empty())
+        if (Status kept = keep_audit_entries(*staged / BOARD_DATABASE, data_dir / BOARD_DATABASE);
+            !kept)
+            problems.push_back("the audit trail since the backup cannot be kept: " + kept.error());
     if (!problems.empty()) {
         fs::remove_all(*staged, ec);
         // Named as the backup's files, not the copies checked.

@@ -19,7 +19,8 @@ inline constexpr const char* STAGING_PREFIX = "restoring-";
 std::vector<std::filesystem::path> clear_restore_staging(const std::filesystem::path& data_dir);
 
 // The backup is checked as a start would check the board, with the module
-// libraries of `library_dir`. The caller holds the directory's lock: no
+// libraries of `library_dir`; the restored trail keeps the replaced board's
+// entries written since the backup. The caller holds the directory's lock: no
 // server serves it.
 CommandResult restore_directory(const std::filesystem::path& data_dir,
                                 const std::filesystem::path& source,

@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -79,6 +81,56 @@ TEST_F(RestoreTest, ASoundBackupReplacesTheFilesAndKeepsTheOldOnes) {
     const auto back = run_board(data_, {"restore", kept, "--yes"});
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_TRUE(has_user("Alice"));
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// The position in `lines` of the entry beginning with `entry` (summary and
+// detail); -1 when absent, -2 when there twice.
+int position(const std::vector<std::string>& lines, const std::string& entry) {
+    int at = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size() > 21 && lines[i].compare(21, entry.size(), entry) == 0)
+            at = at == -1 ? static_cast<int>(i) : -2;
+    return at;
+}
+
+TEST_F(RestoreTest, KeepsEveryAuditEntryWrittenSinceTheBackupOnceAndInOrder) {
+    // Beside Alice's sign-up since the backup: a server's start, a reload and its stop.
+    {
+        BoardServer server(data_, free_port());
+        std::string error;
+        ASSERT_TRUE(server.start(error)) << error;
+        ASSERT_EQ(run_board(data_, {"reload"}).status, 0);
+        ASSERT_EQ(server.stop(), 0) << server.log();
+    }
+    const auto before = lines_of(run_board(data_, {"audit"}).out);
+    const auto r = run_board(data_, {"restore", copy_.string(), "--yes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    add(data_, "Carol");
+    const auto audit = run_board(data_, {"audit"});
+    const auto after = lines_of(audit.out);
+    // What the trail held before the restore, then the restore, then Carol.
+    ASSERT_EQ(after.size(), before.size() + 2) << audit.out;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << audit.out;
+    EXPECT_NE(after[before.size()].find("Restore  restored from " + copy_.string()),
+              std::string::npos)
+        << audit.out;
+    EXPECT_NE(after.back().find("Carol"), std::string::npos) << audit.out;
+    for (const char* entry : {"User added  Bob", "User added  Alice", "User added  Carol"})
+        EXPECT_GE(position(after, entry), 0) << entry << "\n" << audit.out;
+    EXPECT_LT(position(after, "User added  Bob"), position(after, "User added  Alice"));
+    for (std::size_t i = 1; i < after.size(); ++i)
+        EXPECT_LE(after[i - 1].substr(0, 19), after[i].substr(0, 19)) << audit.out;
+    // AUDIT.LOG says the same, line for line.
+    EXPECT_EQ(lines_of(TempDir::read(data_ / "AUDIT.LOG")), after);
 }
 
 TEST_F(RestoreTest, StagingLeftByAKilledRestoreIsClearedAtTheNextRestoreAndStart) {
