@@ -19,9 +19,11 @@ std::string stamp(std::time_t t) {
 
 }  // namespace
 
-Status Trail::open(const std::filesystem::path& data_dir, std::function<std::time_t()> now_fn) {
+Status Trail::open(const std::filesystem::path& data_dir, std::function<std::time_t()> now_fn,
+                   std::function<std::time_t()> board_now) {
     log_path_ = data_dir / "AUDIT.LOG";
     now_ = std::move(now_fn);
+    board_now_ = std::move(board_now);
     pending_.clear();
     try {
         sqlite3* db = store_.connection();
@@ -61,6 +63,7 @@ void Trail::append_line(const std::string& line) const {
 
 void Trail::record_text(const std::string& summary, const std::string& detail) {
     Entry e{now(), summary, detail};
+    if (board_now_) e.detail += " (board time " + stamp(board_now_()) + ")";
     if (insert_ && store_.database_open()) {
         try {
             store_.ensure_transaction();

@@ -31,8 +31,11 @@ class Trail {
     explicit Trail(records::Store& store) : store_(store) {}
 
     // Where the log lives and which clock stamps the entries (the system's
-    // when none); makes the table when missing. The store must be open.
-    Status open(const std::filesystem::path& data_dir, std::function<std::time_t()> now = {});
+    // when none); makes the table when missing. The store must be open. With
+    // `board_now` (a board whose calendar runs scaled), each entry's detail
+    // ends with the board's time beside the stamp.
+    Status open(const std::filesystem::path& data_dir, std::function<std::time_t()> now = {},
+                std::function<std::time_t()> board_now = {});
     // Lets go of the database; the store closes after this.
     void close();
 
@@ -58,6 +61,7 @@ class Trail {
     records::Store& store_;
     std::filesystem::path log_path_;
     std::function<std::time_t()> now_;
+    std::function<std::time_t()> board_now_;
     std::vector<Entry> pending_;  // entries of the call in progress
     records::detail::Statement insert_;
     records::detail::Statement tail_;

@@ -29,7 +29,8 @@ control::CommandResult run_directly(const std::filesystem::path& data_dir, const
     if (!lock.held())
         return {1, "", data_dir.string() + ": busy: another command or server uses it\n"};
     warn_of_files_open_to_others(data_dir);
-    if (args[0] == "restore") return restore_command(data_dir, args, write_out);  // board closed
+    if (args[0] == "restore")
+        return restore_command(data_dir, inst.libraries, args, write_out);  // board closed
     auto loaded = config::load(data_dir);
     if (!loaded) return {1, "", loaded.error() + "\n"};
     const config::Settings& settings = *loaded;

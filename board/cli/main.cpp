@@ -79,13 +79,15 @@ int run(const std::string& data_dir, const Parsed& p) {
     // A restore may make a board where there was none; it checks its source itself.
     if (!p.command->creates_board && name != "restore")
         if (board::Status here = cli::board_here(data_dir); !here) return refuse(here.error(), 1);
-    if (name != "restore") {
-        if (board::Status prepared = cli::prepare_data_directory(data_dir, inst); !prepared)
-            return refuse(prepared.error(), 1);
-    } else {
+    if (name == "restore") {
         std::error_code ec;  // owner only, as the process's umask makes everything
         std::filesystem::create_directories(data_dir, ec);
         if (ec) return refuse(data_dir + ": " + ec.message(), 1);
+    } else if (name != "reload") {
+        // A reload leaves board.toml to the server, which refuses a faulty
+        // one and puts the refusal in the audit trail.
+        if (board::Status prepared = cli::prepare_data_directory(data_dir, inst); !prepared)
+            return refuse(prepared.error(), 1);
     }
     if (name == "serve") return cli::serve(data_dir, inst, p);
     std::vector<std::string> args = command_words(p);

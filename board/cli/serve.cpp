@@ -3,6 +3,7 @@
 #include "cli/directory_lock.h"
 #include "cli/file_modes.h"
 #include "config/board_config.h"
+#include "control/restore.h"
 #include "core/log_line.h"
 #include "events/clock.h"
 #include "host/board.h"
@@ -65,6 +66,8 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst, const
         return 1;
     }
     warn_of_files_open_to_others(data_dir);
+    for (const auto& left : control::clear_restore_staging(data_dir))
+        log_event("removed %s, left by a restore that did not finish", left.c_str());
     events::RealClock clock(scale);
     server::Server* server_ptr = nullptr;
     BoardConfig bc;

@@ -11,13 +11,19 @@
 
 namespace board::control {
 
-// The problems of the backup files in `folder`, one text each; empty when
-// every file is sound: SQLite's integrity check of each database, no record
-// longer than its file's stored record length, a board.toml that loads.
-std::vector<std::string> check_backup(const std::filesystem::path& folder);
+// The folder a restore copies and checks the backup in, inside DIR.
+inline constexpr const char* STAGING_PREFIX = "restoring-";
 
-// The caller holds the directory's lock: no server serves it.
+// Removes the staging folders that restores killed before they ended left in
+// `data_dir`; the folders removed.
+std::vector<std::filesystem::path> clear_restore_staging(const std::filesystem::path& data_dir);
+
+// The backup is checked as a start would check the board, with the module
+// libraries of `library_dir`; the restored trail keeps the replaced board's
+// entries written since the backup. The caller holds the directory's lock: no
+// server serves it.
 CommandResult restore_directory(const std::filesystem::path& data_dir,
-                                const std::filesystem::path& source);
+                                const std::filesystem::path& source,
+                                const std::filesystem::path& library_dir);
 
 }  // namespace board::control

@@ -45,7 +45,14 @@ Status Board::open() {
     } catch (const records::Error& e) {
         return failure(e.what());
     }
-    if (Status s = audit_.open(config_.data_dir, [this] { return clock().wall_now(); }); !s)
+    // The trail is stamped by the wall clock; a board whose calendar runs
+    // scaled gives its own time beside it.
+    const auto* real = dynamic_cast<const events::RealClock*>(&clock());
+    const bool scaled = real != nullptr && real->scale() != 1.0;
+    auto board_time = [this] { return clock().wall_now(); };
+    if (Status s = scaled ? audit_.open(config_.data_dir, {}, board_time)
+                          : audit_.open(config_.data_dir, board_time);
+        !s)
         return s;
     if (Status s = board_state_.open(); !s) return s;
     store_.set_write_hook([this](std::string_view file, records::Change change,

@@ -1,6 +1,7 @@
 // Loading modules named by the data directory's definition files.
 #include "host/board.h"
 #include "host/definition_file.h"
+#include "host/module_library.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,17 +39,6 @@ std::string lower_case(std::string s) {
     return s;
 }
 
-// The routine `name` as the library itself defines it; null when it lacks
-// one, even if a library it depends on has one.
-void* own_routine(void* handle, const std::filesystem::path& library, const char* name) {
-    void* routine = dlsym(handle, name);
-    Dl_info info{};
-    if (routine == nullptr || dladdr(routine, &info) == 0 || info.dli_fname == nullptr)
-        return nullptr;
-    std::error_code ec;
-    return std::filesystem::equivalent(info.dli_fname, library, ec) ? routine : nullptr;
-}
-
 }  // namespace
 
 Status Board::load_modules_from_definitions(const std::filesystem::path& library_dir) {
@@ -77,7 +67,7 @@ Status Board::load_modules_from_definitions(const std::filesystem::path& library
         if (auto [at, fresh] = named.emplace(lib, file); !fresh)
             return failure(at->second.string() + " and " + file.string() + " both name library " +
                            def->library);
-        const auto path = library_dir / ("lib" + lib + ".so");
+        const auto path = module_library_path(library_dir, *def);
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             return failure(file.string() + ": cannot load " + path.string() + ": " + dlerror());

@@ -3,6 +3,7 @@
 #include "core/log_line.h"
 #include "host/board.h"
 #include "server/server.h"
+#include "server/setting_changes.h"
 
 #include <cstdio>
 #include <utility>
@@ -113,6 +114,7 @@ control::CommandResult Server::reload() {
     const bool new_cleanup_time = fresh.cleanup_hour != settings_.cleanup_hour ||
                                   fresh.cleanup_minute != settings_.cleanup_minute;
     // Everything else takes effect now: the lines read these as they go.
+    const std::string changes = setting_changes(settings_, fresh);
     config::Settings next = fresh;
     next.addresses = settings_.addresses;
     next.port = settings_.port;
@@ -136,7 +138,7 @@ control::CommandResult Server::reload() {
         front_end->settings_changed();
     if (new_cleanup_time) daily_due_ms_ = board_.clock().now_ms();  // the next look, afresh
     board_.transaction([&] {
-        board_.audit().record_text("Reload", changed.empty() ? "nothing changed" : changed);
+        board_.audit().record_text("Reload", changes.empty() ? "nothing changed" : changes);
     });
     return {0, out, ""};
 }

@@ -22,14 +22,16 @@ enum class EditorFieldKind : uint8_t {
 struct EditorField {
     const char* name;
     EditorFieldKind kind;
-    uint16_t offset;  // in SettingsRecord
-    uint16_t width;   // bytes in SettingsRecord
+    uint16_t offset;              // in SettingsRecord
+    uint16_t width;               // bytes in SettingsRecord
+    const char* label = nullptr;  // as the shipped form labels it
 };
 
-// The entry of SettingsRecord's field `name` in an editor's table.
-#define EDITOR_FIELD(name, kind)                                                                   \
+// The entry of SettingsRecord's field `name` in an editor's table, with the
+// label of its form when given.
+#define EDITOR_FIELD(name, kind, ...)                                                              \
     (EditorField{#name, EditorFieldKind::kind, offsetof(SettingsRecord, name),                     \
-                 sizeof(SettingsRecord::name)})
+                 sizeof(SettingsRecord::name) __VA_OPT__(, ) __VA_ARGS__})
 
 // One field of a form with the bounds the form checks: a number's least and
 // greatest value, a text's least length; a choice takes its words from its kind.

@@ -1,5 +1,6 @@
 // What an editor's save changed, in the audit trail: every field whose
-// answer differs, old -> new, in the form's order. A long list goes into as
+// answer differs, by the form's label with its code in brackets, old -> new,
+// in the form's order. A long list goes into as
 // many entries as it needs.
 #include "editors/editor_form.h"
 
@@ -37,14 +38,22 @@ void audit_saved_changes(const EditorForm& form, const SettingsRecord& before,
         field_answer(before, row.field, old_answer);
         field_answer(after, row.field, new_answer);
         if (std::strcmp(old_answer, new_answer) == 0) continue;
-        const std::size_t size =
-            std::strlen(row.field.name) + std::strlen(old_answer) + std::strlen(new_answer) + 10;
+        const char* label = row.field.label != nullptr ? row.field.label : "";
+        const std::size_t size = std::strlen(label) + std::strlen(row.field.name) +
+                                 std::strlen(old_answer) + std::strlen(new_answer) + 13;
         if (changes.length > 0 && !changes.fits(size)) {
             write_entry(form, changes);
             changes = ChangeList{};
         }
         if (changes.length > 0) changes.append(", ");
-        changes.append(row.field.name);
+        if (*label != '\0') {
+            changes.append(label);
+            changes.append(" [");
+            changes.append(row.field.name);
+            changes.append("]");
+        } else {
+            changes.append(row.field.name);
+        }
         changes.append(" \"");
         changes.append(old_answer);
         changes.append("\" -> \"");

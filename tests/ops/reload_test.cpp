@@ -82,9 +82,10 @@ TEST_F(ReloadTest, SettingsTakeEffectAndThoseOfTheNextStartAreNamed) {
     replace_in(toml, "failed_logons = 3", "failed_logons = 1");
     replace_in(toml, "port = 2323", "port = 2424");
     replace_in(toml, "logons_waiting = 256", "logons_waiting = 8");
+    replace_in(toml, "keys = \"USER\"", "keys = \"USER,PAYING\"");
     const auto r = board_.command({"reload"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("failed_logons changed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("failed_logons, new_user.keys changed"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("port: 2424 in board.toml, " + std::to_string(board_.port()) +
                          " while serving: takes effect at the next start"),
               std::string::npos)
@@ -93,6 +94,12 @@ TEST_F(ReloadTest, SettingsTakeEffectAndThoseOfTheNextStartAreNamed) {
                          "the next start"),
               std::string::npos)
         << r.out;
+    // The trail names each changed setting, old -> new.
+    const auto audit = board_.command({"audit", "--tail", "1"});
+    EXPECT_NE(audit.out.find("Reload  failed_logons 3 -> 1, new_user.keys \"USER\" -> "
+                             "\"USER,PAYING\"\n"),
+              std::string::npos)
+        << audit.out;
 
     TelnetClient second;
     ASSERT_TRUE(second.connect(board_.port()));
@@ -171,6 +178,11 @@ TEST_F(ReloadTest, AFaultyBoardTomlIsRefusedWithItsLine) {
     EXPECT_NE(r.err.find("board.toml:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("idle_minutes"), std::string::npos) << r.err;
     EXPECT_TRUE(board_.running());
+    // The refusal is in the trail (read once board.toml loads again).
+    replace_in(data_dir() / "board.toml", "idle_minutes = 0", "idle_minutes = 10");
+    const auto audit = board_.command({"audit", "--tail", "1"});
+    EXPECT_NE(audit.out.find("Reload refused  board.toml:"), std::string::npos)
+        << audit.out << audit.err;
 }
 
 TEST_F(ReloadTest, SigtermTellsTheCallersAndStopsCleanly) {

@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -29,10 +31,14 @@ void sql(const fs::path& db, const std::string& statement) {
     ASSERT_EQ(rc, SQLITE_OK) << text;
 }
 
-bool any_replaced_folder(const fs::path& data) {
+bool any_folder(const fs::path& data, const std::string& prefix) {
     for (const auto& e : fs::directory_iterator(data))
-        if (e.path().filename().string().rfind("replaced-", 0) == 0) return true;
+        if (e.path().filename().string().rfind(prefix, 0) == 0) return true;
     return false;
+}
+
+bool any_replaced_folder(const fs::path& data) {
+    return any_folder(data, "replaced-");
 }
 
 class RestoreTest : public ::testing::Test {
@@ -77,6 +83,74 @@ TEST_F(RestoreTest, ASoundBackupReplacesTheFilesAndKeepsTheOldOnes) {
     EXPECT_TRUE(has_user("Alice"));
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+// The position in `lines` of the entry beginning with `entry` (summary and
+// detail); -1 when absent, -2 when there twice.
+int position(const std::vector<std::string>& lines, const std::string& entry) {
+    int at = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size() > 21 && lines[i].compare(21, entry.size(), entry) == 0)
+            at = at == -1 ? static_cast<int>(i) : -2;
+    return at;
+}
+
+TEST_F(RestoreTest, KeepsEveryAuditEntryWrittenSinceTheBackupOnceAndInOrder) {
+    // Beside Alice's sign-up since the backup: a server's start, a reload and its stop.
+    {
+        BoardServer server(data_, free_port());
+        std::string error;
+        ASSERT_TRUE(server.start(error)) << error;
+        ASSERT_EQ(run_board(data_, {"reload"}).status, 0);
+        ASSERT_EQ(server.stop(), 0) << server.log();
+    }
+    const auto before = lines_of(run_board(data_, {"audit"}).out);
+    const auto r = run_board(data_, {"restore", copy_.string(), "--yes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    add(data_, "Carol");
+    const auto audit = run_board(data_, {"audit"});
+    const auto after = lines_of(audit.out);
+    // What the trail held before the restore, then the restore, then Carol.
+    ASSERT_EQ(after.size(), before.size() + 2) << audit.out;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << audit.out;
+    EXPECT_NE(after[before.size()].find("Restore  restored from " + copy_.string()),
+              std::string::npos)
+        << audit.out;
+    EXPECT_NE(after.back().find("Carol"), std::string::npos) << audit.out;
+    for (const char* entry : {"User added  Bob", "User added  Alice", "User added  Carol"})
+        EXPECT_GE(position(after, entry), 0) << entry << "\n" << audit.out;
+    EXPECT_LT(position(after, "User added  Bob"), position(after, "User added  Alice"));
+    for (std::size_t i = 1; i < after.size(); ++i)
+        EXPECT_LE(after[i - 1].substr(0, 19), after[i].substr(0, 19)) << audit.out;
+    // AUDIT.LOG says the same, line for line.
+    EXPECT_EQ(lines_of(TempDir::read(data_ / "AUDIT.LOG")), after);
+}
+
+TEST_F(RestoreTest, StagingLeftByAKilledRestoreIsClearedAtTheNextRestoreAndStart) {
+    const auto leave_staging = [&] {
+        fs::create_directory(data_ / "restoring-20260101-000000");
+        TempDir::write(data_ / "restoring-20260101-000000" / "board.db", "half a copy");
+    };
+    leave_staging();
+    ASSERT_EQ(run_board(data_, {"restore", copy_.string(), "--yes"}).status, 0);
+    EXPECT_FALSE(any_folder(data_, "restoring-"));
+    leave_staging();
+    BoardServer server(data_, free_port());
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    EXPECT_FALSE(any_folder(data_, "restoring-"));
+    EXPECT_EQ(server.stop(), 0) << server.log();
+    EXPECT_NE(server.log().find("left by a restore that did not finish"), std::string::npos)
+        << server.log();
+}
+
 struct Refusal {
     const char* name;
     std::function<void(const fs::path& copy)> damage;
@@ -89,12 +163,17 @@ TEST_P(RestoreRefusal, ChangesNothing) {
     GetParam().damage(copy_);
     const std::string db_before = read_all(data_ / "board.db");
     const std::string toml_before = read_all(data_ / "board.toml");
+    const std::string msg_before = read_all(data_ / "quendril.msg");
+    const std::string mdf_before = read_all(data_ / "QUENDRIL.MDF");
     const auto r = run_board(data_, {"restore", copy_.string(), "--yes"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
     EXPECT_EQ(read_all(data_ / "board.db"), db_before);
     EXPECT_EQ(read_all(data_ / "board.toml"), toml_before);
+    EXPECT_EQ(read_all(data_ / "quendril.msg"), msg_before);
+    EXPECT_EQ(read_all(data_ / "QUENDRIL.MDF"), mdf_before);
     EXPECT_FALSE(any_replaced_folder(data_));
+    EXPECT_FALSE(any_folder(data_, "restoring-"));
     EXPECT_TRUE(has_user("Alice"));
 }
 
@@ -122,7 +201,66 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoDatabase", [](const fs::path& copy) { fs::remove(copy / "board.db"); },
                 "no board.db"},
         Refusal{"NoSuchFolder", [](const fs::path& copy) { fs::remove_all(copy); },
-                "no such folder"}),
+                "no such folder"},
+        // A start would make the board's tables afresh and serve nobody.
+        Refusal{"EmptyDatabase",
+                [](const fs::path& copy) { TempDir::write(copy / "board.db", ""); },
+                "board.db: not a board's database: no table record_files"},
+        Refusal{"Trigger",
+                [](const fs::path& copy) {
+                    sql(copy / "board.db", "CREATE TRIGGER t AFTER INSERT ON audit BEGIN DELETE "
+                                           "FROM audit; END");
+                },
+                "board.db: a trigger the board does not make: t"},
+        Refusal{"View",
+                [](const fs::path& copy) {
+                    sql(copy / "board.db", "CREATE VIEW v AS SELECT * FROM audit");
+                },
+                "board.db: a view the board does not make: v"},
+        Refusal{"ChangedTable",
+                [](const fs::path& copy) {
+                    sql(copy / "board.db", "DROP TABLE audit; CREATE TABLE audit(id INTEGER "
+                                           "PRIMARY KEY, time, summary, detail)");
+                },
+                "board.db: table audit differs from the one the board makes"},
+        Refusal{"TriggerInTheRaffleTemplate",
+                [](const fs::path& copy) {
+                    sql(copy / "ZORFAPLY.VIR",
+                        "CREATE TRIGGER t AFTER DELETE ON rec BEGIN SELECT 1; END");
+                },
+                "ZORFAPLY.VIR: a trigger the board does not make: t"},
+        // A start would bring the installation's texts back.
+        Refusal{"NoMessages", [](const fs::path& copy) { fs::remove(copy / "quendril.msg"); },
+                "no quendril.msg (named by QUENDRIL.MDF)"},
+        Refusal{"MessagesAsALink",
+                [](const fs::path& copy) {
+                    fs::rename(copy / "quendril.msg", copy / "texts");
+                    fs::create_symlink(copy / "texts", copy / "quendril.msg");
+                },
+                "quendril.msg: a symbolic link"},
+        Refusal{"MessagesThatDoNotCompile",
+                [](const fs::path& copy) {
+                    std::ofstream(copy / "quendril.msg", std::ios::app) << "2 PAYKEY {X\n";
+                },
+                "quendril.msg:"},
+        // A start would refuse the library's routine.
+        Refusal{"InitNotTheModules",
+                [](const fs::path& copy) {
+                    TempDir::write(copy / "QUENDRIL.MDF", "Module: Lumbola\nLibrary: "
+                                                          "QUENDRIL\nInit: abort\nMessages: "
+                                                          "quendril\n");
+                },
+                "QUENDRIL.MDF:3: Init must be the module's init routine, _INIT__LUMBOLA"},
+        Refusal{
+            "ALibraryWithoutTheRoutine",
+            [](const fs::path& copy) {
+                TempDir::write(
+                    copy / "QUENDRIL.MDF",
+                    "Module: Other\nLibrary: QUENDRIL\nInit: _INIT__OTHER\nMessages: quendril\n");
+            },
+            "has no routine _INIT__OTHER of its own"},
+        Refusal{"NoDefinitionFile", [](const fs::path& copy) { fs::remove(copy / "QUENDRIL.MDF"); },
+                "no definition file (*.MDF)"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RestoreTest, IsRefusedWhileAServerServes) {
