@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include "config/board_config.h"
+#include "events/clock.h"
 
 #include <cstdint>
 
@@ -31,8 +32,8 @@ std::vector<CommandSpec> make_table() {
           {"--port", Kind::Number, "N", "telnet port (board.toml: port)", MIN_PORT, MAX_PORT},
           {"--lines", Kind::Number, "N", "callers on line at once (board.toml: lines)", MIN_LINES,
            MAX_LINES},
-          {"--time-scale", Kind::Decimal, "X", "run the board's clock X times as fast", 0,
-           1'000'000},
+          {"--time-scale", Kind::Decimal, "X", "run the board's calendar X times as fast", 0, 0,
+           false, events::MIN_SCALE, events::MAX_SCALE},
           {"--ssh-port", Kind::Number, "N", "SSH port (board.toml: ssh.port)", MIN_PORT, MAX_PORT},
           {"--no-ssh", Kind::Flag, "", "telnet only (board.toml: ssh.enabled)"},
           {"--web-port", Kind::Number, "N", "web port (board.toml: web.port)", MIN_PORT, MAX_PORT},
@@ -41,7 +42,8 @@ std::vector<CommandSpec> make_table() {
          "Serves the board on telnet, SSH and the web until stopped (Ctrl-C or\n"
          "SIGTERM). The settings come from board.toml; the options override them for\n"
          "this run. --time-scale rehearses days in minutes: at 1440 a day of raffles\n"
-         "takes a minute. Makes the data directory when it is missing.\n\n"
+         "takes a minute, while a caller's logon and idle times stay in real minutes.\n"
+         "Makes the data directory when it is missing.\n\n"
          "Example: quendril-board --data /srv/board serve --port 2424",
          true},
         {{"init"},
