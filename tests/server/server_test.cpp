@@ -137,6 +137,14 @@ void log_on_alice(Caller& caller) {
     ASSERT_TRUE(caller.expect("Select: ")) << caller.rest();
 }
 
+// A caller at the first prompt, heard by the board before the clock moves:
+// not a silent connection.
+void wait_at_the_first_prompt(Caller& caller) {
+    ASSERT_TRUE(caller.expect("User-ID: "));
+    caller.send(kNopAndOffer);
+    ASSERT_TRUE(caller.expect(kDeclined));
+}
+
 // A board with no module in a temporary directory, its output going to the
 // server as the board's program wires it.
 class ServerOnVirtualClock : public ::testing::Test {
@@ -240,7 +248,7 @@ constexpr int64_t kLogonMs = 5 * 60'000;
 
 TEST_F(ServerOnVirtualClock, AnIdleCallerIsLetGoOnlyOnceTheIdleTimeHasPassed) {
     Caller caller(port_);
-    ASSERT_TRUE(caller.expect("User-ID: "));
+    ASSERT_NO_FATAL_FAILURE(wait_at_the_first_prompt(caller));
     advance_ms(kIdleMs);  // the limit itself is not beyond it
     // Warned a minute before, the prompt drawn again after the warning.
     ASSERT_TRUE(caller.expect("unless you press a key.\r\nUser-ID: ")) << caller.rest();
@@ -256,7 +264,7 @@ TEST_F(ServerOnVirtualClock, AnIdleCallerIsLetGoOnlyOnceTheIdleTimeHasPassed) {
 
 TEST_F(ServerOnVirtualClock, TelnetCommandsAreNoInputForTheIdleTime) {
     Caller caller(port_);
-    ASSERT_TRUE(caller.expect("User-ID: "));
+    ASSERT_NO_FATAL_FAILURE(wait_at_the_first_prompt(caller));
     advance_ms(kIdleMs - 1);
     caller.send(kNopAndOffer);
     ASSERT_TRUE(caller.expect(kDeclined));
@@ -267,7 +275,7 @@ TEST_F(ServerOnVirtualClock, TelnetCommandsAreNoInputForTheIdleTime) {
 
 TEST_F(ServerOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGoHoweverBusy) {
     Caller caller(port_);
-    ASSERT_TRUE(caller.expect("User-ID: "));
+    ASSERT_NO_FATAL_FAILURE(wait_at_the_first_prompt(caller));
     // A key a minute keeps the caller from being idle, never logged on.
     for (int64_t at = 60'000; at < kLogonMs; at += 60'000) {
         advance_ms(60'000);
@@ -381,8 +389,7 @@ void wrong_password_then_right(Caller& caller) {
 }
 
 const HumanLimit human_limits[] = {
-    {"LogonTime", [](Caller& c) { ASSERT_TRUE(c.expect("User-ID: ")); }, kLogonMs + 1,
-     "You did not log on in time. Goodbye."},
+    {"LogonTime", wait_at_the_first_prompt, kLogonMs + 1, "You did not log on in time. Goodbye."},
     {"IdleWarning", log_on_alice, kRehearsalIdleMs - 60'000 + 1, "unless you press a key."},
     {"IdleTime", log_on_alice, kRehearsalIdleMs + 1, "You have been idle too long. Goodbye."},
     {"ThrottleDelay", wrong_password_then_right, 250, "Select: "},
