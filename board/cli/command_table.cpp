@@ -2,6 +2,7 @@
 
 #include "config/board_config.h"
 #include "config/nearest_name.h"
+#include "events/clock.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,8 +34,8 @@ std::vector<CommandSpec> make_table() {
           {"--port", Kind::Number, "N", "telnet port (board.toml: port; 2323)", MIN_PORT, MAX_PORT},
           {"--lines", Kind::Number, "N", "callers on line at once (board.toml: lines)", MIN_LINES,
            MAX_LINES},
-          {"--time-scale", Kind::Decimal, "X", "run the board's clock X times as fast", 0,
-           1'000'000},
+          {"--time-scale", Kind::Decimal, "X", "run the board's calendar X times as fast", 0, 0,
+           false, events::MIN_SCALE, events::MAX_SCALE},
           {"--ssh-port", Kind::Number, "N", "SSH port (board.toml: ssh.port; 2222)", MIN_PORT,
            MAX_PORT},
           {"--no-ssh", Kind::Flag, "", "no SSH front end (board.toml: ssh.enabled)"},
@@ -47,7 +48,8 @@ std::vector<CommandSpec> make_table() {
          "browser's terminal at http://127.0.0.1:8080/, the status page at /status).\n"
          "The settings come from board.toml; the options override them for this run.\n"
          "--time-scale rehearses days in minutes: at 1440 a day of raffles takes a\n"
-         "minute. Makes the data directory when it is missing.\n\n"
+         "minute, while a caller's logon and idle times stay in real minutes.\n"
+         "Makes the data directory when it is missing.\n\n"
          "Example: quendril-board --data /srv/board serve --port 2424",
          true},
         {{"init"},

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <netinet/in.h>
 #include <vector>
@@ -18,6 +19,13 @@ const OptionSpec* find_option(const CommandSpec& command, std::string_view name)
     for (const OptionSpec& o : command.options)
         if (o.name == name) return &o;
     return nullptr;
+}
+
+// A bound as a sysop would write it: 0.001, 1000000.
+std::string decimal_text(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", x);
+    return text;
 }
 
 // Why `value` does not suit `o`, or empty when it does.
@@ -40,8 +48,9 @@ std::string check_value(const OptionSpec& o, const std::string& value) {
     case Kind::Decimal: {
         char* end = nullptr;
         const double x = std::strtod(value.c_str(), &end);
-        if (!value.empty() && *end == '\0' && x > 0 && x <= static_cast<double>(o.high)) return {};
-        return name + ": a number above 0 and at most " + std::to_string(o.high) + ", not " + value;
+        if (!value.empty() && *end == '\0' && x >= o.least && x <= o.most) return {};
+        return name + ": a number from " + decimal_text(o.least) + " to " + decimal_text(o.most) +
+               ", not " + value;
     }
     case Kind::Keys: {
         const auto keys = accounts::split_keys(value);

@@ -15,7 +15,7 @@ namespace board::cli {
 enum class Kind {
     Flag,     // no value
     Number,   // a whole number from `low` to `high`
-    Decimal,  // a number above 0, at most `high`
+    Decimal,  // a number from `least` to `most`
     Text,     // any text
     Keys,     // key names, comma-separated
     Address,  // an IPv4 or IPv6 address
@@ -28,7 +28,8 @@ struct OptionSpec {
     std::string_view value_name;  // "N", shown in the help
     std::string_view help;
     long long low = 0, high = 0;
-    bool local = false;  // used by the command line itself, never sent on
+    bool local = false;          // used by the command line itself, never sent on
+    double least = 0, most = 0;  // a Decimal's bounds
 };
 
 struct CommandSpec {

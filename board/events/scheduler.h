@@ -1,4 +1,4 @@
-// One-shot timers of the modules, due on the board's clock.
+// One-shot timers of the modules, due on the board's calendar.
 #pragma once
 
 #include <cstdint>

@@ -156,7 +156,7 @@ void Board::shutdown() {
 
 int Board::run_due_timers() {
     int ran = 0;
-    while (auto timer = scheduler_.pop_due(clock().now_ms())) {
+    while (auto timer = scheduler_.pop_due(clock().calendar_ms())) {
         if (timer->owner >= 0 && modules_.at(static_cast<std::size_t>(timer->owner)).shut_down)
             continue;
         call(-1, timer->owner, "timer", [&] { timer->routine(); });

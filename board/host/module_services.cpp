@@ -44,7 +44,7 @@ void* allocate(HostContext* h, std::size_t size) {
 
 void schedule(HostContext* h, int seconds, TimerRoutine routine) {
     HostServices& b = h->host;
-    b.scheduler().schedule(b.clock().now_ms(), seconds, b.calling_module(), routine);
+    b.scheduler().schedule(b.clock().calendar_ms(), seconds, b.calling_module(), routine);
 }
 
 const char* long_to_text(HostContext* h, int32_t value) {

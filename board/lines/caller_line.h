@@ -1,7 +1,7 @@
 // What every front end's line does the same way, whatever carries the bytes
 // (telnet, SSH, the web): the caller's typing to the session (lines, keys in a
 // form and at the menu), the character set, the echo, the one queue of what
-// the caller is sent with its limit, and the rules of the board's clock (the
+// the caller is sent with its limit, and the rules of real time (the
 // idle warning and time-out, the logon time limit, the ESC wait). A front end
 // feeds in what the caller typed, moves the queue's bytes to its transport
 // and closes the transport; the rest is here.
@@ -163,8 +163,8 @@ class CallerLine : public Line, public sessions::SessionIo {
     bool charset_chosen_ = false;           // by the session, not by the terminal's type
     bool idle_warned_ = false;              // since the caller last typed
     bool heard_ = false;                    // any byte came since connecting
-    int64_t connected_ms_;                  // on the board's clock
-    int64_t last_input_ms_;                 // the caller last typed, on the board's clock
+    int64_t connected_ms_;                  // in real ms
+    int64_t last_input_ms_;                 // the caller last typed, in real ms
     std::optional<int64_t> key_wait_from_;  // input that may hold a lone ESC
     std::string unsent_;                    // board text (CP437) before the transport opened
     std::string queued_;                    // bytes for the caller, waiting to be written

@@ -136,7 +136,7 @@ control::CommandResult Server::reload() {
     guards_.set_limits(settings_);
     for (auto& front_end : front_ends_)
         front_end->settings_changed();
-    if (new_cleanup_time) daily_due_ms_ = board_.clock().now_ms();  // the next look, afresh
+    if (new_cleanup_time) daily_due_ms_ = board_.clock().calendar_ms();  // the next look, afresh
     board_.transaction([&] {
         board_.audit().record_text("Reload", changes.empty() ? "nothing changed" : changes);
     });

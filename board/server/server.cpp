@@ -239,16 +239,18 @@ std::optional<int64_t> Server::lines_due() {
 
 void Server::arm_wake() {
     if (stopping_) return;
-    std::optional<int64_t> due = board_.scheduler().next_due_ms();
+    // The calendar's due times on the real time line, as the lines' are.
+    const events::Clock& clock = board_.clock();
+    std::optional<int64_t> due;
     auto earliest = [&due](std::optional<int64_t> t) {
         if (t && (!due || *t < *due)) due = t;
     };
-    earliest(daily_due_ms_);
+    if (auto timer = board_.scheduler().next_due_ms()) earliest(clock.real_ms_at(*timer));
+    earliest(clock.real_ms_at(daily_due_ms_));
     earliest(lines_due());
     due_ms_ = due;
     std::optional<boost::asio::steady_timer::time_point> at;
-    // Board time to real time through the clock's scale; a virtual clock
-    // names no real time for what lies ahead of it.
+    // A virtual clock names no real time for what lies ahead of it.
     if (due)
         if (const auto wait = board_.clock().real_time_until(*due))
             at = boost::asio::steady_timer::clock_type::now() +
@@ -274,13 +276,13 @@ void Server::wake() {
     ++wakes_;
     board_.run_due_timers();
     events::Clock& clock = board_.clock();
-    if (clock.now_ms() >= daily_due_ms_) {
+    if (clock.calendar_ms() >= daily_due_ms_) {
         daily();
-        // The wall time of the next look, on the board's millisecond line.
+        // The wall time of the next look, on the calendar's millisecond line.
         const std::time_t now = clock.wall_now();
         const std::time_t next =
             next_daily_check(now, settings_.cleanup_hour, settings_.cleanup_minute);
-        daily_due_ms_ = clock.now_ms() / 1000 * 1000 + int64_t{next - now} * 1000;
+        daily_due_ms_ = clock.calendar_ms() / 1000 * 1000 + int64_t{next - now} * 1000;
     }
     for (auto& c : lines_)
         if (auto keep = c) keep->tick();

@@ -119,7 +119,7 @@ class Server : public control::LiveBoard {
     static constexpr std::chrono::microseconds LINES_LOOK{2000};
     static constexpr std::chrono::microseconds TURN_LIMIT{2000};
     std::optional<int64_t> lines_due_;  // as the last look found it
-    std::optional<int64_t> due_ms_;     // the earliest wait known, on the board's clock
+    std::optional<int64_t> due_ms_;     // the earliest wait known, in real ms
     boost::asio::steady_timer::time_point next_look_{};
     bool looked_since_turn_ = true;  // no turn has run since the last look
     sessions::Guards guards_;
@@ -138,7 +138,7 @@ class Server : public control::LiveBoard {
     std::minstd_rand random_{std::random_device{}()};  // for the crowded hall
     bool stopping_ = false;
     int64_t warned_day_ = -1;
-    int64_t daily_due_ms_ = 0;                 // next look at the cleanup hour (board's clock)
+    int64_t daily_due_ms_ = 0;                 // next look at the cleanup hour (calendar ms)
     std::optional<int64_t> last_cleanup_day_;  // day of the last scheduled cleanup
 };
 

@@ -6,8 +6,8 @@
 // threshold, logons from the address, and to the user-id from that address,
 // are refused for a while; a user-id is never shut out from everywhere, so a
 // guesser cannot lock its owner out. A user-id that is nobody's counts the
-// same as a real one, so the answers never tell which exist. Times are on
-// the board's clock.
+// same as a real one, so the answers never tell which exist. Times are real
+// milliseconds, whatever the calendar's speed.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-// Sign-ups allowed from one address within an hour of the board's clock, so
+// Sign-ups allowed from one address within a real hour, so
 // that one caller cannot fill the board (and the raffle) with accounts.
 #pragma once
 

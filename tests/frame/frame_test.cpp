@@ -106,7 +106,7 @@ TEST(Startup, StoredZeroDelaysGiveTwoSeconds) {
     t.board().store().replace_all("QUENDDAT.DAT", SETTINGS_RECORD_LENGTH, {bytes_of(low)});
     t.restart();
     auto& s = t.board().scheduler();
-    const int64_t now = t.clock().now_ms();
+    const int64_t now = t.clock().calendar_ms();
     EXPECT_EQ(s.due_of(advert_tick), now + 2'000);
     EXPECT_EQ(s.due_of(quick_draw_tick), now + 2'000);
     EXPECT_EQ(s.due_of(amounts_tick), now + 1'000);

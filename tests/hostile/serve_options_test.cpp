@@ -55,5 +55,22 @@ TEST_P(ServeRefuses, InBoardToml) {
 INSTANTIATE_TEST_SUITE_P(Hostile, ServeRefuses, ::testing::ValuesIn(bad_settings),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A calendar all but stopped (or a day gone in a blink) is refused, naming
+// the range, before anything is served.
+TEST(ServeTimeScale, OutsideTheRangeIsRefusedNamingIt) {
+    HostileBoard board;
+    ASSERT_EQ(board.command({"audit"}).status, 0);
+    for (const char* scale : {"1e-300", "0.0009", "0", "-60", "1000001", "1e308", "inf", "nan"}) {
+        SCOPED_TRACE(scale);
+        const CommandOutput r = board.command({"serve", "--time-scale", scale});
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(
+            r.err.find(std::string("--time-scale: a number from 0.001 to 1000000, not ") + scale),
+            std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("serving"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace hostile

@@ -37,7 +37,7 @@ TEST_F(QuickFixture, FirstTickOnlyArmsThenTheDrawAwardsAndAnnounces) {
     EXPECT_EQ(without_adverts(t.take(0)), "");
     const auto due = t.board().scheduler().due_of(quick_draw_tick);
     ASSERT_TRUE(due.has_value());
-    t.advance(static_cast<int>((*due - t.clock().now_ms()) / 1000));
+    t.advance(static_cast<int>((*due - t.clock().calendar_ms()) / 1000));
     EXPECT_EQ(quick.armed, 0);
     const std::string winner = quick.winner_id;
     ASSERT_TRUE(winner == "Alice" || winner == "Carol") << winner;
@@ -51,7 +51,7 @@ TEST_F(QuickFixture, FirstTickOnlyArmsThenTheDrawAwardsAndAnnounces) {
               "QL gave " + std::string(quick.amount_text) + " credits to " + winner + ".");
     EXPECT_EQ(t.credits(winner), std::stoll(quick.amount_text));
     EXPECT_EQ(quick.pot, 0);
-    EXPECT_EQ(t.board().scheduler().due_of(quick_draw_tick), t.clock().now_ms() + 1800'000);
+    EXPECT_EQ(t.board().scheduler().due_of(quick_draw_tick), t.clock().calendar_ms() + 1800'000);
 }
 
 TEST_F(QuickFixture, TooFewEligibleCallersMakeNoDraw) {
@@ -63,7 +63,7 @@ TEST_F(QuickFixture, TooFewEligibleCallersMakeNoDraw) {
     run(quick_draw_tick);
     EXPECT_EQ(quick.armed, 1);
     EXPECT_EQ(t.take(0) + t.take(1), "");
-    EXPECT_EQ(t.board().scheduler().due_of(quick_draw_tick), t.clock().now_ms() + 7'000);
+    EXPECT_EQ(t.board().scheduler().due_of(quick_draw_tick), t.clock().calendar_ms() + 7'000);
 }
 
 TEST_F(QuickFixture, NobodyEligibleNeverDraws) {
@@ -154,7 +154,8 @@ TEST_F(QuickFixture, TwoAwardsAtFirstAttemptLieBetween1801And2699SecondsApart) {
     for (int s = 0; s < 20000 && award_times.size() < 6; ++s) {
         const int16_t armed_before = quick.armed;
         t.advance(1);
-        if (armed_before == 1 && quick.armed == 0) award_times.push_back(t.clock().now_ms() / 1000);
+        if (armed_before == 1 && quick.armed == 0)
+            award_times.push_back(t.clock().calendar_ms() / 1000);
     }
     ASSERT_GE(award_times.size(), 3u);
     for (std::size_t i = 1; i < award_times.size(); ++i) {

@@ -1,5 +1,6 @@
-// Board time to real time: a wake-up armed for a board time is never early,
-// and a virtual clock never gets ahead by itself.
+// The board's two time lines: a wake-up armed for a real time is never early,
+// a virtual clock never gets ahead by itself, and the calendar runs at its
+// scale with its due times found on the real line exactly.
 #include "events/clock.h"
 
 #include <gtest/gtest.h>
@@ -10,22 +11,15 @@ using namespace std::chrono;
 using board::events::RealClock;
 using board::events::VirtualClock;
 
-TEST(RealClockWait, SleepingTheRealWaitReachesTheBoardTimeAtAnyScale) {
-    struct Case {
-        double scale;
-        int64_t board_ms;  // ahead of now: about 20 ms of real time each
-    };
-    for (const Case c : {Case{1, 20}, Case{7.5, 150}, Case{1000, 20'000}}) {
-        SCOPED_TRACE(c.scale);
-        const RealClock clock(c.scale);
-        const int64_t due = clock.now_ms() + c.board_ms;
+TEST(RealClockWait, SleepingTheRealWaitReachesTheTimeWhateverTheScale) {
+    for (const double scale : {1.0, 7.5, 1000.0}) {
+        SCOPED_TRACE(scale);
+        const RealClock clock(scale);
+        const int64_t due = clock.now_ms() + 20;
         const auto wait = clock.real_time_until(due);
         ASSERT_TRUE(wait.has_value());
-        // Scaled down, plus the microsecond it keeps to spare.
         EXPECT_GT(*wait, nanoseconds::zero());
-        EXPECT_LE(*wait, nanoseconds(static_cast<int64_t>(static_cast<double>(c.board_ms) * 1e6 /
-                                                          c.scale)) +
-                             1001ns);
+        EXPECT_LE(*wait, milliseconds(20));
         std::this_thread::sleep_for(*wait);
         EXPECT_GE(clock.now_ms(), due);
         EXPECT_EQ(clock.real_time_until(due), nanoseconds::zero());
@@ -33,8 +27,8 @@ TEST(RealClockWait, SleepingTheRealWaitReachesTheBoardTimeAtAnyScale) {
 }
 
 TEST(RealClockWait, FarFutureIsCappedAtAYear) {
-    const RealClock slow(1e-6);
-    const auto wait = slow.real_time_until(int64_t{1} << 50);
+    const RealClock clock;
+    const auto wait = clock.real_time_until(int64_t{1} << 50);
     ASSERT_TRUE(wait.has_value());
     EXPECT_LE(*wait, hours(24 * 365));
     EXPECT_GT(*wait, hours(24 * 364));
@@ -46,4 +40,28 @@ TEST(VirtualClockWait, OnlyWhatIsDueHasARealTime) {
     EXPECT_EQ(clock.real_time_until(4'000), nanoseconds::zero());
     EXPECT_EQ(clock.real_time_until(5'000), nanoseconds::zero());
     EXPECT_EQ(clock.real_time_until(5'001), std::nullopt);
+}
+
+TEST(Calendar, RunsAtTheScaleWhileRealTimeStaysReal) {
+    VirtualClock clock(1'000'000, 60);
+    clock.advance_ms(30'000);
+    EXPECT_EQ(clock.now_ms(), 30'000);
+    EXPECT_EQ(clock.calendar_ms(), 1'800'000);
+    EXPECT_EQ(clock.wall_now(), 1'000'000 + 1'800);
+}
+
+TEST(Calendar, ACalendarTimeFallsDueAtTheFirstRealMillisecondThatReachesIt) {
+    for (const double scale : {1.0, 60.0, 1.0 / 3, 7.3, 1e-3, 1e6}) {
+        SCOPED_TRACE(scale);
+        const VirtualClock clock(0, scale);
+        for (const int64_t calendar :
+             {int64_t{1}, int64_t{999}, int64_t{86'400'000}, int64_t{604'800'001}}) {
+            SCOPED_TRACE(calendar);
+            const int64_t real = clock.real_ms_at(calendar);
+            EXPECT_GE(clock.calendar_at(real), calendar);
+            if (real > 0) {
+                EXPECT_LT(clock.calendar_at(real - 1), calendar);
+            }
+        }
+    }
 }

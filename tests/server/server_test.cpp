@@ -136,18 +136,28 @@ std::string without_header(const std::string& who) {
     return end == std::string::npos ? "" : who.substr(end + 1);
 }
 
+// Alice logs on and reaches the main menu.
+void log_on_alice(Caller& caller) {
+    ASSERT_TRUE(caller.expect("User-ID: "));
+    caller.send("Alice\r\n");
+    ASSERT_TRUE(caller.expect("Password: "));
+    caller.send(kPassword + "\r\n");
+    ASSERT_TRUE(caller.expect("Select: ")) << caller.rest();
+}
+
+// A caller at the first prompt, heard by the board before the clock moves:
+// not a silent connection.
+void wait_at_the_first_prompt(Caller& caller) {
+    ASSERT_TRUE(caller.expect("User-ID: "));
+    caller.send(kNopAndOffer);
+    ASSERT_TRUE(caller.expect(kDeclined));
+}
+
 // A board with no module in a temporary directory, its output going to the
 // server as the board's program wires it.
 class ServerOnVirtualClock : public ::testing::Test {
   protected:
-    // Alice logs on and reaches the main menu.
-    static void log_on(Caller& caller) {
-        ASSERT_TRUE(caller.expect("User-ID: "));
-        caller.send("Alice\r\n");
-        ASSERT_TRUE(caller.expect("Password: "));
-        caller.send(kPassword + "\r\n");
-        ASSERT_TRUE(caller.expect("Select: ")) << caller.rest();
-    }
+    static void log_on(Caller& caller) { log_on_alice(caller); }
     void SetUp() override {
         std::string dir = "/tmp/quendril-server-XXXXXX";
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
@@ -155,7 +165,8 @@ class ServerOnVirtualClock : public ::testing::Test {
         board::BoardConfig bc;
         bc.data_dir = dir_;
         bc.lines = 4;
-        bc.clock = &clock_;
+        clock_ = std::make_unique<board::events::VirtualClock>(1767225600, scale_);
+        bc.clock = clock_.get();
         bc.deliver = [this](int channel, std::string_view bytes) {
             if (server_) server_->deliver(channel, bytes);
         };
@@ -169,6 +180,7 @@ class ServerOnVirtualClock : public ::testing::Test {
         settings_.web_port = 0;
         settings_.idle_minutes = idle_minutes_;
         settings_.logon_minutes = 5;
+        configure();
         // One member, with a hash that is quick to check.
         AccountRecord member = board::accounts::make_account("Alice", 0, 0, "USER", 0);
         board::accounts::set_password_hash(
@@ -188,6 +200,8 @@ class ServerOnVirtualClock : public ::testing::Test {
         port_ = on_loop([this] { return telnet_->port(); });
         ASSERT_NE(port_, 0);
     }
+    // Settings of the case, before the server starts.
+    virtual void configure() {}
     void TearDown() override {
         if (thread_.joinable()) {
             boost::asio::post(server_->loop(), [this] { server_->stop(); });
@@ -212,7 +226,7 @@ class ServerOnVirtualClock : public ::testing::Test {
         return without_header(on_loop([this] { return server_->who(); }));
     }
     void advance_ms(int64_t ms) {
-        on_loop([&] { clock_.advance_ms(ms); });
+        on_loop([&] { clock_->advance_ms(ms); });
     }
     uint64_t wakes() {
         return on_loop([this] { return server_->wakes(); });
@@ -225,7 +239,8 @@ class ServerOnVirtualClock : public ::testing::Test {
     }
 
     std::filesystem::path dir_;
-    board::events::VirtualClock clock_;
+    double scale_ = 1;  // the calendar's speed
+    std::unique_ptr<board::events::VirtualClock> clock_;
     std::unique_ptr<board::Board> board_;
     board::config::Settings settings_;
     std::unique_ptr<board::server::Server> server_;
@@ -245,7 +260,7 @@ constexpr int64_t kLogonMs = 5 * 60'000;
 
 TEST_F(ServerOnVirtualClock, AnIdleCallerIsLetGoOnlyOnceTheIdleTimeHasPassed) {
     Caller caller(port_);
-    ASSERT_TRUE(caller.expect("User-ID: "));
+    ASSERT_NO_FATAL_FAILURE(wait_at_the_first_prompt(caller));
     advance_ms(kIdleMs);  // the limit itself is not beyond it
     // Warned a minute before, the prompt drawn again after the warning.
     ASSERT_TRUE(caller.expect("unless you press a key.\r\nUser-ID: ")) << caller.rest();
@@ -261,7 +276,7 @@ TEST_F(ServerOnVirtualClock, AnIdleCallerIsLetGoOnlyOnceTheIdleTimeHasPassed) {
 
 TEST_F(ServerOnVirtualClock, TelnetCommandsAreNoInputForTheIdleTime) {
     Caller caller(port_);
-    ASSERT_TRUE(caller.expect("User-ID: "));
+    ASSERT_NO_FATAL_FAILURE(wait_at_the_first_prompt(caller));
     advance_ms(kIdleMs - 1);
     caller.send(kNopAndOffer);
     ASSERT_TRUE(caller.expect(kDeclined));
@@ -272,7 +287,7 @@ TEST_F(ServerOnVirtualClock, TelnetCommandsAreNoInputForTheIdleTime) {
 
 TEST_F(ServerOnVirtualClock, ACallerWhoDoesNotLogOnInTimeIsLetGoHoweverBusy) {
     Caller caller(port_);
-    ASSERT_TRUE(caller.expect("User-ID: "));
+    ASSERT_NO_FATAL_FAILURE(wait_at_the_first_prompt(caller));
     // A key a minute keeps the caller from being idle, never logged on.
     for (int64_t at = 60'000; at < kLogonMs; at += 60'000) {
         advance_ms(60'000);
@@ -341,7 +356,7 @@ TEST_F(ServerOnVirtualClock, ConnectionsNotLoggedOnFromOneAddressAreBounded) {
 TEST_F(ServerOnVirtualClock, AModuleTimerRunsInTheTurnItFallsDue) {
     ASSERT_TRUE(woken(1));  // the look at the daily cleanup at the start
     const uint64_t before = wakes();
-    on_loop([this] { board_->scheduler().schedule(clock_.now_ms(), 5, -1, [] {}); });
+    on_loop([this] { board_->scheduler().schedule(clock_->calendar_ms(), 5, -1, [] {}); });
     advance_ms(4'999);
     // Nothing is due: nothing wakes the server, however long it is left.
     std::this_thread::sleep_for(200ms);
@@ -353,6 +368,90 @@ TEST_F(ServerOnVirtualClock, AModuleTimerRunsInTheTurnItFallsDue) {
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(wakes(), before + 1);
 }
+
+// A rehearsal's calendar runs 60 times as fast; a person's limits do not.
+// Each case starts a caller, and a module timer due after the limit's length
+// in calendar seconds: the timer runs at a sixtieth of it, while the limit
+// holds until its first real millisecond past.
+struct HumanLimit {
+    const char* name;
+    std::function<void(Caller&)> begin;  // the caller's part, from the connection on
+    int64_t limit_ms;                    // its first real millisecond past, after begin
+    std::string text;                    // what ends the wait; empty: the board hangs up
+    bool silent = false;                 // the caller sends nothing at all
+};
+
+void PrintTo(const HumanLimit& h, std::ostream* os) {
+    *os << h.name;
+}
+
+constexpr double kRehearsal = 60;
+constexpr int64_t kRehearsalIdleMs = 10 * 60'000;  // beyond the logon limit
+
+void wrong_password_then_right(Caller& caller) {
+    ASSERT_TRUE(caller.expect("User-ID: "));
+    caller.send("Alice\r\n");
+    ASSERT_TRUE(caller.expect("Password: "));
+    caller.send("not-" + kPassword + "\r\n");
+    ASSERT_TRUE(caller.expect("wrong user-id or password")) << caller.rest();
+    ASSERT_TRUE(caller.expect("User-ID: ")) << caller.rest();
+    caller.send("Alice\r\n");
+    ASSERT_TRUE(caller.expect("Password: "));
+    caller.send(kPassword + "\r\n");
+}
+
+const HumanLimit human_limits[] = {
+    {"LogonTime", wait_at_the_first_prompt, kLogonMs + 1, "You did not log on in time. Goodbye."},
+    {"IdleWarning", log_on_alice, kRehearsalIdleMs - 60'000 + 1, "unless you press a key."},
+    {"IdleTime", log_on_alice, kRehearsalIdleMs + 1, "You have been idle too long. Goodbye."},
+    {"ThrottleDelay", wrong_password_then_right, 250, "Select: "},
+    {"Silence", [](Caller&) {}, int64_t{board::config::Settings{}.silence_seconds} * 1000, "",
+     true},
+};
+
+class Rehearsal : public ServerOnVirtualClock, public ::testing::WithParamInterface<HumanLimit> {
+  protected:
+    void SetUp() override {
+        scale_ = kRehearsal;
+        idle_minutes_ = static_cast<int>(kRehearsalIdleMs / 60'000);
+        ServerOnVirtualClock::SetUp();
+    }
+};
+
+TEST_P(Rehearsal, APersonsLimitHoldsInRealTimeWhileTheCalendarRunsAhead) {
+    const HumanLimit& h = GetParam();
+    Caller caller(port_, h.silent);
+    ASSERT_NO_FATAL_FAILURE(h.begin(caller));
+    const int timer_seconds = static_cast<int>(std::max<int64_t>(1, h.limit_ms / 1000));
+    const int64_t timer_real_ms = on_loop([&] {
+        board_->scheduler().schedule(clock_->calendar_ms(), timer_seconds, -1, [] {});
+        return clock_->real_ms_at(clock_->calendar_ms() + timer_seconds * 1000) - clock_->now_ms();
+    });
+    ASSERT_LT(timer_real_ms, h.limit_ms - 1);
+    // The calendar's event comes at its scale: the timer has run.
+    advance_ms(timer_real_ms);
+    for (int i = 0; i < 500 && on_loop([this] { return board_->scheduler().size(); }) > 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(on_loop([this] { return board_->scheduler().size(); }), 0u);
+    // The person's limit holds a millisecond before.
+    advance_ms(h.limit_ms - 1 - timer_real_ms);
+    if (h.silent) {
+        EXPECT_EQ(lines_in_use(on_loop([this] { return server_->who(); })), 1);
+    } else {
+        caller.send(kNopAndOffer);  // a round trip: the board has had its turn
+        ASSERT_TRUE(caller.expect(kDeclined)) << caller.rest();
+        EXPECT_EQ(caller.rest().find(h.text), std::string::npos) << caller.rest();
+    }
+    advance_ms(1);
+    if (h.text.empty()) {
+        EXPECT_TRUE(caller.closed_by_board());
+    } else {
+        EXPECT_TRUE(caller.expect(h.text)) << caller.rest();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scaled, Rehearsal, ::testing::ValuesIn(human_limits),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // One password check at a time, two more waiting their turn.
 class BurstOnVirtualClock : public ServerOnVirtualClock {
