@@ -436,7 +436,7 @@ TEST_P(Rehearsal, APersonsLimitHoldsInRealTimeWhileTheCalendarRunsAhead) {
     // The person's limit holds a millisecond before.
     advance_ms(h.limit_ms - 1 - timer_real_ms);
     if (h.silent) {
-        EXPECT_EQ(lines_in_use(on_loop([this] { return server_->who(); })), 1);
+        EXPECT_EQ(lines_in_use(who_rows()), 1);
     } else {
         caller.send(kNopAndOffer);  // a round trip: the board has had its turn
         ASSERT_TRUE(caller.expect(kDeclined)) << caller.rest();
