@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string quoted(const std::string& identifier) {
-    std::string out = "\"";
-    for (char c : identifier) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + "\"";
-}
-
 // Runs `sql`, handing each row's columns to `row`; false, with SQLite's
 // reason in `why`, when it fails.
 template <class Row> bool each_row(sqlite3* db, const std::string& sql, std::string& why, Row row) {
@@ -57,7 +48,7 @@ void check_lengths(sqlite3* db, const std::string& label, const std::string& tab
     std::string why;
     int64_t longer = 0;
     if (!each_row(db,
-                  "SELECT count(*) FROM " + quoted(table) + " WHERE length(data) > " +
+                  "SELECT count(*) FROM " + quoted_identifier(table) + " WHERE length(data) > " +
                       std::to_string(length),
                   why, [&](sqlite3_stmt* st) { longer = sqlite3_column_int64(st, 0); }))
         problems.push_back(label + ": " + why);

@@ -34,15 +34,6 @@ std::vector<SchemaObject> schema_of(sqlite3* db, std::string& why) {
     return out;
 }
 
-std::string quoted(const std::string& identifier) {
-    std::string out = "\"";
-    for (char c : identifier) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + "\"";
-}
-
 std::string record_table_sql(const std::string& table) {
     return "CREATE TABLE " + table +
            "(id INTEGER PRIMARY KEY AUTOINCREMENT, k BLOB, data BLOB NOT NULL)";
@@ -117,9 +108,10 @@ void check_board_schema(sqlite3* db, const std::string& label, std::vector<std::
     made["logons_at"] = {"index", "logons_at", "logons", "CREATE INDEX logons_at ON logons(at)"};
     for (const std::string& file : record_files_of(db, found)) {
         const std::string name = "rec:" + file;
-        made[name] = {"table", name, name, record_table_sql(quoted(name))};
+        made[name] = {"table", name, name, record_table_sql(quoted_identifier(name))};
         made[name + ":k"] = {"index", name + ":k", name,
-                             "CREATE INDEX " + quoted(name + ":k") + " ON " + quoted(name) + "(k)"};
+                             "CREATE INDEX " + quoted_identifier(name + ":k") + " ON " +
+                                 quoted_identifier(name) + "(k)"};
     }
     const std::set<std::string> keyed = {"record_files", "state", "user_charset", "ssh_keys"};
     compare(found, made, keyed, {"record_files", "audit"}, label, problems);
@@ -146,6 +138,15 @@ void check_record_file_schema(sqlite3* db, const std::string& label,
     made["sqlite_sequence"] = {"table", "sqlite_sequence", "sqlite_sequence",
                                "CREATE TABLE sqlite_sequence(name,seq)"};
     compare(found, made, {}, {"meta", "rec"}, label, problems);
+}
+
+std::string quoted_identifier(const std::string& identifier) {
+    std::string out = "\"";
+    for (char c : identifier) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + "\"";
 }
 
 }  // namespace board::control

@@ -11,6 +11,8 @@ namespace board::control {
 
 // board.db: the board's own tables, and one table with its index for each
 // record file record_files lists. Each problem is prefixed by `label`.
+// `identifier` as SQL quotes it ("a""b").
+std::string quoted_identifier(const std::string& identifier);
 void check_board_schema(sqlite3* db, const std::string& label, std::vector<std::string>& problems);
 
 // A record file kept as a SQLite file of its own (ZORFAPLY.VIR).
