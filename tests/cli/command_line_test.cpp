@@ -450,7 +450,7 @@ TEST_F(CommandLine, UserListShowsEveryUserOrThoseWithTheKeys) {
 
 // An IPv6 address is printed with its port apart: [::1]:PORT.
 TEST_F(CommandLine, ServesIpv6WithTheAddressInBrackets) {
-    BoardServer server(data_, free_port(), {"--host", "::1"});
+    BoardServer server(data_, any_port, {"--host", "::1"});
     std::string error;
     if (!server.start(error)) {
         if (error.find("cannot listen") != std::string::npos) GTEST_SKIP() << "no IPv6: " << error;

@@ -39,7 +39,7 @@ void add_alice(const fs::path& data) {
 
 // One start and stop of the server; what it logged.
 std::string serve_once(const fs::path& data) {
-    BoardServer server(data, free_port());
+    BoardServer server(data, any_port);
     std::string error;
     EXPECT_TRUE(server.start(error)) << error;
     EXPECT_EQ(server.stop(), 0) << server.log();

@@ -56,7 +56,8 @@ struct Expectation {
     int16_t increase = 0;
 };
 
-void prepare(const fs::path& data, int port, const RunCase& run, Expectation& x) {
+// Leaves in `port` the one the first server served on, for those after it.
+void prepare(const fs::path& data, int& port, const RunCase& run, Expectation& x) {
     const auto made = run_board(data, {"init"});
     ASSERT_EQ(made.status, 0) << made.err;
     for (int i = 0; i < CALLERS; ++i) {
@@ -67,10 +68,11 @@ void prepare(const fs::path& data, int port, const RunCase& run, Expectation& x)
         ASSERT_EQ(r.status, 0) << r.err;
     }
     // A first start makes Lumbola's files with their defaults.
-    BoardServer first(data, port);
+    BoardServer first(data, any_port);
     std::string error;
     ASSERT_TRUE(first.start(error)) << error;
     ASSERT_EQ(first.stop(), 0) << first.log();
+    port = first.port();
     change_settings(data, [&](SettingsRecord& s) {
         s.DBMULTI = 1;    // entries after entries
         s.DBCHARGE = 1;   // that cost credits
@@ -138,7 +140,7 @@ TEST_P(KillTest, EveryRestartFindsWholeFiles) {
     std::mt19937 rng(seed);
     TempDir folder("quendril-crash", "/tmp");  // a real disk: durability is the point
     const fs::path data = folder.path() / "data";
-    const int port = free_port();
+    int port = 0;
     Expectation x;
     ASSERT_NO_FATAL_FAILURE(prepare(data, port, run, x));
 

@@ -142,12 +142,13 @@ TEST(BoardFault, ServerNeverConfirmsWhatItDidNotStore) {
     const fs::path data = folder.path() / "data";
     constexpr int64_t credits = 1000000;
     ASSERT_NO_FATAL_FAILURE(add_alice(data, credits));
-    const int port = free_port();
+    int port = 0;  // the first server's, kept by those after it
     {
-        BoardServer first(data, port);
+        BoardServer first(data, any_port);
         std::string error;
         ASSERT_TRUE(first.start(error)) << error;
         ASSERT_EQ(first.stop(), 0) << first.log();
+        port = first.port();
     }
     int32_t jackpot = 0;
     int16_t cost = 0, increase = 0;

@@ -24,7 +24,7 @@ std::time_t parse_stamp(const std::string& line) {
 TEST(AuditStamps, AreTheWallClocksUnderATimeScale) {
     TempDir folder{"quendril-stamps"};
     const fs::path data = folder / "data";
-    BoardServer server(data, free_port(), {"--time-scale", "20000"});
+    BoardServer server(data, any_port, {"--time-scale", "20000"});
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
     const std::time_t before = std::time(nullptr);

@@ -44,12 +44,12 @@ TEST(Backup, TakenWhileCallersBuyRestoresToABoardWhoseSumsHold) {
                                  std::string(PASSWORD) + "\n");
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    const int port = free_port();
     // One page per step: the copy spans many turns of the loop, with
     // purchases committed between them.
-    BoardServer server(data, port, {"--lines", "40"}, {"QUENDRIL_BACKUP_STEP_PAGES=1"});
+    BoardServer server(data, any_port, {"--lines", "40"}, {"QUENDRIL_BACKUP_STEP_PAGES=1"});
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;  // Lumbola's files, at their defaults
+    const int port = server.port();
     ASSERT_EQ(server.stop(), 0) << server.log();
     // Every caller may be logging on at once.
     std::string toml = TempDir::read(data / "board.toml");
@@ -132,7 +132,7 @@ TEST(Backup, TakenWhileCallersBuyRestoresToABoardWhoseSumsHold) {
         EXPECT_EQ(START_CREDITS - f.credits.at(id), int64_t{held} * cost) << id;
     }
     // The restored board serves.
-    BoardServer again(restored, free_port());
+    BoardServer again(restored, any_port);
     ASSERT_TRUE(again.start(error)) << error;
     EXPECT_EQ(again.stop(), 0) << again.log();
 }

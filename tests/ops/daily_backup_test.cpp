@@ -78,7 +78,7 @@ class DailyBackupRun : public ::testing::Test {
     TempDir folder_{"quendril-daily"};
     fs::path data_ = folder_ / "data";
     testing_support::BoardServer server_{
-        data_, testing_support::free_port(), {"--time-scale", "20000"}};
+        data_, testing_support::any_port, {"--time-scale", "20000"}};
 };
 
 TEST_F(DailyBackupRun, FollowsEachDailyCleanupAndKeepsTheNewest) {

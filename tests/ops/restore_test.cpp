@@ -104,7 +104,7 @@ int position(const std::vector<std::string>& lines, const std::string& entry) {
 TEST_F(RestoreTest, KeepsEveryAuditEntryWrittenSinceTheBackupOnceAndInOrder) {
     // Beside Alice's sign-up since the backup: a server's start, a reload and its stop.
     {
-        BoardServer server(data_, free_port());
+        BoardServer server(data_, any_port);
         std::string error;
         ASSERT_TRUE(server.start(error)) << error;
         ASSERT_EQ(run_board(data_, {"reload"}).status, 0);
@@ -142,7 +142,7 @@ TEST_F(RestoreTest, StagingLeftByAKilledRestoreIsClearedAtTheNextRestoreAndStart
     ASSERT_EQ(run_board(data_, {"restore", copy_.string(), "--yes"}).status, 0);
     EXPECT_FALSE(any_folder(data_, "restoring-"));
     leave_staging();
-    BoardServer server(data_, free_port());
+    BoardServer server(data_, any_port);
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
     EXPECT_FALSE(any_folder(data_, "restoring-"));
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RestoreTest, IsRefusedWhileAServerServes) {
-    BoardServer server(data_, free_port());
+    BoardServer server(data_, any_port);
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
     const auto r = run_board(data_, {"restore", copy_.string(), "--yes"});

@@ -151,7 +151,14 @@ void set_board_option(const fs::path& data, const std::string& key, const std::s
 
 BoardServer::BoardServer(fs::path data, int port, std::vector<std::string> options,
                          std::vector<std::string> env)
-    : data_(std::move(data)), port_(port), options_(std::move(options)), env_(std::move(env)) {}
+    : data_(std::move(data)), port_(port), options_(std::move(options)), env_(std::move(env)) {
+    set_port(port);
+}
+
+void BoardServer::set_port(int port) {
+    picks_port_ = port == any_port;
+    port_ = picks_port_ ? free_port() : port;
+}
 
 BoardServer::~BoardServer() {
     kill();
@@ -163,6 +170,20 @@ void BoardServer::ended(int status) {
 }
 
 bool BoardServer::start(std::string& error, bool wait_ready) {
+    // A port picked here may be taken by another program before the server
+    // binds it (tests run side by side): then another one is picked.
+    for (int attempt = 0;; ++attempt) {
+        if (start_once(error, wait_ready)) {
+            if (wait_ready) picks_port_ = false;
+            return true;
+        }
+        const std::string taken = ":" + std::to_string(port_) + ": Address already in use";
+        if (!picks_port_ || attempt == 4 || log().find(taken) == std::string::npos) return false;
+        port_ = free_port();
+    }
+}
+
+bool BoardServer::start_once(std::string& error, bool wait_ready) {
     if (running()) {
         error = "the server runs already";
         return false;

@@ -31,6 +31,10 @@ CommandResult run_board(const fs::path& data, const std::vector<std::string>& ar
 // throws when the file has no such line.
 void set_board_option(const fs::path& data, const std::string& key, const std::string& value);
 
+// For BoardServer: a port it picks itself, and picks again when another
+// program takes it before the server listens (read it with port()).
+inline constexpr int any_port = 0;
+
 // `quendril-board --data DATA serve --port PORT OPTIONS...`; its standard
 // error goes to a numbered log file beside the data directory.
 class BoardServer {
@@ -55,16 +59,19 @@ class BoardServer {
     bool running();
     std::string log() const;  // standard error of the latest start
     int port() const { return port_; }
-    void set_port(int port) { port_ = port; }  // for the next start
-    int status() const { return status_; }     // exit status of the last run that ended
+    // For the next start; any_port picks one as the constructor does.
+    void set_port(int port);
+    int status() const { return status_; }  // exit status of the last run that ended
     // Resident memory of the server in KiB, 0 when unknown.
     long rss_kib() const;
 
   private:
+    bool start_once(std::string& error, bool wait_ready);
     void ended(int status);
 
     fs::path data_;
     int port_;
+    bool picks_port_ = false;  // until it first serves on the port it picked
     std::vector<std::string> options_;
     std::vector<std::string> env_;
     pid_t pid_ = -1;
