@@ -14,13 +14,15 @@ struct SchemaObject {
     std::string sql;  // empty for SQLite's own indexes of a key
 };
 
-std::vector<SchemaObject> schema_of(sqlite3* db, std::string& why) {
-    std::vector<SchemaObject> out;
+// The file's schema into `out`; false, with the reason in `problems`, when it
+// cannot be read.
+bool read_schema(sqlite3* db, const std::string& label, std::vector<SchemaObject>& out,
+                 std::vector<std::string>& problems) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &st,
                            nullptr) != SQLITE_OK) {
-        why = sqlite3_errmsg(db);
-        return out;
+        problems.push_back(label + ": " + sqlite3_errmsg(db));
+        return false;
     }
     const auto text = [&](int column) {
         const unsigned char* t = sqlite3_column_text(st, column);
@@ -29,9 +31,10 @@ std::vector<SchemaObject> schema_of(sqlite3* db, std::string& why) {
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         out.push_back({text(0), text(1), text(2), text(3)});
-    if (rc != SQLITE_DONE) why = sqlite3_errmsg(db);
+    const bool read = rc == SQLITE_DONE;
+    if (!read) problems.push_back(label + ": " + sqlite3_errmsg(db));
     sqlite3_finalize(st);
-    return out;
+    return read;
 }
 
 std::string record_table_sql(const std::string& table) {
@@ -85,12 +88,8 @@ std::vector<std::string> record_files_of(sqlite3* db, const std::vector<SchemaOb
 }  // namespace
 
 void check_board_schema(sqlite3* db, const std::string& label, std::vector<std::string>& problems) {
-    std::string why;
-    const std::vector<SchemaObject> found = schema_of(db, why);
-    if (!why.empty()) {
-        problems.push_back(label + ": " + why);
-        return;
-    }
+    std::vector<SchemaObject> found;
+    if (!read_schema(db, label, found, problems)) return;
     // The board's own tables, as records/, audit/, host/ and accounts/ make them.
     std::map<std::string, SchemaObject> made;
     const auto table = [&](const std::string& name, const std::string& columns) {
@@ -125,12 +124,8 @@ void check_board_schema(sqlite3* db, const std::string& label, std::vector<std::
 
 void check_record_file_schema(sqlite3* db, const std::string& label,
                               std::vector<std::string>& problems) {
-    std::string why;
-    const std::vector<SchemaObject> found = schema_of(db, why);
-    if (!why.empty()) {
-        problems.push_back(label + ": " + why);
-        return;
-    }
+    std::vector<SchemaObject> found;
+    if (!read_schema(db, label, found, problems)) return;
     std::map<std::string, SchemaObject> made;
     made["meta"] = {"table", "meta", "meta", "CREATE TABLE meta(record_length INTEGER NOT NULL)"};
     made["rec"] = {"table", "rec", "rec", record_table_sql("rec")};
