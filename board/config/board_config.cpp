@@ -79,6 +79,13 @@ silence_seconds = 20
 # it is. 0: a connection takes a line at once, logged on or not.
 logon_slots = 512
 
+# MiB kept free on the disk of this directory. Below it no call of a module
+# that may write starts (entering one, a line typed to it, its timers, the
+# daily cleanup), nor any logon or sign-up; callers on line are told so in one
+# line, the log says so once, and what only reads goes on. Once space is
+# freed the board goes on by itself. 0: no reserve.
+disk_reserve_mib = 64
+
 # Threads that carry the callers' bytes (sockets, telnet, TLS, WebSocket
 # framing, SSH's crypto) beside the board's own thread, which runs the
 # modules and the database one call at a time. "auto": the machine's cores,

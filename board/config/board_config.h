@@ -40,6 +40,7 @@ struct Settings {
     int connections_per_address = 4;        // not yet logged on, from one address or IPv6 /64
     int silence_seconds = 20;               // a connection that sends nothing is closed after this
     int logon_slots = 512;                  // connections logging on at once, beside the lines
+    int disk_reserve_mib = 64;              // kept free on the data directory's disk
     // Threads that carry the callers' bytes beside the board's own thread;
     // IO_THREADS_AUTO: the machine's cores, at most 4. 0: none, the board's
     // thread carries them too.

@@ -245,6 +245,7 @@ std::span<const SettingKey> setting_keys() {
         {"", "connections_per_address", integer(&S::connections_per_address, 1, 1024)},
         {"", "silence_seconds", integer(&S::silence_seconds, 1, 3600)},
         {"", "logon_slots", integer(&S::logon_slots, 0, 4096)},
+        {"", "disk_reserve_mib", integer(&S::disk_reserve_mib, 0, 1 << 20)},
         {"", "io_threads", threads_or_auto(&S::io_threads, MAX_IO_THREADS)},
         {"", "trusted_proxies", network_list(&S::trusted_proxies)},
         {"", "proxy_protocol", boolean(&S::proxy_protocol)},

@@ -2,6 +2,7 @@
 
 #include "control/backup_files.h"
 #include "host/board.h"
+#include "records/fault_vfs.h"
 #include "records/store.h"
 
 #include <sqlite3.h>
@@ -53,7 +54,7 @@ Status copy_database(const fs::path& from, const fs::path& to) {
         } else {
             const int rc = sqlite3_backup_step(b, -1);
             sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE) result = failure(sqlite_error(dst, to));
+            if (rc != SQLITE_DONE) result = failure(to.string() + ": " + sqlite3_errstr(rc));
         }
     }
     sqlite3_close(dst);
@@ -85,14 +86,14 @@ Result<std::unique_ptr<Backup>> Backup::start(Board& board, const fs::path& dest
     std::unique_ptr<Backup> b(new Backup(board, dest));
     const fs::path file = dest / BOARD_DATABASE;
     if (sqlite3_open_v2(file.c_str(), &b->copy_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
-        return failure(sqlite_error(b->copy_, file));
+                        records::fault_vfs::vfs_for_open()) != SQLITE_OK)
+        return b->fail(sqlite_error(b->copy_, file));
     // A new file that is of no use until complete: no journal, and the one
     // flush after the last step.
     sqlite3_exec(b->copy_, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
                  nullptr);
     b->backup_ = sqlite3_backup_init(b->copy_, "main", board.store().connection(), "main");
-    if (b->backup_ == nullptr) return failure(sqlite_error(b->copy_, file));
+    if (b->backup_ == nullptr) return b->fail(sqlite_error(b->copy_, file));
     return b;
 }
 
@@ -111,9 +112,9 @@ Result<bool> Backup::step_database() {
     if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busy_steps_ < MAX_BUSY_STEPS) return true;
     const fs::path file = dest_ / BOARD_DATABASE;
     if (rc != SQLITE_DONE) {
-        const std::string why = sqlite_error(copy_, file);
-        let_go();
-        return failure(why);
+        // The step's own code: the copy's connection learns of the error
+        // only once the backup is finished.
+        return fail(file.string() + ": " + sqlite3_errstr(rc));
     }
     pages_ = sqlite3_backup_pagecount(backup_);
     let_go();
@@ -137,7 +138,7 @@ Result<bool> Backup::await_flush(std::string& out) {
     // Waits a millisecond per piece at most: the board serves in between.
     if (flushed_.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) return true;
     Status flushed = flushed_.get();
-    if (!flushed) return failure(flushed.error());
+    if (!flushed) return fail(flushed.error());
     char line[160];
     std::snprintf(line, sizeof line, " (%d pages in %d step%s, the longest %.1f ms)\n", pages_,
                   steps_, steps_ == 1 ? "" : "s", longest_step_ms_);
@@ -166,8 +167,20 @@ Result<bool> Backup::next(std::string& out) {
         Result<bool> more = await_flush(out);
         if (!more || *more) return more;
     }
-    if (Status rest = copy_the_rest(out); !rest) return failure(rest.error());
+    if (Status rest = copy_the_rest(out); !rest) return fail(rest.error());
     return false;
+}
+
+Failure Backup::fail(const std::string& why) {
+    // A partial copy is of no use, and on a full disk it holds the space:
+    // it goes before the trail is written, so that the entry has room.
+    let_go();
+    std::error_code ec;
+    fs::remove_all(dest_, ec);
+    const std::string said = ec ? why + "; " + dest_.string() + " is left: " + ec.message()
+                                : why + "; the partial copy is removed";
+    board_.transaction([&] { board_.audit().record_text("Backup failed", said); });
+    return failure(said);
 }
 
 Result<std::string> backup_now(Board& board, const fs::path& dest) {

@@ -37,6 +37,8 @@ class Backup : public PiecedOutput {
     Result<bool> await_flush(std::string& out);
     Status copy_the_rest(std::string& out);
     void let_go();
+    // Ends a backup that failed: the partial copy removed, the trail told.
+    Failure fail(const std::string& why);
 
     Board& board_;
     std::filesystem::path source_dir_;

@@ -76,10 +76,21 @@ Status copy_private(const fs::path& from, const fs::path& to) {
     for (;;) {
         const ssize_t n = read(in, buf, sizeof buf);
         if (n == 0) break;
-        if (n < 0 || write(out, buf, static_cast<std::size_t>(n)) != n) {
-            result = failure(to.string() + ": " + std::strerror(errno));
+        if (n < 0) {
+            result = failure(from.string() + ": " + std::strerror(errno));
             break;
         }
+        // A write may take part of the piece (a disk filling up); the next
+        // one then says why it takes no more.
+        ssize_t done = 0;
+        while (done < n && result) {
+            const ssize_t w = write(out, buf + done, static_cast<std::size_t>(n - done));
+            if (w < 0)
+                result = failure(to.string() + ": " + std::strerror(errno));
+            else
+                done += w;
+        }
+        if (!result) break;
     }
     if (result && fsync(out) != 0) result = failure(to.string() + ": " + std::strerror(errno));
     close(in);

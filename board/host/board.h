@@ -15,11 +15,13 @@
 #include "host/message_files.h"
 #include "host/pending_form.h"
 #include "quendril_api.h"
+#include "records/disk_reserve.h"
 #include "records/store.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,8 +100,19 @@ class Board final : public HostServices {
     uint64_t places_changed() const { return places_changed_; }
     Status delete_account(const std::string& user_id);
     void shutdown();
-    // Runs every timer due on the clock; returns how many ran.
+    // Runs every timer due on the clock; returns how many ran. None runs
+    // while writes are held: they wait for the space.
     int run_due_timers();
+    // When the next timer is due (calendar ms): while writes are held, not
+    // before the disk is looked at again.
+    std::optional<int64_t> timers_due_ms();
+
+    // The free space kept on the data directory's disk (none unless set).
+    records::DiskReserve& disk_reserve() { return disk_reserve_; }
+    // Below the reserve: no module call that may write is started. A caller
+    // is told records::DISK_FULL_TEXT; what only reads, the logoffs and the
+    // shutdown go on.
+    bool writes_held() { return disk_reserve_.low(clock().now_ms()); }
 
     // Full-screen forms (board/host/board_forms.cpp). A caller in a form sends
     // raw key bytes here instead of lines.
@@ -225,6 +238,7 @@ class Board final : public HostServices {
     accounts::AccountStore accounts_{store_};
     audit::Trail audit_{store_};
     BoardState board_state_{store_};
+    records::DiskReserve disk_reserve_;
     events::Scheduler scheduler_;
     std::vector<LoadedModule> modules_;
     std::vector<int> touched_channels_;  // channels whose live account a call may have changed

@@ -117,7 +117,17 @@ void Board::daily_cleanup() {
     }
 }
 
+std::optional<int64_t> Board::timers_due_ms() {
+    std::optional<int64_t> due = scheduler_.next_due_ms();
+    if (due && writes_held())
+        due = std::max(*due,
+                       clock().calendar_at(clock().now_ms() + records::DiskReserve::LOOK_EVERY_MS));
+    return due;
+}
+
 Status Board::delete_account(const std::string& user_id) {
+    // Every module's routine for the account is a call that writes.
+    if (writes_held()) return failure(records::DISK_FULL_TEXT);
     if (channels_.find_user(user_id.c_str()) >= 0) return failure(user_id + " is on line");
     auto account = accounts_.find(user_id);
     if (!account) return failure("no account " + user_id);
@@ -156,6 +166,7 @@ void Board::shutdown() {
 
 int Board::run_due_timers() {
     int ran = 0;
+    if (writes_held()) return ran;
     while (auto timer = scheduler_.pop_due(clock().calendar_ms())) {
         if (timer->owner >= 0 && modules_.at(static_cast<std::size_t>(timer->owner)).shut_down)
             continue;

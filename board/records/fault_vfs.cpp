@@ -9,8 +9,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace board::records::fault_vfs {
@@ -31,11 +33,25 @@ sqlite3_vfs* real = nullptr;  // the VFS underneath: SQLite's default
 sqlite3_vfs shim{};
 sqlite3_io_methods shim_methods{};
 
+// The folder whose file system is full (fill), or empty.
+std::mutex full_mutex;
+std::string full_dir;
+
 // A file of the shim: its own header, then the real VFS's file.
 struct ShimFile {
     sqlite3_file base;
     sqlite3_file* inner;
+    bool on_full_disk;  // opened under the full folder
 };
+
+bool under_full_dir(const char* name) {
+    if (name == nullptr) return false;
+    const std::lock_guard lock(full_mutex);
+    if (full_dir.empty()) return false;
+    const std::string_view path(name);
+    return path.size() > full_dir.size() && path.compare(0, full_dir.size(), full_dir) == 0 &&
+           path[full_dir.size()] == '/';
+}
 
 sqlite3_file* inner(sqlite3_file* f) {
     return reinterpret_cast<ShimFile*>(f)->inner;
@@ -69,6 +85,10 @@ void set_io_methods() {
     };
     m.xWrite = [](sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
         if (fails(Operation::Write)) return SQLITE_IOERR_WRITE;
+        if (reinterpret_cast<ShimFile*>(f)->on_full_disk) {
+            detail::diagnose("fault injected: write on a full disk");
+            return SQLITE_FULL;
+        }
         return methods(f).xWrite(inner(f), buffer, amount, offset);
     };
     m.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
@@ -130,6 +150,7 @@ void set_vfs() {
     v.xOpen = [](sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
         auto* file = reinterpret_cast<ShimFile*>(f);
         file->inner = reinterpret_cast<sqlite3_file*>(file + 1);
+        file->on_full_disk = under_full_dir(name);
         const int rc = real->xOpen(real, name, file->inner, flags, out);
         // SQLite closes a file whose methods are set, even after a failed open.
         file->base.pMethods = file->inner->pMethods != nullptr ? &shim_methods : nullptr;
@@ -214,6 +235,14 @@ std::uint64_t seen(Operation op) {
 
 bool fired() {
     return has_fired.load();
+}
+
+void fill(const std::filesystem::path& dir) {
+    const std::lock_guard lock(full_mutex);
+    full_dir =
+        dir.empty() ? std::string() : std::filesystem::absolute(dir).lexically_normal().string();
+    while (full_dir.size() > 1 && full_dir.back() == '/')
+        full_dir.pop_back();
 }
 
 const char* vfs_for_open() {

@@ -9,10 +9,12 @@
 // _TRUNCATE or _DELETE, with the line "records: fault injected: sync 3" (say)
 // on standard error; every other operation passes through unchanged. Tests
 // may ask instead for the process to be killed (SIGKILL) right before the
-// operation: a crash at an exactly chosen point of a commit.
+// operation: a crash at an exactly chosen point of a commit, or have a
+// folder's file system be full.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
 namespace board::records::fault_vfs {
 
@@ -31,6 +33,12 @@ void arm(Operation op, std::uint64_t nth, Effect effect = Effect::Fail);
 std::uint64_t seen(Operation op);
 // The armed failure has happened.
 bool fired();
+
+// A full disk: from now on every write to a file opened afterwards under
+// `dir` (the shim's files: the board's database, a backup's copy) fails with
+// SQLITE_FULL, as on a file system with no space left; an empty path frees
+// it again. Independent of what is armed.
+void fill(const std::filesystem::path& dir);
 
 // For open_database: arms the shim from the environment the first time a
 // variable above is set (a value that is not a positive number throws

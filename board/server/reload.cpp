@@ -26,6 +26,7 @@ std::string changed_names(const config::Settings& a, const config::Settings& b) 
         {"output_limit", a.output_limit != b.output_limit},
         {"connections_per_address", a.connections_per_address != b.connections_per_address},
         {"silence_seconds", a.silence_seconds != b.silence_seconds},
+        {"disk_reserve_mib", a.disk_reserve_mib != b.disk_reserve_mib},
         {"ssh.banner_seconds", a.ssh_banner_seconds != b.ssh_banner_seconds},
         {"ssh.handshake_seconds", a.ssh_handshake_seconds != b.ssh_handshake_seconds},
         {"trusted_proxies", a.trusted_proxies != b.trusted_proxies},
@@ -134,6 +135,7 @@ control::CommandResult Server::reload() {
     next.xterm_files = settings_.xterm_files;
     settings_ = next;
     guards_.set_limits(settings_);
+    board_.disk_reserve().set_reserve(std::uint64_t(settings_.disk_reserve_mib) << 20);
     for (auto& front_end : front_ends_)
         front_end->settings_changed();
     if (new_cleanup_time) daily_due_ms_ = board_.clock().calendar_ms();  // the next look, afresh

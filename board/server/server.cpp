@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
+#include <utility>
 
 namespace board::server {
 
@@ -69,6 +70,7 @@ Server::Server(Board& board, config::Settings& settings, std::filesystem::path d
              data_dir_,
              &status_} {
     lines_.resize(static_cast<std::size_t>(board.channels().count()));
+    board_.disk_reserve().watch(data_dir_, std::uint64_t(settings.disk_reserve_mib) << 20);
 }
 
 Server::~Server() {
@@ -245,7 +247,7 @@ void Server::arm_wake() {
     auto earliest = [&due](std::optional<int64_t> t) {
         if (t && (!due || *t < *due)) due = t;
     };
-    if (auto timer = board_.scheduler().next_due_ms()) earliest(clock.real_ms_at(*timer));
+    if (auto timer = board_.timers_due_ms()) earliest(clock.real_ms_at(*timer));
     earliest(clock.real_ms_at(daily_due_ms_));
     earliest(lines_due());
     due_ms_ = due;
@@ -283,6 +285,10 @@ void Server::wake() {
         const std::time_t next =
             next_daily_check(now, settings_.cleanup_hour, settings_.cleanup_minute);
         daily_due_ms_ = clock.calendar_ms() / 1000 * 1000 + int64_t{next - now} * 1000;
+        if (cleanup_held_)
+            daily_due_ms_ =
+                std::min(daily_due_ms_,
+                         clock.calendar_at(clock.now_ms() + records::DiskReserve::LOOK_EVERY_MS));
     }
     for (auto& c : lines_)
         if (auto keep = c) keep->tick();
@@ -307,6 +313,15 @@ void Server::daily() {
         });
     if (!cleanup_due(now, *last_cleanup_day_, settings_.cleanup_hour, settings_.cleanup_minute))
         return;
+    // The cleanup's calls write: with the disk below its reserve it waits
+    // for the space, looked for again at the next look at the disk.
+    cleanup_held_ = board_.writes_held();
+    if (cleanup_held_) {
+        if (!std::exchange(cleanup_held_said_, true))
+            log_event("daily cleanup: waits until the disk has space again");
+        return;
+    }
+    cleanup_held_said_ = false;
     last_cleanup_day_ = local_day(now);
     board_.transaction([&] {
         write_cleanup_day(board_, *last_cleanup_day_);

@@ -140,6 +140,8 @@ class Server : public control::LiveBoard {
     int64_t warned_day_ = -1;
     int64_t daily_due_ms_ = 0;                 // next look at the cleanup hour (calendar ms)
     std::optional<int64_t> last_cleanup_day_;  // day of the last scheduled cleanup
+    bool cleanup_held_ = false;                // due, waiting for the disk's space
+    bool cleanup_held_said_ = false;           // and the log has said so
 };
 
 }  // namespace board::server

@@ -57,6 +57,7 @@ std::string setting_changes(const config::Settings& a, const config::Settings& b
     field("output_limit", a.output_limit, b.output_limit);
     field("connections_per_address", a.connections_per_address, b.connections_per_address);
     field("silence_seconds", a.silence_seconds, b.silence_seconds);
+    field("disk_reserve_mib", a.disk_reserve_mib, b.disk_reserve_mib);
     field("ssh.banner_seconds", a.ssh_banner_seconds, b.ssh_banner_seconds);
     field("ssh.handshake_seconds", a.ssh_handshake_seconds, b.ssh_handshake_seconds);
     field("trusted_proxies", a.trusted_proxies, b.trusted_proxies);

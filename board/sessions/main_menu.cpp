@@ -131,6 +131,10 @@ void MainMenu::toggle_charset() {
 }
 
 void MainMenu::enter_module(int module, const std::string& first_line) {
+    // Entering calls the module, which may write.
+    if (call_.board.writes_held()) {
+        return call_.io.send(std::string(records::DISK_FULL_TEXT) + CRLF + "Select: ");
+    }
     call_.io.set_raw_mode(false);  // a module reads whole lines
     call_.board.enter_module(call_.channel, module);
     call_.session.go(Mode::in_module);

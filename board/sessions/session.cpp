@@ -73,6 +73,10 @@ void Session::line(const std::string& text) {
     case Mode::main_menu:
         return menu_.line(text);
     case Mode::in_module:
+        // The module's answer may write: held while the disk is full, the
+        // caller staying where it is.
+        if (call_.board.writes_held())
+            return call_.io.send(std::string("\r\n") + records::DISK_FULL_TEXT + "\r\n");
         return after_module_line(call_.board.input(call_.channel, text));
     case Mode::waiting:
         // Typed ahead while a password is checked: answered once it is.
@@ -85,6 +89,11 @@ void Session::line(const std::string& text) {
 std::size_t Session::keys(const std::string& bytes) {
     if (mode_ == Mode::main_menu) return menu_.keys(bytes);
     if (mode_ != Mode::in_form) return bytes.size();
+    // A key may end the form, and the module's call that follows may write.
+    if (call_.board.writes_held()) {
+        call_.board.form_notice(call_.channel, records::DISK_FULL_TEXT);
+        return bytes.size();
+    }
     call_.board.form_input(call_.channel, bytes);
     refresh();
     return bytes.size();
@@ -117,6 +126,9 @@ void Session::logged_on() {
     std::optional<bool> chosen;
     board.transaction([&] { chosen = remembered_utf8(board.store(), call_.user_id); });
     if (chosen) io.set_utf8(*chosen);
+    // A logon writes the account and runs every module's logon, which may
+    // write: with the disk full the caller is told so and let go.
+    if (board.writes_held()) return disk_full();
     const int line = io.seat(call_.channel);
     if (line < 0) {
         io.send("\r\nAll lines are busy. Please call again later.\r\n");
@@ -134,6 +146,12 @@ void Session::logged_on() {
     audit_logon(board, call_.place(), call_.user_id);
     mode_ = Mode::main_menu;
     menu_.open();
+}
+
+void Session::disk_full() {
+    call_.io.send(std::string("\r\n") + records::DISK_FULL_TEXT + "\r\n");
+    hang_up("the disk was full");
+    call_.io.disconnect();
 }
 
 void Session::after_module_line(int16_t result) {

@@ -129,6 +129,8 @@ class Session {
     void logged_on();
     void after_module_line(int16_t result);
     void busy();  // no password work can start: the call ends
+    // The disk is below its reserve: no logon or sign-up now, the call ends.
+    void disk_full();
     // The caller's password work waits behind other callers': told so, unless
     // the front end asked for the logon (the SSH client just waits).
     void told_to_wait();

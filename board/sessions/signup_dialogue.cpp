@@ -155,6 +155,7 @@ void SignupDialogue::repeat_line(const std::string& text) {
 void SignupDialogue::hashed(const std::string& hash) {
     // Checked again: sign-ups from one place may have raced each other.
     if (refuse()) return call_.session.prompt();
+    if (call_.board.writes_held()) return call_.session.disk_full();
     const config::Settings& settings = call_.settings;
     bool created = false;
     call_.board.transaction([&] {
