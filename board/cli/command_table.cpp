@@ -133,9 +133,9 @@ std::vector<CommandSpec> make_table() {
          false,
          {},
          "list the callers on line",
-         "Lists the callers on line of the running server (nobody when none runs) under\n"
-         "a header: each one's line, user-id, logon time, front end (telnet, ssh or web),\n"
-         "address and where on the board (\"logging on\" before the logon).\n\n"
+         "Lists the callers on line of the running server under a header: each one's\n"
+         "line, user-id, logon time, front end (telnet, ssh or web), address and where on\n"
+         "the board (\"logging on\" before the logon). With no server running it says so.\n\n"
          "Example: quendril-board who"},
         {{"broadcast"},
          {"TEXT"},

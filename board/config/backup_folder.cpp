@@ -1,5 +1,7 @@
 #include "config/backup_folder.h"
 
+#include "core/shown_text.h"
+
 #include <algorithm>
 
 namespace board::config {
@@ -30,7 +32,7 @@ fs::path resolved(const fs::path& p) {
 std::string refuse_backup_folder(const fs::path& data_dir, const std::string& folder) {
     const fs::path dir = resolved(data_dir);
     const fs::path to = resolved(fs::path(folder).is_absolute() ? fs::path(folder) : dir / folder);
-    const std::string quoted = "\"" + folder + "\"";
+    const std::string quoted = "\"" + shown_text(folder) + "\"";
     if (to == to.root_path()) return quoted + " is the root folder; name a folder for the backups";
     if (to == dir)
         return quoted +

@@ -3,6 +3,7 @@
 
 #include "config/nearest_name.h"
 #include "config/setting_keys.h"
+#include "core/shown_text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -220,11 +221,11 @@ void read_section(const toml::table& table, std::string_view section, Settings& 
         if (known_section) {
             read_section(*node.as_table(), name, s, problems);
         } else if (is_section) {
-            problems.push_back({line_of(key.source()), "unknown section [" + std::string(name) +
+            problems.push_back({line_of(key.source()), "unknown section [" + shown_text(name) +
                                                            "]" +
                                                            did_you_mean(name, sections, "[", "]")});
         } else {
-            problems.push_back({line_of(key.source()), "unknown key \"" + std::string(name) + "\"" +
+            problems.push_back({line_of(key.source()), "unknown key \"" + shown_text(name) + "\"" +
                                                            in +
                                                            did_you_mean(name, known, "\"", "\"")});
         }
@@ -247,7 +248,7 @@ Result<Settings> load(const std::filesystem::path& data_dir) {
     if (!parsed) {
         const auto& e = parsed.error();
         return failure("board.toml:" + std::to_string(e.source().begin.line) + ": " +
-                       std::string(e.description()));
+                       printable_text(e.description()));
     }
     Settings s;
     std::vector<Problem> problems;

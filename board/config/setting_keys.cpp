@@ -3,6 +3,7 @@
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
 #include "core/ip_network.h"
+#include "core/shown_text.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -200,7 +201,8 @@ Read key_list(std::string Settings::*field) {
         const std::vector<std::string> keys = accounts::split_keys(*v);
         for (const auto& k : keys)
             if (!accounts::valid_key_name(k))
-                return "holds \"" + k + "\", not a key name (1 to 20 letters, digits, '-' and '_')";
+                return "holds \"" + shown_text(k) +
+                       "\", not a key name (1 to 20 letters, digits, '-' and '_')";
         std::string joined = accounts::join_keys(keys);
         if (joined.size() >= accounts::KEYS_SIZE)
             return "holds too many keys (" + std::to_string(accounts::KEYS_SIZE - 1) +

@@ -248,7 +248,8 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
         return live->reload();
     }
     if (a[0] == "who") {
-        if (live == nullptr) return {0, "", ""};  // nobody is on line without a server
+        // Asking is no fault: without a server nobody is on line, and it says so.
+        if (live == nullptr) return {0, "no server is running: nobody is on line\n", ""};
         return {0, live->who(), ""};
     }
     if (a[0] == "broadcast") {

@@ -1,5 +1,7 @@
 #include "host/definition_file.h"
 
+#include "core/shown_text.h"
+
 #include <cctype>
 #include <fstream>
 
@@ -50,7 +52,7 @@ Result<ModuleDefinition> read_definition_file(const std::filesystem::path& file)
             (key == "Library" ? def.library : key == "Init" ? def.init : def.messages) = value;
             if (key == "Init") init_line = number;
         } else {
-            return failure(where + "unknown key " + key);
+            return failure(where + "unknown key " + shown_text(key));
         }
     }
     for (auto [name, value] : {std::pair{"Module", &def.module}, std::pair{"Library", &def.library},
@@ -64,7 +66,7 @@ Result<ModuleDefinition> read_definition_file(const std::filesystem::path& file)
     const std::string init_form = "_INIT__" + upper(def.module);
     if (upper(def.init) != init_form) {
         return failure(file.string() + ":" + std::to_string(init_line) +
-                       ": Init must be the module's init routine, " + init_form);
+                       ": Init must be the module's init routine, " + shown_text(init_form));
     }
     return def;
 }

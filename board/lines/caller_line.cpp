@@ -365,8 +365,8 @@ CallerLine::PasswordWork CallerLine::verify_password(const std::string& hash,
     return work_of(taken.admission);
 }
 
-void CallerLine::drop_password_work() {
-    passwords_.withdraw(std::exchange(password_work_, 0));
+bool CallerLine::drop_password_work() {
+    return passwords_.withdraw(std::exchange(password_work_, 0));
 }
 
 }  // namespace board::lines

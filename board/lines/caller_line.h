@@ -45,7 +45,7 @@ class CallerLine : public Line, public sessions::SessionIo {
                                std::function<void(std::string)> done) override;
     PasswordWork verify_password(const std::string& hash, const std::string& password,
                                  std::function<void(bool)> done) override;
-    void drop_password_work() override;
+    bool drop_password_work() override;
     void toggle_utf8() override {
         utf8_ = !utf8_;
         charset_chosen_ = true;

@@ -87,23 +87,24 @@ void PasswordPool::hand_over() {
         ready_.notify_one();
 }
 
-void PasswordPool::withdraw(Ticket ticket) {
-    if (ticket == 0) return;
+bool PasswordPool::withdraw(Ticket ticket) {
+    if (ticket == 0) return false;
     const auto named = [ticket](const std::unique_ptr<Job>& job) { return job->ticket == ticket; };
     if (auto it = std::find_if(waiting_.begin(), waiting_.end(), named); it != waiting_.end()) {
         waiting_.erase(it);
-        return;
+        return true;
     }
     std::unique_ptr<Job> dropped;  // wiped outside the lock
     {
         std::lock_guard lock(mutex_);
         auto it = std::find_if(jobs_.begin(), jobs_.end(), named);
-        if (it == jobs_.end()) return;  // under way or answered
+        if (it == jobs_.end()) return false;  // under way or answered
         dropped = std::move(*it);
         jobs_.erase(it);
     }
     --in_progress_;
     hand_over();
+    return true;
 }
 
 void PasswordPool::work() {

@@ -46,8 +46,8 @@ class PasswordPool {
     // against a throw-away hash, made once by the workers at start-up.
     Taken verify(std::string hash, std::string password, std::function<void(bool)> done);
     // A job no worker has begun is dropped, its password wiped: no answer
-    // comes. One under way is answered as ever.
-    void withdraw(Ticket ticket);
+    // comes. One under way is answered as ever. Whether it was dropped.
+    bool withdraw(Ticket ticket);
 
   private:
     struct Job;

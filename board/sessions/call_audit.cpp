@@ -36,6 +36,15 @@ void audit_refused_call(Board& board, const CallPlace& place, int tries, const s
     });
 }
 
+void audit_unfinished_logon(Board& board, const CallPlace& place, const std::string& user_id,
+                            const std::string& how) {
+    board.transaction([&] {
+        board.audit().record_text("Logon unfinished", where(board, place) + ": " + user_id +
+                                                          ", the password was right; " + how +
+                                                          " during its check");
+    });
+}
+
 void audit_probing_call(Board& board, const CallPlace& place, int taken) {
     board.transaction([&] {
         board.audit().record_text("Sign-up ended", where(board, place) + ": " +

@@ -24,6 +24,10 @@ void audit_logoff(Board& board, const CallPlace& place, const std::string& user_
 // `last` names the last user-id tried (or says it was nobody's).
 void audit_refused_call(Board& board, const CallPlace& place, int tries, const std::string& last,
                         const std::string& how);
+// A call ended (`how`) while the right password for `user_id` was being
+// checked: no failed logon, and no logon either.
+void audit_unfinished_logon(Board& board, const CallPlace& place, const std::string& user_id,
+                            const std::string& how);
 // A call ended at sign-up for choosing `taken` user-ids that were taken.
 void audit_probing_call(Board& board, const CallPlace& place, int taken);
 

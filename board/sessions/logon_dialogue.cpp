@@ -96,14 +96,20 @@ void LogonDialogue::check_password() {
     guess_->checking = true;
     call_.guards.logons.checking(*guess_->turn);
     std::weak_ptr<bool> alive = call_.alive;
-    const SessionIo::PasswordWork work =
-        call_.io.verify_password(guess_->hash, guess_->password, [this, alive](bool ok) {
-            if (alive.expired()) return;
+    guess_->after_call = std::make_shared<std::optional<CheckAfterCall>>();
+    const SessionIo::PasswordWork work = call_.io.verify_password(
+        guess_->hash, guess_->password,
+        [this, alive, after_call = guess_->after_call, known = !guess_->hash.empty()](bool ok) {
+            if (alive.expired()) {
+                // The call ended during the check; the answer still counts.
+                if (*after_call) (*after_call)->answered(ok && known);
+                return;
+            }
             password_checked(ok);
             call_.session.replay_typed_ahead();
         });
     if (work == SessionIo::PasswordWork::refused) {
-        drop();
+        forget_guess();
         return call_.session.busy();
     }
     if (guess_) sodium_memzero(guess_->password.data(), guess_->password.size());
@@ -125,12 +131,23 @@ void LogonDialogue::admit() {
     call_.session.logged_on();
 }
 
-int LogonDialogue::drop() {
-    if (!guess_) return 0;
+LogonDialogue::Dropped LogonDialogue::drop(const std::string& how, bool answer_comes) {
+    if (!guess_) return Dropped::none;
+    if (guess_->checking && answer_comes) {
+        // Hanging up neither makes a right password a failed logon nor lets a
+        // wrong one off: the answer decides, and the lines wait for it.
+        guess_->after_call->emplace(refused_.call_ended_checking(*guess_->turn, how));
+        guess_.reset();
+        return Dropped::checking;
+    }
+    forget_guess();
+    return Dropped::unchecked;
+}
+
+void LogonDialogue::forget_guess() {
     if (guess_->turn) call_.guards.logons.withdraw(*guess_->turn);
     sodium_memzero(guess_->password.data(), guess_->password.size());
     guess_.reset();
-    return 1;
 }
 
 }  // namespace board::sessions

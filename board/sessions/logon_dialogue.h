@@ -5,15 +5,16 @@
 #pragma once
 
 #include "sessions/logon_throttle.h"
+#include "sessions/refused_logons.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace board::sessions {
 
 struct Call;
-class RefusedLogons;
 class SignupDialogue;
 
 class LogonDialogue {
@@ -32,14 +33,21 @@ class LogonDialogue {
     void tick();  // checks a password that has fallen due
     // The caller has proved who calls: on, unless the user-id is on line.
     void admit();
-    // The call has ended: a password not yet answered is wiped; how many
-    // tries it leaves unanswered (0 or 1).
-    int drop();
+    // The call has ended (`how`): a password waiting for its turn is wiped;
+    // one whose check is under way (`answer_comes`: the password work was
+    // not dropped) is left to its answer, which writes the call's entry.
+    enum class Dropped {
+        none,       // no password was waiting
+        unchecked,  // one was never checked: a try the call left unanswered
+        checking,   // one is being checked: its answer decides
+    };
+    Dropped drop(const std::string& how, bool answer_comes);
 
   private:
     void check_password();
     void password_checked(bool ok);
     void refuse_unread();  // the guess of a locked-out logon, once its answer is due
+    void forget_guess();   // it leaves the throttle's lines unanswered, its password wiped
 
     Call& call_;
     RefusedLogons& refused_;
@@ -52,6 +60,8 @@ class LogonDialogue {
         // Its place in the throttle's lines; none while logons are refused.
         std::optional<LogonThrottle::Guess> turn;
         bool checking = false;
+        // Filled when the call ends during the check, for its answer.
+        std::shared_ptr<std::optional<CheckAfterCall>> after_call{};
     };
     std::optional<Guess> guess_;
 };

@@ -31,33 +31,59 @@ void RefusedLogons::refuse_locked() {
     refuse("too many failed logons, please call again later");
 }
 
-void RefusedLogons::audit_lockout(LogonThrottle::Locked locked) {
+namespace {
+
+// One entry for each lockout the answer to a guess of `id` (its words: "user-id
+// Alice", "an unknown user-id") from `address` has just brought about.
+void audit_lockouts(Board& board, const LogonThrottle& throttle, LogonThrottle::Locked locked,
+                    const std::string& id, const std::string& address) {
     if (!locked.user_id && !locked.address && !locked.slowed) return;
-    const LogonThrottle& throttle = call_.guards.logons;
     const std::string count = std::to_string(throttle.lockout_failures()) + " failed logons";
     const std::string refused =
         ", refused for " + std::to_string(throttle.lockout_ms() / 1000) + " s";
-    const std::string id =
-        last_known_ ? "user-id " + call_.user_id : std::string("an unknown user-id");
-    call_.board.transaction([&] {
+    board.transaction([&] {
         if (locked.user_id)
-            call_.board.audit().record_text("Logons refused", id + " from " + call_.io.address() +
-                                                                  ": " + count + refused);
+            board.audit().record_text("Logons refused",
+                                      id + " from " + address + ": " + count + refused);
         if (locked.address)
-            call_.board.audit().record_text("Logons refused", "address " + call_.io.address() +
-                                                                  ": " + count + refused);
+            board.audit().record_text("Logons refused",
+                                      "address " + address + ": " + count + refused);
         if (locked.slowed)
-            call_.board.audit().record_text(
+            board.audit().record_text(
                 "Logons slowed", id + ": " + count + " from several addresses, answered up to " +
                                      std::to_string(LogonThrottle::MAX_DELAY_MS / 1000) +
                                      " s apart");
     });
 }
 
+}  // namespace
+
+void RefusedLogons::audit_lockout(LogonThrottle::Locked locked) {
+    const std::string id =
+        last_known_ ? "user-id " + call_.user_id : std::string("an unknown user-id");
+    audit_lockouts(call_.board, call_.guards.logons, locked, id, call_.io.address());
+}
+
 void RefusedLogons::call_ended(int unanswered, const std::string& how) {
     const int tries = failures_ + unanswered;
     if (!audited_ && tries > locked_refusals_)
         audit_refused_call(call_.board, call_.place(), tries, last_tried(), how);
+}
+
+CheckAfterCall RefusedLogons::call_ended_checking(LogonThrottle::Guess turn,
+                                                  const std::string& how) const {
+    return {
+        call_.board, call_.guards.logons,           turn, call_.place(), call_.user_id, last_known_,
+        failures_,   failures_ <= locked_refusals_, how};
+}
+
+void CheckAfterCall::answered(bool right) const {
+    audit_lockouts(board, throttle, throttle.answered(turn, right, board.clock().now_ms()),
+                   known ? "user-id " + user_id : std::string("an unknown user-id"), place.address);
+    const std::string last = known ? user_id : std::string("an unknown user-id");
+    if (!right) return audit_refused_call(board, place, failures + 1, last, how);
+    if (!failures_told) audit_refused_call(board, place, failures, last, how);
+    audit_unfinished_logon(board, place, user_id, how);
 }
 
 std::string RefusedLogons::last_tried() const {

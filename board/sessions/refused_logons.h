@@ -4,13 +4,36 @@
 // trail.
 #pragma once
 
+#include "sessions/call_audit.h"
 #include "sessions/logon_throttle.h"
 
 #include <string>
 
+namespace board {
+class Board;
+}
+
 namespace board::sessions {
 
 struct Call;
+
+// A password whose check was under way when the call ended, and what its
+// answer, when it comes, still has to do: count as any answer does (a wrong
+// password against the user-id and the address; a stranger does not escape
+// the lockout by hanging up) and write the call's entry, which waits for it.
+// A right one is no failed logon.
+struct CheckAfterCall {
+    Board& board;
+    LogonThrottle& throttle;
+    LogonThrottle::Guess turn;
+    CallPlace place;
+    std::string user_id;  // the user-id tried
+    bool known;           // whether it is somebody's
+    int failures;         // the call's refused logons before it
+    bool failures_told;   // they are all in the trail already (a lockout's entry)
+    std::string how;      // what ended the call
+    void answered(bool right) const;
+};
 
 class RefusedLogons {
   public:
@@ -28,6 +51,9 @@ class RefusedLogons {
     void audit_lockout(LogonThrottle::Locked locked);
     // The call ended without a logon, `unanswered` tries still unchecked.
     void call_ended(int unanswered, const std::string& how);
+    // The call ended without a logon while the password of `turn` was being
+    // checked: its answer writes the call's entry.
+    CheckAfterCall call_ended_checking(LogonThrottle::Guess turn, const std::string& how) const;
 
   private:
     std::string last_tried() const;

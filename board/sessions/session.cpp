@@ -191,10 +191,12 @@ void Session::hang_up(const std::string& how) {
     mode_ = Mode::closed;
     Board& board = call_.board;
     const bool was_on = board.channels().at(call_.channel).logged_on;
-    // A password still waiting for its check is a try the call ended.
-    const int unanswered = logon_.drop();
+    // A password still waiting for its check is a try the call ended; one
+    // whose check is under way is answered still, and the answer writes the
+    // call's entry.
+    const bool work_dropped = call_.io.drop_password_work();
+    const LogonDialogue::Dropped dropped = logon_.drop(how, !work_dropped);
     signup_.drop();
-    call_.io.drop_password_work();
     typed_ahead_.forget();
     *call_.alive = false;
     call_.alive = std::make_shared<bool>(true);
@@ -202,8 +204,8 @@ void Session::hang_up(const std::string& how) {
     board.channels().set_class(call_.channel, CLASS_FREE);
     if (was_on)
         audit_logoff(board, call_.place(), call_.user_id, how);
-    else
-        refused_.call_ended(unanswered, how);
+    else if (dropped != LogonDialogue::Dropped::checking)
+        refused_.call_ended(dropped == LogonDialogue::Dropped::unchecked ? 1 : 0, how);
 }
 
 }  // namespace board::sessions

@@ -48,8 +48,9 @@ class SessionIo {
     virtual PasswordWork verify_password(const std::string& hash, const std::string& password,
                                          std::function<void(bool ok)> done) = 0;
     // The call has ended: password work it asked for that has not begun is
-    // dropped, its password wiped.
-    virtual void drop_password_work() {}
+    // dropped, its password wiped. Whether it was: false when there was none
+    // or it is under way, its answer still to come.
+    virtual bool drop_password_work() { return false; }
     virtual void toggle_utf8() = 0;  // the caller's terminal wants UTF-8
     virtual bool utf8() const = 0;
     virtual const std::string& address() const = 0;  // where the caller is, for the guards

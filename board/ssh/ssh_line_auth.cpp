@@ -54,11 +54,14 @@ SshLine::PasswordWork SshLine::hash_password(const std::string& password,
         });
 }
 
+// A check the call ended during is answered even once the line is gone: the
+// answer still counts against a wrong password (it touches no line then).
 SshLine::PasswordWork SshLine::verify_password(const std::string& hash, const std::string& password,
                                                std::function<void(bool)> done) {
     return CallerLine::verify_password(hash, password,
                                        [line = weak_from_this(), done = std::move(done)](bool ok) {
-                                           if (auto keep = line.lock()) done(ok);
+                                           const auto keep = line.lock();
+                                           done(ok);
                                        });
 }
 

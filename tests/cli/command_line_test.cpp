@@ -112,6 +112,13 @@ const Refused refusals[] = {
     {"DeleteUnasked", {"user", "delete", "Alice"}, "", 2, "--yes", nullptr},
     {"CleanupUnasked", {"cleanup"}, "", 2, "--yes", nullptr},
     {"CleanupNow", {"cleanup", "now"}, "", 2, "cleanup: unexpected argument now", nullptr},
+    {"ReloadWithNoServer", {"reload"}, "", 1, "no server is running: nothing to reload", nullptr},
+    {"BroadcastWithNoServer",
+     {"broadcast", "hello"},
+     "",
+     1,
+     "no server is running: nobody to tell",
+     nullptr},
     {"StrayArgument", {"user", "show", "Alice", "Bob"}, "", 2, "unexpected argument Bob", nullptr},
     {"UnknownOption",
      {"user", "show", "Alice", "--bogus"},
@@ -324,6 +331,14 @@ TEST_F(CommandLine, ServeHelpNamesEachFrontEndAndItsDefaultPort) {
     EXPECT_NE(r.out.find("(board.toml: ssh.port; " + ports["ssh"] + ")"), std::string::npos);
     EXPECT_NE(r.out.find("(board.toml: web.port; " + ports["web"] + ")"), std::string::npos);
     EXPECT_EQ(r.out.find("telnet only"), std::string::npos) << "--no-ssh leaves the web on";
+}
+
+// Asking who is on is no fault while no server runs: the answer says why nobody is.
+TEST_F(CommandLine, WhoWithNoServerSaysSo) {
+    const auto r = board({"who"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "no server is running: nobody is on line\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(CommandLine, HelpOfAddIsNoUser) {

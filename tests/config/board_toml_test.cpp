@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using board::config::load;
 using testing_support::TempDir;
 
@@ -14,6 +16,15 @@ board::Result<board::config::Settings> load_text(const TempDir& dir, const std::
     TempDir::write(dir / "board.toml", text);
     return load(dir.path());
 }
+
+// Whether every byte of an error is printable ASCII: nothing of it acts on a terminal.
+bool printable(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+const std::string LONG_KEY = std::string(100, 'k') + " = 1\n";
+const std::string LONG_KEY_ERROR =
+    "board.toml:1: unknown key \"" + std::string(60, 'k') + "...\"\n";
 
 TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
     struct Case {
@@ -96,6 +107,15 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
          "board.toml:2: folder \"replaced-1\" is inside the data directory; only its backups/ "
          "folder may hold backups"},
         {"[backup]\nfolder = \"backupsx\"\n", "board.toml:2: folder \"backupsx\" is inside"},
+        // What the file holds is shown printable, a long text cut.
+        {"\"\\u001b[2J\\u009b\" = 1\n", "board.toml:1: unknown key \"\\x1b[2J\\xc2\\x9b\"\n"},
+        {"[\"\\u00ff\\u001b\"]\n", "board.toml:1: unknown section [\\xc3\\xbf\\x1b]\n"},
+        {"[new_user]\nkeys = \"USER,\\u001b[5m\"\n",
+         "board.toml:2: keys holds \"\\x1b[5m\", not a"},
+        {"[backup]\nfolder = \"\\u009b/..\"\n",
+         "board.toml:2: folder \"\\xc2\\x9b/..\" is the data directory itself"},
+        {"port = 1 \xff\n", "board.toml:1: "},
+        {LONG_KEY.c_str(), LONG_KEY_ERROR.c_str()},
         // Of several mistakes, the first in the file.
         {"a_typo = 1\nport = 0\n", "board.toml:1: unknown key \"a_typo\""},
         {"port = 0\na_typo = 1\n", "board.toml:1: port must be"},
@@ -105,7 +125,8 @@ TEST(BoardToml, RefusesWhatItDoesNotKnowWithTheLineAndTheNearestName) {
         TempDir dir;
         const auto loaded = load_text(dir, c.text);
         ASSERT_FALSE(loaded);
-        EXPECT_EQ(loaded.error().rfind(c.error, 0), 0u) << loaded.error();
+        EXPECT_EQ((loaded.error() + "\n").rfind(c.error, 0), 0u) << loaded.error();
+        EXPECT_TRUE(printable(loaded.error())) << loaded.error();
     }
 }
 

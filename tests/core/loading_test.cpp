@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -15,6 +16,9 @@ struct BadDefinition {
     const char* text;
     const char* error;
 };
+
+const std::string LONG_KEY = "Module: L\n" + std::string(100, 'K') + ": red\n";
+const std::string LONG_KEY_ERROR = ":2: unknown key " + std::string(60, 'K') + "...";
 
 class DefinitionFile : public ::testing::TestWithParam<BadDefinition> {};
 
@@ -27,6 +31,10 @@ TEST_P(DefinitionFile, IsRefusedNamingTheFileAndLine) {
     ASSERT_FALSE(read);
     EXPECT_NE(read.error().find(file.string()), std::string::npos) << read.error();
     EXPECT_NE(read.error().find(GetParam().error), std::string::npos) << read.error();
+    // Nothing of the file reaches the terminal raw.
+    EXPECT_TRUE(std::all_of(read.error().begin(), read.error().end(), [](char c) {
+        return c >= 0x20 && c < 0x7f;
+    })) << read.error();
     fs::remove(file);
 }
 
@@ -38,7 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadDefinition{"UnknownKey", "Module: L\nColour: red\n", "unknown key Colour"},
         BadDefinition{"NoInit", "Module: L\nLibrary: QUENDRIL\n", "Init is missing"},
         BadDefinition{"InitNotOfTheModule", "Module: Lumbola\nLibrary: QUENDRIL\nInit: abort\n",
-                      ":3: Init must be the module's init routine, _INIT__LUMBOLA"}),
+                      ":3: Init must be the module's init routine, _INIT__LUMBOLA"},
+        // What the file holds is shown printable, a long text cut.
+        BadDefinition{"RawBytesInTheModule", "Module: \x1b[2J\xff\xfex\nLibrary: Q\nInit: x\n",
+                      ":3: Init must be the module's init routine, _INIT__\\x1b[2J\\xff\\xfeX"},
+        BadDefinition{"RawBytesInAKey",
+                      "Module: L\n\x9b"
+                      "2J\x07: red\n",
+                      ":2: unknown key \\x9b"
+                      "2J\\x07"},
+        BadDefinition{"LongKey", LONG_KEY.c_str(), LONG_KEY_ERROR.c_str()}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Loading, TheModuleLibraryLoadsThroughItsDefinitionFile) {

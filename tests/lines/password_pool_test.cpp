@@ -74,18 +74,20 @@ TEST_F(PoolTest, ABurstPastTheWorkersWaitsAndIsAnsweredInOrderOnlyTheExcessRefus
 }
 
 TEST_F(PoolTest, ACheckThatLeavesTheLineIsNeverRunAndMakesRoom) {
-    check(0);
+    const PasswordPool::Ticket first = check(0).ticket;
     check(1);
     check(2);
     const PasswordPool::Ticket second_waiting = check(3).ticket;
     check(4);
     EXPECT_EQ(check(5).admission, Admission::refused);
-    pool.withdraw(second_waiting);
-    pool.withdraw(second_waiting);  // once gone, gone
-    pool.withdraw(0);               // a refused check's ticket names none
+    EXPECT_TRUE(pool.withdraw(second_waiting));
+    EXPECT_FALSE(pool.withdraw(second_waiting));  // once gone, gone
+    EXPECT_FALSE(pool.withdraw(0));               // a refused check's ticket names none
     // Its place in the line is free for the next caller, behind the others.
     EXPECT_EQ(check(6).admission, Admission::waiting);
     ASSERT_TRUE(answered(5));
+    // One answered is there no more to drop.
+    EXPECT_FALSE(pool.withdraw(first));
     loop.run_for(std::chrono::milliseconds(50));
     EXPECT_EQ(answers,
               (std::vector<Answer>{{0, true}, {1, false}, {2, true}, {4, true}, {6, true}}));

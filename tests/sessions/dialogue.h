@@ -54,12 +54,16 @@ struct FakeIo : board::sessions::SessionIo {
         }
         return work;
     }
-    void drop_password_work() override {
+    // Work that waits its turn is dropped; work started is under way, and answered.
+    bool drop_password_work() override {
+        if (work != PasswordWork::waiting || held.empty()) return false;
         dropped += static_cast<int>(held.size());
         held.clear();
+        return true;
     }
     // What the password workers say to work asked for: it may wait its turn
-    // (best held, as waiting work is answered later) or be refused.
+    // (best held, as waiting work is answered later) or be refused. Held work
+    // that started is under way: a call that ends does not drop it.
     PasswordWork work = PasswordWork::started;
     int dropped = 0;  // held work the call dropped when it ended
     // Work answered later, by answer_held(), as the password workers do.

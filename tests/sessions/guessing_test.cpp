@@ -123,6 +123,41 @@ TEST_P(LockedOutGuesser, ShutsOutItsAddressNeverTheOwnerElsewhere) {
 
 INSTANTIATE_TEST_SUITE_P(Ids, LockedOutGuesser, ::testing::Values("Alice", "Ghost"));
 
+// Hanging up while the password is checked: a wrong one still counts towards
+// the lockout, a right one is never a failed logon.
+TEST_F(Guessing, AHangUpDuringTheCheckLeavesTheAnswerToCount) {
+    const int failures = guards.logons.lockout_failures();
+    // A call whose password is being checked when it hangs up; then the answer.
+    auto hang_up_while_checked = [&](const std::string& from, const std::string& password) {
+        Session& s = guess(from, "Alice", password);
+        while (ios.back()->held.empty()) {  // it waits for its turn first
+            const std::optional<int64_t> due = s.next_due_ms();
+            ASSERT_TRUE(due) << ios.back()->sent;
+            t.clock().advance_ms(std::max<int64_t>(*due - t.clock().now_ms(), 0));
+            s.tick();
+        }
+        s.hang_up();
+        answer_all();
+    };
+    for (int i = 0; i < failures + 1; ++i)
+        hang_up_while_checked("198.51.100.7", "sesame-42");
+    EXPECT_EQ(audit().find("Logon failed"), std::string::npos) << audit();
+    EXPECT_EQ(count_of(audit(), "Logon unfinished  Line "), std::size_t(failures + 1)) << audit();
+    EXPECT_FALSE(guards.logons.locked({"Alice", "198.51.100.7"}, t.clock().now_ms()));
+
+    for (int i = 0; i < failures; ++i)
+        hang_up_while_checked(kGuesser, "guess-" + std::to_string(i));
+    EXPECT_EQ(count_of(audit(), "Logon failed  Line "), std::size_t(failures)) << audit();
+    EXPECT_EQ(count_of(audit(), "address " + kGuesser + ": 10 failed logons, refused for 900 s"),
+              1u)
+        << audit();
+    EXPECT_TRUE(guards.logons.locked({"Bob", kGuesser}, t.clock().now_ms()));
+    // The owner elsewhere still logs on.
+    Session& alice = guess("198.51.100.7", "Alice", "sesame-42");
+    answer_all();
+    EXPECT_EQ(alice.mode(), Session::Mode::main_menu) << ios.back()->sent;
+}
+
 struct Crowd {
     std::string user;
     bool side_by_side;

@@ -232,6 +232,8 @@ TEST_F(Dialogue, HowEveryCallEndsIsAudited) {
         std::vector<std::string> lines;  // typed before the call ends
         const char* how;                 // what ended it; empty: the caller hung up
         const char* entry;               // the last entry; empty: none of the call
+        // The last password's check is still under way when the call ends.
+        bool held = false;
     };
     const Case cases[] = {
         {"time limit after a refusal",
@@ -250,6 +252,25 @@ TEST_F(Dialogue, HowEveryCallEndsIsAudited) {
          "Logon failed  Line 0 (192.0.2.1): 1 failed logon, last as an unknown user-id; the "
          "caller hung up"},
         {"no logon tried", {}, "the time to log on ran out", ""},
+        // The answer to a check under way decides: a right password is no
+        // failed logon, a wrong one is one still.
+        {"hang-up while the right password is checked",
+         {"Alice", "pw12"},
+         "",
+         "Logon unfinished  Line 0 (192.0.2.1): Alice, the password was right; the caller hung "
+         "up during its check",
+         true},
+        {"time limit while the right password is checked",
+         {"Alice", "pw12"},
+         "the time to log on ran out",
+         "Logon unfinished  Line 0 (192.0.2.1): Alice, the password was right; the time to log "
+         "on ran out during its check",
+         true},
+        {"hang-up while a wrong password is checked",
+         {"Alice", "wrong1"},
+         "",
+         "Logon failed  Line 0 (192.0.2.1): 1 failed logon, last as Alice; the caller hung up",
+         true},
         {"idle after the logon",
          {"Alice", "pw12"},
          "idle too long",
@@ -260,6 +281,7 @@ TEST_F(Dialogue, HowEveryCallEndsIsAudited) {
         SCOPED_TRACE(c.name);
         const std::size_t before = t.audit_entries().size();
         FakeIo io;
+        io.hold_checks = c.held;
         Session& s = open(0, io);
         for (const auto& line : c.lines)
             s.line(line);
@@ -267,6 +289,11 @@ TEST_F(Dialogue, HowEveryCallEndsIsAudited) {
             s.hang_up(c.how);
         else
             s.hang_up();
+        if (c.held) {
+            // Nothing is written before the answer, which must still come.
+            EXPECT_EQ(t.audit_entries().size(), before);
+            EXPECT_TRUE(io.answer_held());
+        }
         const auto entries = t.audit_entries();
         if (*c.entry == '\0') {
             EXPECT_EQ(entries.size(), before);
