@@ -262,7 +262,8 @@ TEST_F(SshLogonTest, SshAndTelnetCallersShareTheLines) {
         EXPECT_EQ(turned_away.transcript().find("Select: "), std::string::npos);
     }
     telnet.close();
-    for (int i = 0; i < 200 && !command({"who"}).out.empty(); ++i)
+    // Until the telnet caller's line is free again (who lists Alice no more).
+    for (int i = 0; i < 200 && command({"who"}).out.find(kAlice) != std::string::npos; ++i)
         std::this_thread::sleep_for(50ms);
     SshClient served;
     auto c = call(kAlice, kAlicePassword);
