@@ -25,6 +25,7 @@ Status Trail::open(const std::filesystem::path& data_dir, std::function<std::tim
     now_ = std::move(now_fn);
     board_now_ = std::move(board_now);
     pending_.clear();
+    echo_pending_.clear();
     try {
         sqlite3* db = store_.connection();
         records::detail::exec(db, "CREATE TABLE IF NOT EXISTS main.audit(id INTEGER PRIMARY KEY, "
@@ -46,6 +47,7 @@ void Trail::close() {
     insert_ = records::detail::Statement();
     tail_ = records::detail::Statement();
     pending_.clear();
+    echo_pending_.clear();
 }
 
 std::time_t Trail::now() const {
@@ -76,6 +78,7 @@ void Trail::record_text(const std::string& summary, const std::string& detail) {
             throw records::Error(std::string("audit trail: ") + error.what());
         }
     }
+    if (echo_) echo_pending_.emplace_back(echo_, e);
     pending_.push_back(std::move(e));
 }
 
@@ -89,10 +92,14 @@ void Trail::after_commit() {
     for (const auto& e : pending_)
         append_line(stamp(e.time) + "  " + e.summary + "  " + e.detail);
     pending_.clear();
+    for (const auto& [echo, e] : echo_pending_)
+        echo(e);
+    echo_pending_.clear();
 }
 
 void Trail::after_rollback() {
     pending_.clear();
+    echo_pending_.clear();
 }
 
 void Trail::log_failure(const std::string& why) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace board::records {
@@ -47,6 +48,10 @@ class Trail {
     // The call committed: its entries go to AUDIT.LOG. A rolled-back call drops them.
     void after_commit();
     void after_rollback();
+    // While one is given, each entry recorded is also handed to `echo` once
+    // its call has committed (the log's line for what a module says at the
+    // daily cleanup, its draw); an empty one stops it.
+    void echo_committed(std::function<void(const Entry&)> echo) { echo_ = std::move(echo); }
     // A commit failed: written straight to AUDIT.LOG (never to the database).
     void log_failure(const std::string& why);
     // The newest `count` entries (all when 0), oldest first.
@@ -63,6 +68,9 @@ class Trail {
     std::function<std::time_t()> now_;
     std::function<std::time_t()> board_now_;
     std::vector<Entry> pending_;  // entries of the call in progress
+    std::function<void(const Entry&)> echo_;
+    // Of them, those recorded while an echo was given, each with its echo.
+    std::vector<std::pair<std::function<void(const Entry&)>, Entry>> echo_pending_;
     records::detail::Statement insert_;
     records::detail::Statement tail_;
 };

@@ -1,6 +1,7 @@
 #include "control/backup.h"
 
 #include "control/backup_files.h"
+#include "control/backup_log.h"
 #include "host/board.h"
 #include "records/fault_vfs.h"
 #include "records/store.h"
@@ -200,6 +201,7 @@ CommandResult backup_command(Board& board, const std::vector<std::string>& args)
     auto b = Backup::start(board, fs::path(args[1]));
     if (!b) return {1, "", b.error() + "\n"};
     board.transaction([&] { board.audit().record_text("Backup", "into " + args[1]); });
+    log_backup_made(args[1], false);
     CommandResult r;
     r.more = std::move(*b);
     return r;

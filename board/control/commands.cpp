@@ -11,6 +11,7 @@
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
 #include "accounts/user_ids.h"
+#include "core/log_line.h"
 #include "host/board.h"
 #include "records/record_files.h"
 #include "records/store.h"
@@ -235,6 +236,7 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
     if (a[0] == "cleanup") {
         board.transaction(
             [&] { board.audit().record_text("Daily cleanup", "on demand by the sysop"); });
+        log_watched("daily cleanup: on demand by the sysop");
         board.daily_cleanup();
         return {};
     }

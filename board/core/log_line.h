@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -34,19 +35,51 @@ inline std::string one_line(std::string_view text) {
     return out;
 }
 
+// The event formatted as vprintf does.
+[[gnu::format(printf, 1, 0)]] inline std::string event_text(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+inline void write_log_line(const std::string& text) {
+    const std::string line = "quendril-board: " + one_line(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 // "quendril-board: " and the event, formatted as printf does, in one write.
 [[gnu::format(printf, 1, 2)]] inline void log_event(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    const std::string text = event_text(format, args);
     va_end(args);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    const std::string line = "quendril-board: " + one_line(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    write_log_line(text);
+}
+
+// The wall clock's time, local with its offset ("2027-01-03T18:02:20+0000"),
+// never the board's own clock, which runs scaled in a rehearsal: a log file
+// without the journal's stamps, and fail2ban, go by this one.
+inline std::string wall_stamp(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    return std::string(text, n);
+}
+
+// An event a sysop watches (a logon, a refusal, a reload, ...): as
+// log_event, the wall clock's stamp first. Each kind keeps its wording, for
+// the filters that grep for it.
+[[gnu::format(printf, 1, 2)]] inline void log_watched(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = event_text(format, args);
+    va_end(args);
+    write_log_line(wall_stamp(std::time(nullptr)) + " " + text);
 }
 
 }  // namespace board

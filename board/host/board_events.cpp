@@ -1,6 +1,7 @@
 // Caller and system events, each turned into atomic calls of the modules.
 #include "accounts/account_layout.h"
 #include "accounts/ssh_keys.h"
+#include "core/log_line.h"
 #include "host/board.h"
 #include "host/logon_log.h"
 #include "host/user_charset.h"
@@ -110,11 +111,16 @@ int16_t Board::input(int channel, std::string_view line) {
 }
 
 void Board::daily_cleanup() {
+    // What the modules audit of it (the draw, its winner) is the log's too.
+    audit_.echo_committed([](const audit::Entry& e) {
+        log_watched("daily cleanup: %s: %s", e.summary.c_str(), e.detail.c_str());
+    });
     for (std::size_t m = 0; m < modules_.size(); ++m) {
         if (modules_[m].shut_down || modules_[m].record->daily_cleanup == nullptr) continue;
         call(-1, static_cast<int>(m), "daily cleanup",
              [&] { modules_[m].record->daily_cleanup(); });
     }
+    audit_.echo_committed({});
 }
 
 std::optional<int64_t> Board::timers_due_ms() {

@@ -12,7 +12,7 @@ constexpr std::size_t SWEEP_AT = 4096;  // places kept before old ones are swept
 RefusalLog::RefusalLog(std::function<void(const std::string&)> write,
                        std::function<Clock::time_point()> now)
     : write_(write ? std::move(write)
-                   : [](const std::string& line) { log_event("%s", line.c_str()); }),
+                   : [](const std::string& line) { log_watched("%s", line.c_str()); }),
       now_(now ? std::move(now) : [] { return Clock::now(); }) {}
 
 void RefusalLog::refused(const std::string& address, const std::string& front_end,

@@ -2,6 +2,7 @@
 
 #include "control/backup.h"
 #include "control/backup_files.h"
+#include "control/backup_log.h"
 #include "core/local_time.h"
 #include "core/log_line.h"
 #include "host/board.h"
@@ -51,7 +52,7 @@ void daily_backup(Board& board, const config::Settings& settings, const fs::path
         log_event("daily backup: %s", written.error().c_str());
         return;
     }
-    log_event("daily backup in %s", dest.c_str());
+    control::log_backup_made(dest, true);
     for (const fs::path& old : backups_beyond(folder, settings.backup_keep)) {
         fs::remove_all(old, ec);
         if (ec) log_event("daily backup: %s: %s", old.c_str(), ec.message().c_str());

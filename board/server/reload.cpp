@@ -70,6 +70,7 @@ control::CommandResult Server::reload() {
     auto loaded = config::load(data_dir_);
     const auto refused = [this](const std::string& why) {
         board_.transaction([&] { board_.audit().record_text("Reload refused", why); });
+        log_watched("reload refused: %s", why.c_str());
         return control::CommandResult{1, "", why + "; nothing was reloaded\n"};
     };
     if (!loaded) return refused(loaded.error());
@@ -139,9 +140,9 @@ control::CommandResult Server::reload() {
     for (auto& front_end : front_ends_)
         front_end->settings_changed();
     if (new_cleanup_time) daily_due_ms_ = board_.clock().calendar_ms();  // the next look, afresh
-    board_.transaction([&] {
-        board_.audit().record_text("Reload", changes.empty() ? "nothing changed" : changes);
-    });
+    const std::string what = changes.empty() ? "nothing changed" : changes;
+    board_.transaction([&] { board_.audit().record_text("Reload", what); });
+    log_watched("reload: %s", what.c_str());
     return {0, out, ""};
 }
 

@@ -106,8 +106,8 @@ Status Server::run() {
     for (const auto& address : addresses)
         where +=
             (where.empty() ? "" : ", ") + lines::host_text(address) + ":" + std::to_string(port);
-    log_event("serving %s on %s with %d lines", data_dir_.c_str(), where.c_str(),
-              board_.channels().lines());
+    log_watched("serving %s on %s with %d lines", data_dir_.c_str(), where.c_str(),
+                board_.channels().lines());
     board_.transaction([&] { audit_server_started(board_, settings_.addresses, port); });
     signals_.async_wait([this](boost::system::error_code, int) { stop(); });
     await_hangup();
@@ -327,6 +327,7 @@ void Server::daily() {
         write_cleanup_day(board_, *last_cleanup_day_);
         board_.audit().record_text("Daily cleanup", "at its hour");
     });
+    log_watched("daily cleanup: at its hour");
     board_.daily_cleanup();
     daily_backup(board_, settings_, data_dir_);
 }
@@ -334,7 +335,7 @@ void Server::daily() {
 void Server::stop() {
     if (stopping_) return;
     stopping_ = true;
-    log_event("shutting down");
+    log_watched("shutting down");
     board_.commit_group();
     // What waits for the WAL's flush goes out before the goodbye.
     board_.flush_at_commit();

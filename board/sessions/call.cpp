@@ -5,7 +5,7 @@
 namespace board::sessions {
 
 CallPlace Call::place() const {
-    return CallPlace{channel, io.address()};
+    return CallPlace{channel, io.address(), io.front_end()};
 }
 
 bool Call::locked_out(int64_t now_ms) const {

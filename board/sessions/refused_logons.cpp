@@ -1,5 +1,6 @@
 #include "sessions/refused_logons.h"
 
+#include "core/log_line.h"
 #include "host/board.h"
 #include "sessions/call.h"
 #include "sessions/session.h"
@@ -8,6 +9,7 @@ namespace board::sessions {
 
 void RefusedLogons::refuse(const std::string& why) {
     ++failures_;
+    log_refused_logon(call_.place(), last_known_ ? call_.user_id : std::string(), why);
     const bool last = failures_ >= call_.settings.failed_logons;
     if (last) {
         // Refusals during a lockout are in its one entry already.
@@ -33,27 +35,27 @@ void RefusedLogons::refuse_locked() {
 
 namespace {
 
-// One entry for each lockout the answer to a guess of `id` (its words: "user-id
-// Alice", "an unknown user-id") from `address` has just brought about.
+// One entry, and one log line, for each lockout the answer to a guess of `id`
+// (its words: "user-id Alice", "an unknown user-id") from `address` has just
+// brought about.
 void audit_lockouts(Board& board, const LogonThrottle& throttle, LogonThrottle::Locked locked,
                     const std::string& id, const std::string& address) {
     if (!locked.user_id && !locked.address && !locked.slowed) return;
     const std::string count = std::to_string(throttle.lockout_failures()) + " failed logons";
     const std::string refused =
         ", refused for " + std::to_string(throttle.lockout_ms() / 1000) + " s";
+    const std::string by_id = id + " from " + address + ": " + count + refused;
+    const std::string by_address = "address " + address + ": " + count + refused;
+    const std::string slowed = id + ": " + count + " from several addresses, answered up to " +
+                               std::to_string(LogonThrottle::MAX_DELAY_MS / 1000) + " s apart";
     board.transaction([&] {
-        if (locked.user_id)
-            board.audit().record_text("Logons refused",
-                                      id + " from " + address + ": " + count + refused);
-        if (locked.address)
-            board.audit().record_text("Logons refused",
-                                      "address " + address + ": " + count + refused);
-        if (locked.slowed)
-            board.audit().record_text(
-                "Logons slowed", id + ": " + count + " from several addresses, answered up to " +
-                                     std::to_string(LogonThrottle::MAX_DELAY_MS / 1000) +
-                                     " s apart");
+        if (locked.user_id) board.audit().record_text("Logons refused", by_id);
+        if (locked.address) board.audit().record_text("Logons refused", by_address);
+        if (locked.slowed) board.audit().record_text("Logons slowed", slowed);
     });
+    if (locked.user_id) log_watched("logons locked: %s", by_id.c_str());
+    if (locked.address) log_watched("logons locked: %s", by_address.c_str());
+    if (locked.slowed) log_watched("logons slowed: %s", slowed.c_str());
 }
 
 }  // namespace
@@ -81,7 +83,11 @@ void CheckAfterCall::answered(bool right) const {
     audit_lockouts(board, throttle, throttle.answered(turn, right, board.clock().now_ms()),
                    known ? "user-id " + user_id : std::string("an unknown user-id"), place.address);
     const std::string last = known ? user_id : std::string("an unknown user-id");
-    if (!right) return audit_refused_call(board, place, failures + 1, last, how);
+    if (!right) {
+        // Decided after the call ended: a refused logon all the same.
+        log_refused_logon(place, known ? user_id : std::string(), "wrong user-id or password");
+        return audit_refused_call(board, place, failures + 1, last, how);
+    }
     if (!failures_told) audit_refused_call(board, place, failures, last, how);
     audit_unfinished_logon(board, place, user_id, how);
 }

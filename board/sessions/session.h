@@ -54,6 +54,7 @@ class SessionIo {
     virtual void toggle_utf8() = 0;  // the caller's terminal wants UTF-8
     virtual bool utf8() const = 0;
     virtual const std::string& address() const = 0;  // where the caller is, for the guards
+    virtual const char* front_end() const = 0;       // "telnet", "ssh", "web": for the log
     // A key the board took at once (the main menu's), echoed as typed text
     // is: not at all when the caller's terminal echoes by itself.
     virtual void echo(const std::string& text) { send(text); }

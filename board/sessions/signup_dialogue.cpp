@@ -3,6 +3,7 @@
 #include "accounts/account_layout.h"
 #include "accounts/passwords.h"
 #include "accounts/user_ids.h"
+#include "core/log_line.h"
 #include "host/board.h"
 #include "sessions/call.h"
 #include "sessions/refused_logons.h"
@@ -47,12 +48,11 @@ bool SignupDialogue::refuse() {
     const bool locked = guards.logons.locked({"", address}, now);
     if (!locked && guards.signups.allowed(address, now)) return false;
     if (!locked && guards.signups.refused(address)) {
-        call_.board.transaction([&] {
-            call_.board.audit().record_text("Sign-up refused",
-                                            "address " + address + ": " +
-                                                std::to_string(guards.signups.per_hour()) +
-                                                " sign-ups within the hour");
-        });
+        const std::string why = "address " + address + ": " +
+                                std::to_string(guards.signups.per_hour()) +
+                                " sign-ups within the hour";
+        call_.board.transaction([&] { call_.board.audit().record_text("Sign-up refused", why); });
+        log_watched("sign-up refused: %s", why.c_str());
     }
     call_.io.send(
         "Sorry, no more sign-ups from where you call for now. Please call again later.\r\n");
@@ -166,6 +166,9 @@ void SignupDialogue::hashed(const std::string& hash) {
         created = !hash.empty() && call_.board.accounts().insert(a);
         if (created) call_.board.audit().record_text("New user", call_.user_id + " signed up");
     });
+    if (created)
+        log_watched("sign-up: %s on %s from %s", call_.user_id.c_str(), call_.io.front_end(),
+                    call_.io.address().c_str());
     if (!created) {
         call_.io.send("Sorry, that user-id was just taken.\r\n");
         call_.session.go(Mode::choose_id);

@@ -27,6 +27,7 @@ struct FakeIo : board::sessions::SessionIo {
     std::string sent;
     bool password_mode = false, raw = false, disconnected = false, is_utf8 = false;
     void send(const std::string& text) override { sent += text; }
+    const char* front_end() const override { return "test"; }
     void set_password_mode(bool on) override { password_mode = on; }
     void set_raw_mode(bool on) override { raw = on; }
     void disconnect() override { disconnected = true; }

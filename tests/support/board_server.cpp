@@ -204,7 +204,8 @@ bool BoardServer::start_once(std::string& error, bool wait_ready) {
     // Under the sanitizers a start takes longer: wait generously.
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < deadline) {
-        if (log().find("quendril-board: serving ") != std::string::npos) return true;
+        // The line after the wall clock's stamp.
+        if (log().find(" serving ") != std::string::npos) return true;
         if (!running()) {
             error = "the server ended with status " + std::to_string(status_) +
                     " before serving: " + log();
