@@ -69,6 +69,10 @@ for f in QUENDRIL.MDF quendril.msg; do
     fail "share/quendril/$f is not the installation's $f"
 done
 [ -f "$prefix/lib/sysusers.d/quendril-board.conf" ] || fail "no sysusers.d file"
+for f in filter.d/quendril-board.conf jail.d/quendril-board.conf; do
+  cmp -s "$prefix/etc/fail2ban/$f" "$(dirname "$0")/../../install/fail2ban/$f" ||
+    fail "etc/fail2ban/$f is not the installation's $f"
+done
 [ -f "$unit" ] || fail "no unit $unit"
 grep -qx "ExecStart=$program serve --data /var/lib/quendril-board" "$unit" ||
   fail "ExecStart is not the installed program: $(grep ExecStart= "$unit")"
