@@ -242,3 +242,68 @@ TEST_F(WatchedEvents, TheJailIsOneFail2banTakes) {
 }
 
 }  // namespace
+
+// A telnet caller from `source` who types `lines`, each after its prompt.
+::testing::AssertionResult
+telnet_dialogue(BoardProcess& board, const char* source,
+                const std::vector<std::pair<const char*, const char*>>& steps) {
+    TelnetClient c;
+    c.set_source(source);
+    if (!c.connect(board.port())) return ::testing::AssertionFailure() << "no connection";
+    for (const auto& [prompt, typed] : steps)
+        if (!c.expect(prompt) || !c.send_line(typed))
+            return ::testing::AssertionFailure() << "at " << prompt << ": " << c.excerpt();
+    return ::testing::AssertionSuccess();
+}
+
+// Lockouts, sign-ups and the refused one, and the sysop's reload, backup and
+// cleanup (with what the module audits of it): a line each.
+TEST(WatchedSysopEvents, LockoutsSignupsReloadsBackupsAndTheCleanupAreALineEach) {
+    BoardProcess board("quendril-sysop-events", {"TZ=UTC"});
+    ASSERT_EQ(board.command({"init"}).status, 0);
+    ASSERT_EQ(
+        board.command({"user", "add", kUser, "--password-stdin"}, kPassword + std::string("\n"))
+            .status,
+        0);
+    board.set_option("logon_lockout_failures", "2");
+    board.set_option("signups_per_hour", "1");
+    std::string error;
+    ASSERT_TRUE(board.start({}, error)) << error;
+    ASSERT_TRUE(telnet_dialogue(board, "127.0.0.6",
+                                {{"User-ID: ", kUser},
+                                 {"Password: ", "typed-secret-5"},
+                                 {"User-ID: ", kUser},
+                                 {"Password: ", "typed-secret-6"},
+                                 {"User-ID: ", "X"}}));
+    ASSERT_TRUE(telnet_dialogue(board, "127.0.0.7",
+                                {{"User-ID: ", "NEW"},
+                                 {"Choose a User-ID: ", "Carol"},
+                                 {"Choose a password: ", "typed-secret-7"},
+                                 {"Repeat the password: ", "typed-secret-7"},
+                                 {"Select: ", "X"}}));
+    ASSERT_TRUE(telnet_dialogue(
+        board, "127.0.0.7",
+        {{"User-ID: ", "NEW"}, {"no more sign-ups from where you call", ""}, {"User-ID: ", "X"}}));
+    const fs::path copy = board.folder() / "copy";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"reload"}, {"backup", copy.string()}, {"cleanup", "--yes"}}) {
+        const CommandResult r = board.command(command);
+        ASSERT_EQ(r.status, 0) << command[0] << ": " << r.err;
+    }
+    ASSERT_TRUE(board.stop(error)) << error;
+    const std::string log = board.server_log();
+    for (const std::string& part :
+         {std::string("logons locked: user-id Alice from 127.0.0.6: 2 failed logons, refused for "),
+          std::string("logons locked: address 127.0.0.6: 2 failed logons, refused for "),
+          std::string("sign-up: Carol on telnet from 127.0.0.7"),
+          std::string("sign-up refused: address 127.0.0.7: 1 sign-ups within the hour"),
+          std::string("reload: nothing changed"),
+          "backup into " + copy.string() + ", asked for by the sysop",
+          std::string("daily cleanup: on demand by the sysop"),
+          std::string("daily cleanup: People in LM Raffle: There are 0 people in this Raffle")}) {
+        const std::vector<std::string> found = lines_with(log, part);
+        ASSERT_EQ(found.size(), 1u) << part << "\n" << log;
+        EXPECT_TRUE(stamp_of(found.front())) << found.front();
+    }
+    EXPECT_EQ(log.find("typed-secret"), std::string::npos) << log;
+}
