@@ -63,6 +63,13 @@ void log_refused_logon(const CallPlace& place, const std::string& user_id, const
                 who.c_str(), why.c_str());
 }
 
+void log_lines_busy(const CallPlace& place, const std::string& user_id) {
+    // As a connection turned away is logged; not a refused logon, which
+    // fail2ban counts: the password was right.
+    log_watched("%s from %s refused: all lines are busy, for user-id %s", place.front_end.c_str(),
+                place.address.c_str(), user_id.c_str());
+}
+
 void audit_probing_call(Board& board, const CallPlace& place, int taken) {
     board.transaction([&] {
         board.audit().record_text("Sign-up ended", where(board, place) + ": " +

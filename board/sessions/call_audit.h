@@ -33,6 +33,8 @@ void audit_unfinished_logon(Board& board, const CallPlace& place, const std::str
 // only when it is somebody's (empty otherwise), never what was typed as a
 // password.
 void log_refused_logon(const CallPlace& place, const std::string& user_id, const std::string& why);
+// A caller who logged on was turned away: every line was taken.
+void log_lines_busy(const CallPlace& place, const std::string& user_id);
 // A call ended at sign-up for choosing `taken` user-ids that were taken.
 void audit_probing_call(Board& board, const CallPlace& place, int taken);
 

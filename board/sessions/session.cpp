@@ -131,6 +131,7 @@ void Session::logged_on() {
     if (board.writes_held()) return disk_full();
     const int line = io.seat(call_.channel);
     if (line < 0) {
+        log_lines_busy(call_.place(), call_.user_id);
         io.send("\r\nAll lines are busy. Please call again later.\r\n");
         hang_up("all lines were busy");
         return io.disconnect();

@@ -243,7 +243,8 @@ TEST_F(WatchedEvents, TheJailIsOneFail2banTakes) {
 
 }  // namespace
 
-// A telnet caller from `source` who types `lines`, each after its prompt.
+// A telnet caller from `source` who types each step's text (none: nullptr)
+// after its prompt.
 ::testing::AssertionResult
 telnet_dialogue(BoardProcess& board, const char* source,
                 const std::vector<std::pair<const char*, const char*>>& steps) {
@@ -251,7 +252,7 @@ telnet_dialogue(BoardProcess& board, const char* source,
     c.set_source(source);
     if (!c.connect(board.port())) return ::testing::AssertionFailure() << "no connection";
     for (const auto& [prompt, typed] : steps)
-        if (!c.expect(prompt) || !c.send_line(typed))
+        if (!c.expect(prompt) || (typed != nullptr && !c.send_line(typed)))
             return ::testing::AssertionFailure() << "at " << prompt << ": " << c.excerpt();
     return ::testing::AssertionSuccess();
 }
@@ -267,6 +268,7 @@ TEST(WatchedSysopEvents, LockoutsSignupsReloadsBackupsAndTheCleanupAreALineEach)
         0);
     board.set_option("logon_lockout_failures", "2");
     board.set_option("signups_per_hour", "1");
+    board.set_option("lines", "1");
     std::string error;
     ASSERT_TRUE(board.start({}, error)) << error;
     ASSERT_TRUE(telnet_dialogue(board, "127.0.0.6",
@@ -281,9 +283,21 @@ TEST(WatchedSysopEvents, LockoutsSignupsReloadsBackupsAndTheCleanupAreALineEach)
                                  {"Choose a password: ", "typed-secret-7"},
                                  {"Repeat the password: ", "typed-secret-7"},
                                  {"Select: ", "X"}}));
-    ASSERT_TRUE(telnet_dialogue(
-        board, "127.0.0.7",
-        {{"User-ID: ", "NEW"}, {"no more sign-ups from where you call", ""}, {"User-ID: ", "X"}}));
+    ASSERT_TRUE(telnet_dialogue(board, "127.0.0.7",
+                                {{"User-ID: ", "NEW"},
+                                 {"no more sign-ups from where you call", nullptr},
+                                 {"User-ID: ", "X"}}));
+    // Alice holds the one line: Carol, logging on after her, finds none.
+    TelnetClient holder;
+    ASSERT_TRUE(holder.connect(board.port()));
+    ASSERT_TRUE(holder.expect("User-ID: ") && holder.send_line(kUser) &&
+                holder.expect("Password: ") && holder.send_line(kPassword) &&
+                holder.expect("Select: "))
+        << holder.excerpt();
+    ASSERT_TRUE(telnet_dialogue(board, "127.0.0.8",
+                                {{"User-ID: ", "Carol"},
+                                 {"Password: ", "typed-secret-7"},
+                                 {"All lines are busy", nullptr}}));
     const fs::path copy = board.folder() / "copy";
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"reload"}, {"backup", copy.string()}, {"cleanup", "--yes"}}) {
@@ -297,6 +311,7 @@ TEST(WatchedSysopEvents, LockoutsSignupsReloadsBackupsAndTheCleanupAreALineEach)
           std::string("logons locked: address 127.0.0.6: 2 failed logons, refused for "),
           std::string("sign-up: Carol on telnet from 127.0.0.7"),
           std::string("sign-up refused: address 127.0.0.7: 1 sign-ups within the hour"),
+          std::string("telnet from 127.0.0.8 refused: all lines are busy, for user-id Carol"),
           std::string("reload: nothing changed"),
           "backup into " + copy.string() + ", asked for by the sysop",
           std::string("daily cleanup: on demand by the sysop"),
