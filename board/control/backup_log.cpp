@@ -12,4 +12,8 @@ void log_backup_made(const std::filesystem::path& dest, bool daily) {
     }
 }
 
+void log_daily_backup_failed(const std::string& why) {
+    log_watched("daily backup: %s", why.c_str());
+}
+
 }  // namespace board::control

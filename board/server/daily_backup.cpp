@@ -40,7 +40,7 @@ void daily_backup(Board& board, const config::Settings& settings, const fs::path
     if (folder.is_relative()) folder = data_dir / folder;
     std::error_code ec;
     if (!fs::exists(folder, ec) && mkdir(folder.c_str(), 0700) != 0) {
-        log_event("daily backup: %s cannot be made", folder.c_str());
+        control::log_daily_backup_failed(folder.string() + " cannot be made");
         return;
     }
     const std::string name = daily_backup_name(board.clock().wall_now());
@@ -49,7 +49,7 @@ void daily_backup(Board& board, const config::Settings& settings, const fs::path
         dest = folder / (name + "-" + std::to_string(n));
     auto written = control::backup_now(board, dest);
     if (!written) {
-        log_event("daily backup: %s", written.error().c_str());
+        control::log_daily_backup_failed(written.error());
         return;
     }
     control::log_backup_made(dest, true);
