@@ -124,7 +124,8 @@ TEST_P(LockedOutGuesser, ShutsOutItsAddressNeverTheOwnerElsewhere) {
 INSTANTIATE_TEST_SUITE_P(Ids, LockedOutGuesser, ::testing::Values("Alice", "Ghost"));
 
 // Hanging up while the password is checked: a wrong one still counts towards
-// the lockout, a right one is never a failed logon.
+// the lockout, and is a refused logon in the log; a right one is never a
+// failed logon.
 TEST_F(Guessing, AHangUpDuringTheCheckLeavesTheAnswerToCount) {
     const int failures = guards.logons.lockout_failures();
     // A call whose password is being checked when it hangs up; then the answer.
@@ -139,6 +140,7 @@ TEST_F(Guessing, AHangUpDuringTheCheckLeavesTheAnswerToCount) {
         s.hang_up();
         answer_all();
     };
+    ::testing::internal::CaptureStderr();
     for (int i = 0; i < failures + 1; ++i)
         hang_up_while_checked("198.51.100.7", "sesame-42");
     EXPECT_EQ(audit().find("Logon failed"), std::string::npos) << audit();
@@ -147,6 +149,15 @@ TEST_F(Guessing, AHangUpDuringTheCheckLeavesTheAnswerToCount) {
 
     for (int i = 0; i < failures; ++i)
         hang_up_while_checked(kGuesser, "guess-" + std::to_string(i));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(log, "logon refused: "), std::size_t(failures)) << log;
+    EXPECT_EQ(count_of(log, "logon refused: test from " + kGuesser +
+                                ", user-id Alice: wrong user-id or password\n"),
+              std::size_t(failures))
+        << log;
+    EXPECT_EQ(count_of(log, "logons locked: address " + kGuesser + ": 10 failed logons"), 1u)
+        << log;
+    EXPECT_EQ(log.find("guess-"), std::string::npos) << log;
     EXPECT_EQ(count_of(audit(), "Logon failed  Line "), std::size_t(failures)) << audit();
     EXPECT_EQ(count_of(audit(), "address " + kGuesser + ": 10 failed logons, refused for 900 s"),
               1u)
