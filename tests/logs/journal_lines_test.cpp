@@ -3,23 +3,15 @@
 // a data directory whose name holds a line break) has control characters.
 #include "board_process.h"
 #include "temp_dir.h"
+#include "text_lines.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
 
 using namespace testing_support;
-
-std::vector<std::string> lines_of(const std::string& log) {
-    std::vector<std::string> lines;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // Every line is the board's, and the text ends with a line break.
 void expect_one_event_a_line(const std::string& log) {

@@ -7,6 +7,7 @@
 #include "ssh_client.h"
 #include "telnet_client.h"
 #include "temp_dir.h"
+#include "text_lines.h"
 #include "ws_client.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <sstream>
 
 namespace {
 
@@ -23,14 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kUser = "Alice";
 constexpr const char* kPassword = "sesame-42";
-
-std::vector<std::string> lines_of(const std::string& log) {
-    std::vector<std::string> lines;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // The lines holding `part`.
 std::vector<std::string> lines_with(const std::string& log, const std::string& part) {
