@@ -203,5 +203,12 @@ int main(int argc, char** argv) {
         std::fputs(cli::help_text(*command).c_str(), stdout);
         return 0;
     }
+    // For the check of the documents' example commands: the line went through the same
+    // parser and table as any other, and nothing more is done.
+    if (std::getenv("QUENDRIL_PARSE_ONLY") != nullptr) {
+        std::fprintf(stderr, "quendril-board: QUENDRIL_PARSE_ONLY: %s parses; nothing was run\n",
+                     command->name().c_str());
+        return 0;
+    }
     return run(data_dir, *parsed);
 }
