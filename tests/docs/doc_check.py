@@ -29,6 +29,7 @@ ALLOWED = {
     "install": "coreutils: makes the service's data directory with its owner and mode",
     "journalctl": "systemd's journal reader, for the service's log",
     "kill": "a shell builtin: stops the server started with & in the same shell",
+    "man": "the manual pages the installation puts in place",
     "printf": "a shell builtin: feeds a password to --password-stdin",
     "ssh": "OpenSSH's client, calling the board as a caller does",
     "systemctl": "systemd's service manager, for the installed unit",
