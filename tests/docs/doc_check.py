@@ -48,13 +48,15 @@ SEPARATORS = {"|", "||", "&&", ";", "&"}
 
 def strip_comment(line):
     """The line without its shell comment: a # that starts a word, outside quotes."""
-    quote = None
+    quote, escaped = None, False
     for i, c in enumerate(line):
-        if quote:
+        if escaped:
+            escaped = False
+        elif c == "\\" and quote != "'":
+            escaped = True
+        elif quote:
             if c == quote:
                 quote = None
-            elif c == "\\" and quote == '"':
-                continue
         elif c in "'\"":
             quote = c
         elif c == "#" and (i == 0 or line[i - 1].isspace()):
