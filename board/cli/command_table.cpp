@@ -49,8 +49,8 @@ std::vector<CommandSpec> make_table() {
          "The settings come from board.toml; the options override them for this run.\n"
          "--time-scale rehearses days in minutes: at 1440 a day of raffles takes a\n"
          "minute, while a caller's logon and idle times stay in real minutes.\n"
-         "Makes the data directory when it is missing.\n\n"
-         "Example: quendril-board --data /srv/board serve --port 2424",
+         "Makes the data directory when it is missing.",
+         "quendril-board --data /srv/board serve --port 2424",
          true},
         {{"init"},
          {},
@@ -61,8 +61,8 @@ std::vector<CommandSpec> make_table() {
          "Makes the data directory with board.toml (every setting, commented) and the\n"
          "installation's files. With --sysop it adds that user with the SYSOP key; the\n"
          "password is asked twice at a terminal, or read from standard input with\n"
-         "--password-stdin. Refuses a directory that holds a board already.\n\n"
-         "Example: quendril-board --data /srv/board init --sysop Sysop",
+         "--password-stdin. Refuses a directory that holds a board already.",
+         "quendril-board --data /srv/board init --sysop Sysop",
          true},
         {{"user", "add"},
          {"USERID"},
@@ -70,14 +70,15 @@ std::vector<CommandSpec> make_table() {
          {PASSWORD_STDIN, CREDITS, DAYS, KEYS},
          "add a user",
          "Adds a user (keys USER unless --keys says otherwise). At a terminal the password\n"
-         "is asked twice; with --password-stdin it is one line of standard input.\n\n"
-         "Example: quendril-board user add Alice --credits 500 --keys USER,PAYING"},
+         "is asked twice; with --password-stdin it is one line of standard input.",
+         "quendril-board user add Alice --credits 500 --keys USER,PAYING"},
         {{"user", "show"},
          {"USERID"},
          false,
          {},
          "show a user's credits, days and keys",
-         "Prints a user's credits, days and keys.\n\nExample: quendril-board user show Alice"},
+         "Prints a user's credits, days and keys.",
+         "quendril-board user show Alice"},
         {{"user", "set"},
          {"USERID"},
          false,
@@ -91,23 +92,23 @@ std::vector<CommandSpec> make_table() {
          "change a user",
          "Changes what the options name; the rest stays. A user on line sees the change at\n"
          "once. --password-stdin sets a new password (asked at a terminal). The SSH keys\n"
-         "let the user log on over SSH without the password.\n\n"
-         "Example: quendril-board user set Alice --days 30"},
+         "let the user log on over SSH without the password.",
+         "quendril-board user set Alice --days 30"},
         {{"user", "delete"},
          {"USERID"},
          false,
          {YES},
          "delete a user and what the modules keep of them",
          "Deletes the user's account and tells the modules, which drop what they keep of\n"
-         "the user. Asks first at a terminal; needs --yes otherwise.\n\n"
-         "Example: quendril-board user delete Alice --yes"},
+         "the user. Asks first at a terminal; needs --yes otherwise.",
+         "quendril-board user delete Alice --yes"},
         {{"user", "list"},
          {},
          false,
          {{"--keys", Kind::Keys, "K1,K2", "only users holding every one of these keys"}},
          "list the users",
-         "Lists every user: user-id, credits, days, keys and last logon.\n\n"
-         "Example: quendril-board user list --keys SYSOP"},
+         "Lists every user: user-id, credits, days, keys and last logon.",
+         "quendril-board user list --keys SYSOP"},
         {{"cleanup"},
          {},
          false,
@@ -115,8 +116,8 @@ std::vector<CommandSpec> make_table() {
          "run the daily cleanup now",
          "Runs the daily cleanup now, as the board does each day at the cleanup hour: the\n"
          "raffle counts down a day, or draws when its last day has come. Says first which\n"
-         "it will be, asks at a terminal, needs --yes otherwise.\n\n"
-         "Example: quendril-board cleanup --yes"},
+         "it will be, asks at a terminal, needs --yes otherwise.",
+         "quendril-board cleanup --yes"},
         {{"audit"},
          {},
          false,
@@ -126,8 +127,8 @@ std::vector<CommandSpec> make_table() {
           {"--grep", Kind::Text, "TEXT", "entries holding TEXT, in any letter case"},
           {"--follow", Kind::Flag, "", "go on printing new entries as they come, until Ctrl-C"}},
          "print the audit trail",
-         "Prints the audit trail, oldest first, one entry a line. The options combine.\n\n"
-         "Example: quendril-board audit --since 2h --grep logon"},
+         "Prints the audit trail, oldest first, one entry a line. The options combine.",
+         "quendril-board audit --since 2h --grep logon"},
         {{"who"},
          {},
          false,
@@ -135,30 +136,30 @@ std::vector<CommandSpec> make_table() {
          "list the callers on line",
          "Lists the callers on line of the running server under a header: each one's\n"
          "line, user-id, logon time, front end (telnet, ssh or web), address and where on\n"
-         "the board (\"logging on\" before the logon). With no server running it says so.\n\n"
-         "Example: quendril-board who"},
+         "the board (\"logging on\" before the logon). With no server running it says so.",
+         "quendril-board who"},
         {{"broadcast"},
          {"TEXT"},
          true,
          {},
          "send a line to every caller on line",
-         "Sends TEXT to every caller on line of the running server.\n\n"
-         "Example: quendril-board broadcast The board goes down at noon."},
+         "Sends TEXT to every caller on line of the running server.",
+         "quendril-board broadcast The board goes down at noon."},
         {{"records", "list"},
          {},
          false,
          {},
          "list the board's record files",
-         "Lists the record files that `records dump` and `records load` take, one a line.\n\n"
-         "Example: quendril-board records list"},
+         "Lists the record files that `records dump` and `records load` take, one a line.",
+         "quendril-board records list"},
         {{"records", "dump"},
          {"FILE"},
          false,
          {},
          "print a record file, one record a line in hex",
          "Writes the records of the record file FILE (e.g. BBSUSR.DAT) to standard\n"
-         "output, one record a line in lower-case hex. Works while the board serves.\n\n"
-         "Example: quendril-board records dump BBSUSR.DAT > users.dump"},
+         "output, one record a line in lower-case hex. Works while the board serves.",
+         "quendril-board records dump BBSUSR.DAT > users.dump"},
         {{"records", "load"},
          {"FILE"},
          false,
@@ -169,8 +170,8 @@ std::vector<CommandSpec> make_table() {
          "Replaces every record of FILE with the dump on standard input (as `records dump`\n"
          "writes it), while no server runs. When FILE has records, they are first written\n"
          "to DIR/backups/FILE-YYYYmmdd-HHMMSS.dump, and it asks at a terminal or needs\n"
-         "--yes. An empty dump is refused unless --allow-empty.\n\n"
-         "Example: quendril-board records load BBSUSR.DAT --yes < users.dump"},
+         "--yes. An empty dump is refused unless --allow-empty.",
+         "quendril-board records load BBSUSR.DAT --yes < users.dump"},
         {{"backup"},
          {"DEST"},
          false,
@@ -178,8 +179,8 @@ std::vector<CommandSpec> make_table() {
          "copy the board into a new folder, while it serves",
          "Writes a consistent copy of the board's databases, board.toml, the definition\n"
          "files and quendril.msg into DEST, a folder that must not exist yet (made mode\n"
-         "700). Callers go on calling while it runs.\n\n"
-         "Example: quendril-board backup /srv/backups/board-monday"},
+         "700). Callers go on calling while it runs.",
+         "quendril-board backup /srv/backups/board-monday"},
         {{"restore"},
          {"SRC"},
          false,
@@ -188,8 +189,8 @@ std::vector<CommandSpec> make_table() {
          "Checks every file of the backup SRC (integrity, record lengths, board.toml),\n"
          "moves the files it replaces to a replaced- folder of the data directory, then\n"
          "puts SRC's in place. Only while no server runs; asks at a terminal, needs\n"
-         "--yes otherwise. A failed check changes nothing.\n\n"
-         "Example: quendril-board restore /srv/backups/board-monday --yes"},
+         "--yes otherwise. A failed check changes nothing.",
+         "quendril-board restore /srv/backups/board-monday --yes"},
         {{"reload"},
          {},
          false,
@@ -198,8 +199,8 @@ std::vector<CommandSpec> make_table() {
          "Has the running server recompile quendril.msg and take the board.toml settings\n"
          "that can change while serving (SIGHUP does the same). A faulty file is refused\n"
          "with its line and the board goes on as it was; settings that need a new start\n"
-         "are named.\n\n"
-         "Example: quendril-board reload"},
+         "are named.",
+         "quendril-board reload"},
         // Further commands go here, one row each.
     };
 }

@@ -15,6 +15,7 @@
 #include "cli/serve.h"
 #include "cli/ssh_key_file.h"
 #include "cli/terminal.h"
+#include "core/exit_status.h"
 #include "core/version.h"
 
 #include <cstdio>
@@ -30,32 +31,13 @@ namespace {
 
 using board::cli::Parsed;
 
-int refuse(const std::string& why, int status = 2) {
+int refuse(const std::string& why, int status = board::EXIT_USAGE) {
     std::fprintf(stderr, "quendril-board: %s\n", why.c_str());
     return status;
 }
 
 bool is_help(const std::string& word) {
     return word == "--help" || word == "-h";
-}
-
-// Takes `--data DIR` (or `--data=DIR`) out of `args`, wherever it is.
-bool take_data_dir(std::vector<std::string>& args, std::string& data_dir) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i].rfind("--data=", 0) == 0) {
-            data_dir = args[i].substr(7);
-            args.erase(args.begin() + static_cast<long>(i));
-            return !data_dir.empty();
-        }
-        if (args[i] == "--data") {
-            if (i + 1 >= args.size()) return false;
-            data_dir = args[i + 1];
-            args.erase(args.begin() + static_cast<long>(i),
-                       args.begin() + static_cast<long>(i) + 2);
-            return !data_dir.empty();
-        }
-    }
-    return true;
 }
 
 // The words run_command takes: the command's, its arguments, and the options
@@ -78,16 +60,17 @@ int run(const std::string& data_dir, const Parsed& p) {
     if (name == "init") return cli::init_board(data_dir, inst, p);
     // A restore may make a board where there was none; it checks its source itself.
     if (!p.command->creates_board && name != "restore")
-        if (board::Status here = cli::board_here(data_dir); !here) return refuse(here.error(), 1);
+        if (board::Status here = cli::board_here(data_dir); !here)
+            return refuse(here.error(), board::EXIT_FAILED);
     if (name == "restore") {
         std::error_code ec;  // owner only, as the process's umask makes everything
         std::filesystem::create_directories(data_dir, ec);
-        if (ec) return refuse(data_dir + ": " + ec.message(), 1);
+        if (ec) return refuse(data_dir + ": " + ec.message(), board::EXIT_FAILED);
     } else if (name != "reload") {
         // A reload leaves board.toml to the server, which refuses a faulty
         // one and puts the refusal in the audit trail.
         if (board::Status prepared = cli::prepare_data_directory(data_dir, inst); !prepared)
-            return refuse(prepared.error(), 1);
+            return refuse(prepared.error(), board::EXIT_FAILED);
     }
     if (name == "serve") return cli::serve(data_dir, inst, p);
     std::vector<std::string> args = command_words(p);
@@ -97,17 +80,17 @@ int run(const std::string& data_dir, const Parsed& p) {
     if (name == "user add" || (name == "user set" && p.has("--password-stdin"))) {
         // A password never travels: it is hashed here and only the hash goes on.
         auto pw = cli::read_new_password(p.has("--password-stdin"), name == "user add");
-        if (!pw) return refuse(name + ": " + pw.error(), 1);
+        if (!pw) return refuse(name + ": " + pw.error(), board::EXIT_FAILED);
         if (!pw->empty()) {
             std::string hash = board::accounts::hash_password(*pw);
-            if (hash.empty()) return refuse("cannot hash the password", 1);
+            if (hash.empty()) return refuse("cannot hash the password", board::EXIT_FAILED);
             args.push_back("--password-hash");
             args.push_back(hash);
         }
     }
     if (name == "user set" && p.has("--ssh-key-file")) {
         if (board::Status read = cli::read_ssh_key_file(args); !read)
-            return refuse(name + ": " + read.error(), 1);
+            return refuse(name + ": " + read.error(), board::EXIT_FAILED);
     }
     if (name == "user delete") {
         const auto asked = cli::confirm(
@@ -153,25 +136,25 @@ int main(int argc, char** argv) {
     cli::create_files_for_owner_only();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string data_dir;
-    if (const char* env = std::getenv("QUENDRIL_DATA")) data_dir = env;
-    if (!take_data_dir(args, data_dir)) return refuse("--data needs a value (DIR)");
-    if (data_dir.empty()) data_dir = "./var";
+    if (const char* env = std::getenv(cli::DATA_DIR_VARIABLE)) data_dir = env;
+    if (!cli::take_data_dir(args, data_dir)) return refuse("--data needs a value (DIR)");
+    if (data_dir.empty()) data_dir = cli::DEFAULT_DATA_DIR;
     if (args.empty()) {
         std::fputs(cli::command_list().c_str(), stderr);
-        return 2;
+        return board::EXIT_USAGE;
     }
     if (args[0] == "--version") {
         if (args.size() > 1) return refuse("--version: unexpected argument " + args[1]);
         std::printf("quendril-board %.*s\n", static_cast<int>(board::VERSION.size()),
                     board::VERSION.data());
-        return 0;
+        return board::EXIT_DONE;
     }
     // `help` and `help COMMAND` read as `--help` and `COMMAND --help`.
     bool help = is_help(args[0]) || args[0] == "help";
     if (help) args.erase(args.begin());
     if (args.empty()) {
         std::fputs(cli::command_list().c_str(), stdout);
-        return 0;
+        return board::EXIT_DONE;
     }
     std::size_t taken = 0;
     const cli::CommandSpec* command = cli::find_command(args, taken);
@@ -184,7 +167,7 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 1 || is_help(args[1]) || help) {
             std::fputs(("usage:\n" + group).c_str(), help || args.size() > 1 ? stdout : stderr);
-            return help || args.size() > 1 ? 0 : 2;
+            return help || args.size() > 1 ? board::EXIT_DONE : board::EXIT_USAGE;
         }
         if (const std::string near = cli::nearest_command_word(args[0], args[1]); !near.empty())
             return refuse(args[0] + ": unknown command " + args[1] + ": did you mean " + near +
@@ -194,14 +177,14 @@ int main(int argc, char** argv) {
     }
     if (help) {
         std::fputs(cli::help_text(*command).c_str(), stdout);
-        return 0;
+        return board::EXIT_DONE;
     }
     auto parsed = cli::parse_options(
         *command, std::vector<std::string>(args.begin() + static_cast<long>(taken), args.end()));
     if (!parsed) return refuse(parsed.error());
     if (parsed->help) {
         std::fputs(cli::help_text(*command).c_str(), stdout);
-        return 0;
+        return board::EXIT_DONE;
     }
     // For the check of the documents' example commands: the line went through the same
     // parser and table as any other, and nothing more is done.

@@ -153,6 +153,24 @@ Result<Parsed> parse_options(const CommandSpec& command, const std::vector<std::
     return parsed;
 }
 
+bool take_data_dir(std::vector<std::string>& args, std::string& data_dir) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].rfind("--data=", 0) == 0) {
+            data_dir = args[i].substr(7);
+            args.erase(args.begin() + static_cast<long>(i));
+            return !data_dir.empty();
+        }
+        if (args[i] == "--data") {
+            if (i + 1 >= args.size()) return false;
+            data_dir = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i) + 2);
+            return !data_dir.empty();
+        }
+    }
+    return true;
+}
+
 std::string usage_line(const CommandSpec& command) {
     std::string line = command.name();
     for (std::string_view p : command.positionals)
@@ -168,6 +186,7 @@ std::string usage_line(const CommandSpec& command) {
 std::string help_text(const CommandSpec& command) {
     std::string text =
         "usage: quendril-board " + usage_line(command) + "\n\n" + std::string(command.help) + "\n";
+    if (!command.example.empty()) text += "\nExample: " + std::string(command.example) + "\n";
     if (!command.options.empty()) text += "\nOptions:\n";
     for (const OptionSpec& o : command.options) {
         std::string left = "  " + std::string(o.name);

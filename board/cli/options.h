@@ -38,7 +38,8 @@ struct CommandSpec {
     bool rest = false;  // the last positional takes every word left (broadcast TEXT)
     std::vector<OptionSpec> options;
     std::string_view summary;    // one line for the list of commands
-    std::string_view help;       // what it does, with an example
+    std::string_view help;       // what it does
+    std::string_view example;    // a command line the parser takes, "quendril-board ..."
     bool creates_board = false;  // may make the data directory (serve, init)
     std::string name() const;    // "user add"
 };
@@ -58,6 +59,13 @@ struct Parsed {
 // options, missing or bad values and stray or missing arguments are refused
 // with "COMMAND: why". `--help`/`-h` anywhere asks for the help instead.
 Result<Parsed> parse_options(const CommandSpec& command, const std::vector<std::string>& words);
+
+// The data directory: --data DIR, else $QUENDRIL_DATA, else ./var.
+inline constexpr const char* DATA_DIR_VARIABLE = "QUENDRIL_DATA";
+inline constexpr const char* DEFAULT_DATA_DIR = "./var";
+// Takes `--data DIR` (or `--data=DIR`) out of `args`, wherever it is; false
+// when it has no value.
+bool take_data_dir(std::vector<std::string>& args, std::string& data_dir);
 
 // The usage line of a command: "user add USERID [--credits N] ...".
 std::string usage_line(const CommandSpec& command);

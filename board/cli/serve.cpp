@@ -4,6 +4,7 @@
 #include "cli/file_modes.h"
 #include "config/board_config.h"
 #include "control/restore.h"
+#include "core/exit_status.h"
 #include "core/log_line.h"
 #include "events/clock.h"
 #include "host/board.h"
@@ -50,7 +51,7 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst, const
     auto loaded = config::load(data_dir);
     if (!loaded) {
         log_event("%s", loaded.error().c_str());
-        return 1;
+        return EXIT_FAILED;
     }
     config::Settings settings = *loaded;
     double scale = 1.0;
@@ -63,7 +64,7 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst, const
     DirectoryLock lock(data_dir, 0);
     if (!lock.held()) {
         std::fprintf(stderr, "quendril-board: %s is served already\n", data_dir.c_str());
-        return 1;
+        return EXIT_FAILED;
     }
     warn_of_files_open_to_others(data_dir);
     for (const auto& left : control::clear_restore_staging(data_dir))
@@ -94,7 +95,7 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst, const
     if (started) started = board.load_modules_from_definitions(inst.libraries);
     if (!started) {
         log_event("%s", started.error().c_str());
-        return 1;
+        return EXIT_FAILED;
     }
     server::Server server(board, settings, data_dir);
     server.read_board_toml(*loaded);
@@ -103,9 +104,9 @@ int serve(const std::filesystem::path& data_dir, const Installation& inst, const
     if (Status served = server.run(); !served) {
         board.shutdown();
         log_event("%s", served.error().c_str());
-        return 1;
+        return EXIT_FAILED;
     }
-    return 0;
+    return EXIT_DONE;
 }
 
 }  // namespace board::cli

@@ -1,6 +1,7 @@
 #include "cli/terminal.h"
 
 #include "accounts/passwords.h"
+#include "core/exit_status.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -65,13 +66,15 @@ Refusal confirm(const std::string& command, const std::string& what, bool yes) {
     if (yes) return {};
     // The answer comes from the terminal itself: standard input may hold a dump.
     const int tty = isatty(STDERR_FILENO) ? open("/dev/tty", O_RDWR | O_CLOEXEC) : -1;
-    if (tty < 0) return {2, command + ": " + what + " --yes is needed to go on without a terminal"};
+    if (tty < 0)
+        return {EXIT_USAGE, command + ": " + what + " --yes is needed to go on without a terminal"};
     const std::string question = what + " Type yes to go on: ";
     std::string answer;
     const bool answered =
         write(tty, question.data(), question.size()) >= 0 && read_line(tty, answer);
     close(tty);
-    if (!answered || answer != "yes") return {1, command + ": not confirmed; nothing was done"};
+    if (!answered || answer != "yes")
+        return {EXIT_FAILED, command + ": not confirmed; nothing was done"};
     return {};
 }
 

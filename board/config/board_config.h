@@ -69,9 +69,12 @@ struct Settings {
     bool web_user_ids = false;             // the status page names the callers on line
     std::string xterm_modules = "/usr/share/nodejs/xterm/lib";  // the terminal, as modules
     std::string xterm_files = "/usr/share/javascript/xterm";    // its style and fit add-on
+
+    bool operator==(const Settings&) const = default;
 };
 
-// The file a first start writes: every setting, commented, at its default.
+// The file a first start writes: every setting of setting_keys(), commented,
+// at its default.
 std::string default_file_text();
 // Reads DIR/board.toml, writing the default file first when it is missing.
 // A bad file fails with "board.toml:LINE: why".

@@ -11,6 +11,7 @@
 #include "accounts/account_layout.h"
 #include "accounts/keys.h"
 #include "accounts/user_ids.h"
+#include "core/exit_status.h"
 #include "core/log_line.h"
 #include "host/board.h"
 #include "records/record_files.h"
@@ -26,7 +27,7 @@ namespace board::control {
 
 namespace {
 
-CommandResult fail(const std::string& why, int status = 1) {
+CommandResult fail(const std::string& why, int status = EXIT_FAILED) {
     return {status, "", why + "\n"};
 }
 
@@ -94,7 +95,7 @@ void apply(AccountRecord& a, const UserOptions& o) {
 }
 
 CommandResult user_command(Board& board, const std::vector<std::string>& a) {
-    if (a.size() < 3) return fail("usage: user add|show|set|delete USERID [options]", 2);
+    if (a.size() < 3) return fail("usage: user add|show|set|delete USERID [options]", EXIT_USAGE);
     const std::string& verb = a[1];
     const std::string& id = a[2];
     if (verb == "show") {
@@ -107,7 +108,7 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
                 ""};
     }
     if (verb == "delete") {
-        if (a.size() != 3) return fail("usage: user delete USERID", 2);
+        if (a.size() != 3) return fail("usage: user delete USERID", EXIT_USAGE);
         std::optional<AccountRecord> gone;
         board.transaction([&] { gone = board.accounts().find(id); });
         if (Status deleted = board.delete_account(id); !deleted) return fail(deleted.error());
@@ -119,7 +120,7 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
         return {};
     }
     UserOptions o;
-    if (std::string why = parse_user_options(a, 3, o); !why.empty()) return fail(why, 2);
+    if (std::string why = parse_user_options(a, 3, o); !why.empty()) return fail(why, EXIT_USAGE);
     if (verb == "add") {
         if (std::string why = accounts::check_user_id(id); !why.empty()) return fail(why);
         bool added = false;
@@ -167,7 +168,7 @@ CommandResult user_command(Board& board, const std::vector<std::string>& a) {
         }
         return {};
     }
-    return fail("unknown user command " + verb, 2);
+    return fail("unknown user command " + verb, EXIT_USAGE);
 }
 
 CommandResult records_command(Board& board, const std::vector<std::string>& a, bool live,
@@ -190,7 +191,7 @@ CommandResult records_command(Board& board, const std::vector<std::string>& a, b
             r.more = std::make_unique<RecordDump>(store.data_directory(), name);
             return r;
         }
-        if (std::string why = refuse_file_name(name); !why.empty()) return fail(why, 2);
+        if (std::string why = refuse_file_name(name); !why.empty()) return fail(why, EXIT_USAGE);
         if (std::string why = refuse_dump(name, input); !why.empty()) return fail(why);
         std::vector<records::Record> recs;
         std::optional<int> length = store.stored_record_length(name);
@@ -228,7 +229,7 @@ CommandResult records_command(Board& board, const std::vector<std::string>& a, b
 
 CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::string>& a,
                           const std::string& input) {
-    if (a.empty()) return fail("no command", 2);
+    if (a.empty()) return fail("no command", EXIT_USAGE);
     if (a[0] == "user" && a.size() > 1 && a[1] == "list") return user_list(board, a);
     if (a[0] == "user") return user_command(board, a);
     if (a[0] == "audit") return audit_command(board, a);
@@ -245,7 +246,7 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
         return fail(
             "a server serves this directory: stop it before a restore (nothing was changed)");
     if (a[0] == "reload") {
-        if (a.size() != 1) return fail("usage: reload", 2);
+        if (a.size() != 1) return fail("usage: reload", EXIT_USAGE);
         if (live == nullptr) return fail("no server is running: nothing to reload");
         return live->reload();
     }
@@ -255,7 +256,7 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
         return {0, live->who(), ""};
     }
     if (a[0] == "broadcast") {
-        if (a.size() < 2) return fail("usage: broadcast TEXT", 2);
+        if (a.size() < 2) return fail("usage: broadcast TEXT", EXIT_USAGE);
         if (live == nullptr) return fail("no server is running: nobody to tell");
         std::string text;
         for (std::size_t i = 1; i < a.size(); ++i)
@@ -264,7 +265,7 @@ CommandResult run_command(Board& board, LiveBoard* live, const std::vector<std::
         board.transaction([&] { board.audit().record_text("Broadcast", text); });
         return {};
     }
-    return fail("unknown command " + a[0], 2);
+    return fail("unknown command " + a[0], EXIT_USAGE);
 }
 
 void drain(CommandResult& r, const std::function<void(std::string_view)>& write) {

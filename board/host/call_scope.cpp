@@ -5,6 +5,7 @@
 // its files, and nothing of the call may reach a caller. A call may also be
 // abandoned on purpose (a module start that fails): rolled back, the board
 // going on.
+#include "core/exit_status.h"
 #include "core/log_line.h"
 #include "host/board.h"
 
@@ -86,7 +87,7 @@ void Board::fail_stop(const std::string& what, const std::string& why) {
     log_event("%s, stopping: %s", what.c_str(), why.c_str());
     audit_.log_failure(what + ": " + why);
     std::fflush(stderr);
-    std::_Exit(70);
+    std::_Exit(EXIT_STOPPED);
 }
 
 void Board::call(int channel, int module, const std::function<void()>& fn) {

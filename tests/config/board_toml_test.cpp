@@ -1,6 +1,7 @@
 // board.toml: every mistake is refused with its line and, for a misspelt
 // name, the known name nearest to it; the default file loads as it is.
 #include "config/board_config.h"
+#include "config/setting_keys.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -197,3 +198,56 @@ TEST(BoardToml, TakesTheDefaultFileAndWhatTheRulesAllow) {
 }
 
 }  // namespace
+
+// The list of settings is what the default file and the manual page are
+// written from: each key says what it does and what it takes, and what the
+// default file writes reads back as the defaults.
+TEST(SettingsTable, EveryKeyIsDescribedAndTheDefaultFileLoadsToTheDefaults) {
+    using board::config::setting_keys, board::config::setting_sections;
+    const board::config::Settings defaults;
+    for (const auto& key : setting_keys()) {
+        EXPECT_FALSE(key.description.empty()) << key.name;
+        EXPECT_FALSE(key.value.accepted.empty()) << key.name;
+        EXPECT_FALSE(key.value.write(defaults).empty()) << key.name;
+        const bool sectioned = std::any_of(setting_sections().begin(), setting_sections().end(),
+                                           [&](const auto& s) { return s.name == key.section; });
+        EXPECT_TRUE(sectioned) << key.name << " in [" << key.section << "], a section not listed";
+        for (std::size_t at = 0; at < key.description.size();) {
+            const std::size_t end =
+                std::min(key.description.find('\n', at), key.description.size());
+            EXPECT_LE(end - at, 77u) << key.name << ": a description line too long for a comment";
+            at = end + 1;
+        }
+    }
+    TempDir dir;
+    auto loaded = load_text(dir, board::config::default_file_text());
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_TRUE(*loaded == defaults);
+}
+
+// What a setting writes reads back as it was, for values unlike the defaults
+// too: texts that need escaping, lists of several, "auto" and a number.
+TEST(SettingsTable, WhatEachKeyWritesReadsBack) {
+    board::config::Settings odd;
+    odd.addresses = {"127.0.0.1", "::1"};
+    odd.cleanup_hour = 23;
+    odd.cleanup_minute = 7;
+    odd.io_threads = 3;
+    odd.web_name = "The \"Board\" \\ of\tall";
+    odd.trusted_proxies = {"10.0.0.0/8", "::1"};
+    odd.web_hosts = {"bbs.example.org", "[::1]:8080"};
+    odd.new_user_keys = "USER,PAYING";
+    odd.proxy_protocol = true;
+    odd.backup_folder = "";
+    std::string text;
+    std::string_view section;
+    for (const auto& key : board::config::setting_keys()) {
+        if (key.section != section) text += "[" + std::string(key.section) + "]\n";
+        section = key.section;
+        text += std::string(key.name) + " = " + key.value.write(odd) + "\n";
+    }
+    TempDir dir;
+    auto loaded = load_text(dir, text);
+    ASSERT_TRUE(loaded) << loaded.error() << "\n" << text;
+    EXPECT_TRUE(*loaded == odd) << text;
+}

@@ -74,6 +74,9 @@ for f in filter.d/quendril-board.conf jail.d/quendril-board.conf; do
     fail "etc/fail2ban/$f is not the installation's $f"
 done
 [ -f "$unit" ] || fail "no unit $unit"
+for page in man1/quendril-board.1 man5/quendril-board.toml.5; do
+  [ -s "$prefix/share/man/$page" ] || fail "no manual page share/man/$page"
+done
 grep -qx "ExecStart=$program serve --data /var/lib/quendril-board" "$unit" ||
   fail "ExecStart is not the installed program: $(grep ExecStart= "$unit")"
 grep -qx 'ExecReload=/bin/kill -HUP $MAINPID' "$unit" || fail "no ExecReload"

@@ -28,6 +28,7 @@ const std::map<std::string, int> LAYERS = {
     // The front ends and the server that runs them side by side: peers.
     {"telnet", 7}, {"ssh", 7}, {"web", 7}, {"server", 7},
     {"cli", 8},                                      // the program puts them together
+    {"manual", 9},                                   // its pages, from the program's tables
 };
 // clang-format on
 
