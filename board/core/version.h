@@ -1,5 +1,8 @@
-// The board's version, from the project's version in CMake.
+// The board's version, from the first line of debian/changelog (CMake
+// writes lumbola_version.h).
 #pragma once
+
+#include "lumbola_version.h"
 
 #include <string_view>
 

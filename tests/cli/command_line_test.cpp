@@ -2,6 +2,7 @@
 // refuses, it refuses with one line and status 2 (1 for a board that is not
 // there) and leaves the board's records as they were.
 #include "board_server.h"
+#include "lumbola_version.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

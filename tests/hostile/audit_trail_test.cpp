@@ -1,6 +1,7 @@
 // Every sysop action and every call in the audit trail, read back with
 // `audit` and its --since, --grep, --tail and --follow, the server running.
 #include "hostile_fixture.h"
+#include "lumbola_version.h"
 #include "temp_dir.h"
 
 #include <csignal>

@@ -31,6 +31,9 @@ run libsodium-dev libgtest-dev
 run libtomlplusplus-dev expect
 test libgtest-dev none-such
 test libsodium-dev none-such
+test lintian none-such
+package debhelper libgtest-dev
+package libsodium-dev expect
 CASES
 
 # Only the missing ones are named.
