@@ -35,6 +35,7 @@ ALLOWED = {
     "systemctl": "systemd's service manager, for the installed unit",
     "systemd-sysusers": "systemd: makes the system user of the installed sysusers.d file",
     "telnet": "the telnet client, calling the board as a caller does",
+    "userdel": "shadow's tool: removes the system user a purge keeps",
 }
 
 # Scripts whose extra arguments go on to a quendril-board command, checked by it.
@@ -123,21 +124,46 @@ def simple_commands(line):
             words = words[1:]
             while words and words[0].startswith("-"):
                 words = words[2:] if words[0] in SUDO_VALUE_OPTIONS else words[1:]
+        if words and words[0] == "runuser":
+            # runuser -u USER -- COMMAND: the command is what is checked.
+            words = words[words.index("--") + 1 :] if "--" in words else []
         if words:
             result.append(words)
     return result
 
 
 def usage_of(script_path, name):
-    """The usage's words after the script's name; [] when it declares none."""
+    """The usage's elements after the script's name; [] when it declares none.
+    A bracketed group of several words ("[--out DIR]") is one element."""
     with open(script_path, encoding="utf-8", errors="replace") as f:
         text = f.read()
     found = re.search(r"usage: " + re.escape(name) + r"((?: +[^ \"\n]+)*)", text)
-    return found.group(1).split() if found else []
+    if not found:
+        return []
+    elements, group = [], None
+    for word in found.group(1).split():
+        if group is not None:
+            group.append(word)
+        elif word.startswith("[") and not word.endswith("]"):
+            group = [word]
+        else:
+            elements.append(word)
+        if group is not None and word.endswith("]"):
+            elements.append(" ".join(group))
+            group = None
+    return elements
+
+
+def word_fits(element, word):
+    """Whether one word fits a usage word: a PLACEHOLDER, or a literal of a|b."""
+    if re.fullmatch(r"[A-Z][A-Z0-9_-]*", element):
+        return True
+    return word in element.split("|")
 
 
 def usage_accepts(usage, args):
-    """Whether args fit the usage: literals, PLACEHOLDERS, [a|b], [OPTIONAL], [MANY...]."""
+    """Whether args fit the usage: literals, PLACEHOLDERS, [a|b], [OPTIONAL], [MANY...],
+    [--option VALUE]."""
     if not usage:
         return not args
     element, rest = usage[0], usage[1:]
@@ -145,18 +171,15 @@ def usage_accepts(usage, args):
     inner = element[1:-1] if optional else element
     many = inner.endswith("...")
     inner = inner[:-3] if many else inner
-    if re.fullmatch(r"[A-Z][A-Z0-9_-]*", inner):
-        fits = lambda word: True
-    else:
-        choices = inner.split("|")
-        fits = lambda word: word in choices
+    words = inner.split()
     if optional and usage_accepts(rest, args):
         return True
-    if not args or not fits(args[0]):
+    if len(args) < len(words) or not all(word_fits(e, a) for e, a in zip(words, args)):
         return False
-    if many and usage_accepts(usage, args[1:]):
+    taken = args[len(words) :]
+    if many and usage_accepts(usage, taken):
         return True
-    return usage_accepts(rest, args[1:])
+    return usage_accepts(rest, taken)
 
 
 class Checker:
