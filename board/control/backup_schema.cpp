@@ -103,6 +103,16 @@ void check_board_schema(sqlite3* db, const std::string& label, std::vector<std::
     table("user_charset", "user_id TEXT PRIMARY KEY COLLATE NOCASE, utf8 INTEGER NOT NULL");
     table("ssh_keys", "user_id TEXT NOT NULL COLLATE NOCASE, type TEXT NOT NULL, key TEXT NOT "
                       "NULL, PRIMARY KEY(user_id, type, key))");
+    table("raffle_figures",
+          "id INTEGER PRIMARY KEY, at INTEGER NOT NULL, jackpot INTEGER NOT NULL, entry_price "
+          "INTEGER NOT NULL, unit INTEGER NOT NULL, entries INTEGER NOT NULL, days_to_draw INTEGER "
+          "NOT NULL, prize TEXT NOT NULL, last_winner TEXT NOT NULL, amount_won INTEGER NOT NULL, "
+          "prize_won TEXT NOT NULL");
+    table("raffle_draws", "id INTEGER PRIMARY KEY, at INTEGER NOT NULL, entries INTEGER NOT NULL, "
+                          "jackpot INTEGER NOT NULL, unit INTEGER NOT NULL, winner TEXT NOT NULL, "
+                          "prize TEXT NOT NULL");
+    table("raffle_days",
+          "day TEXT PRIMARY KEY, jackpot INTEGER NOT NULL, entries_bought INTEGER NOT NULL");
     table("sqlite_sequence", "name,seq");
     made["logons_at"] = {"index", "logons_at", "logons", "CREATE INDEX logons_at ON logons(at)"};
     for (const std::string& file : record_files_of(db, found)) {
@@ -112,7 +122,8 @@ void check_board_schema(sqlite3* db, const std::string& label, std::vector<std::
                              "CREATE INDEX " + quoted_identifier(name + ":k") + " ON " +
                                  quoted_identifier(name) + "(k)"};
     }
-    const std::set<std::string> keyed = {"record_files", "state", "user_charset", "ssh_keys"};
+    const std::set<std::string> keyed = {"record_files", "state", "user_charset", "ssh_keys",
+                                         "raffle_days"};
     compare(found, made, keyed, {"record_files", "audit"}, label, problems);
     for (const std::string& file : record_files_of(db, found)) {
         bool there = false;

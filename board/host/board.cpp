@@ -20,6 +20,7 @@ Board::~Board() {
     accounts_.close();
     audit_.close();
     board_state_.close();
+    public_raffle_.close();
     store_.close_database();
     message_files_.close_all();
     for (auto& m : modules_)
@@ -55,6 +56,7 @@ Status Board::open() {
         !s)
         return s;
     if (Status s = board_state_.open(); !s) return s;
+    if (Status s = public_raffle_.open(); !s) return s;
     store_.set_write_hook([this](std::string_view file, records::Change change,
                                  std::span<const std::uint8_t> record) {
         // A module that rewrites an on-line caller's record in the user file
@@ -207,9 +209,11 @@ void Board::commit_group() {
     if (store_.in_call()) {
         if (Status committed = store_.commit_call(); !committed) {
             audit_.after_rollback();
+            public_raffle_.after_rollback();
             fail_stop("commit failed", committed.error());
         }
         audit_.after_commit();
+        public_raffle_.after_commit();
     }
     // Only now, with the calls on disk, does their output reach the callers:
     // with the WAL flushed in the background, once its flush is done.

@@ -14,6 +14,7 @@
 #include "host/host_services.h"
 #include "host/message_files.h"
 #include "host/pending_form.h"
+#include "host/public_raffle.h"
 #include "quendril_api.h"
 #include "records/disk_reserve.h"
 #include "records/store.h"
@@ -136,6 +137,8 @@ class Board final : public HostServices {
     events::Scheduler& scheduler() override { return scheduler_; }
     events::Clock& clock() override { return *config_.clock; }
     MessageFiles& message_files() override { return message_files_; }
+    // What the modules published for the status page.
+    PublicRaffle& public_raffle() override { return public_raffle_; }
     const BoardConfig& config() const { return config_; }
     // The caller on line under `user_id` (any letter case), if any.
     channels::Channel* channel_of_user(const char* user_id);
@@ -238,6 +241,7 @@ class Board final : public HostServices {
     accounts::AccountStore accounts_{store_};
     audit::Trail audit_{store_};
     BoardState board_state_{store_};
+    PublicRaffle public_raffle_{store_};
     records::DiskReserve disk_reserve_;
     events::Scheduler scheduler_;
     std::vector<LoadedModule> modules_;

@@ -76,6 +76,8 @@ void fill_host_api(HostApi& api, HostContext& context, CallState& data) {
     api.next_random = &services::next_random;
     api.record_file_state = &services::record_file_state;
     api.count_records = &services::count_records;
+    api.publish_figures = &services::publish_figures;
+    api.publish_draw = &services::publish_draw;
 }
 
 }  // namespace board

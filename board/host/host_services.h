@@ -33,6 +33,7 @@ class Scheduler;
 }  // namespace events
 class CallState;
 class MessageFiles;
+class PublicRaffle;
 struct PendingForm;
 
 class HostServices {
@@ -49,6 +50,7 @@ class HostServices {
     virtual events::Scheduler& scheduler() = 0;
     virtual events::Clock& clock() = 0;
     virtual MessageFiles& message_files() = 0;
+    virtual PublicRaffle& public_raffle() = 0;
     // Where the record, message and definition files are.
     virtual const std::filesystem::path& data_dir() const = 0;
 

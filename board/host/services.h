@@ -57,6 +57,10 @@ int replace_records(HostContext*, const char* source);
 int record_file_state(HostContext*, const char* name, int record_length);
 int64_t count_records(HostContext*, void* record);
 
+// The public status page (public_services.cpp).
+void publish_figures(HostContext*, const PublicFigures* figures);
+void publish_draw(HostContext*, const DrawRecord* draw);
+
 // Full-screen forms (form_services.cpp).
 void editor_prepare(HostContext*, int form, const char* field_spec, int mode);
 void editor_apply_answers(HostContext*, void* area, std::size_t size, const char* answers);

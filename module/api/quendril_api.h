@@ -104,6 +104,58 @@ struct SystemData {
 };
 static_assert(offsetof(SystemData, system_figure) == 980);
 
+// What a module tells the board of its raffle for the public status page
+// (table version 4). The board never reads a module's own files; it shows
+// only what arrives here. Texts are zero-terminated within their fields.
+enum PublicUnit : uint8_t {
+    PUBLIC_UNIT_CREDITS = 0,
+    PUBLIC_UNIT_DAYS = 1,
+};
+
+// The raffle's current public figures, as they stand after the call that
+// published them.
+struct PublicFigures {
+    int32_t jackpot;       // the prize of the next draw, in `unit`
+    int32_t entry_price;   // price of one entry, in `unit`; 0 when entries are free
+    int32_t entries;       // entries in the current raffle
+    int32_t amount_won;    // what the last winner won, in `unit`
+    uint8_t unit;          // PublicUnit of the price and the jackpot
+    uint8_t days_to_draw;  // days left until the draw
+    uint8_t reserved[2];   // zero
+    char prize[60];        // the prize text of the current raffle
+    char last_winner[30];  // user-id of the last winner; empty before any win
+    char prize_won[60];    // the prize text of the last win
+    uint8_t reserved2[2];  // zero
+};
+static_assert(sizeof(PublicFigures) == 172);
+static_assert(offsetof(PublicFigures, jackpot) == 0);
+static_assert(offsetof(PublicFigures, entry_price) == 4);
+static_assert(offsetof(PublicFigures, entries) == 8);
+static_assert(offsetof(PublicFigures, amount_won) == 12);
+static_assert(offsetof(PublicFigures, unit) == 16);
+static_assert(offsetof(PublicFigures, days_to_draw) == 17);
+static_assert(offsetof(PublicFigures, prize) == 20);
+static_assert(offsetof(PublicFigures, last_winner) == 80);
+static_assert(offsetof(PublicFigures, prize_won) == 110);
+
+// One draw, published once as it is held. The board stamps it with the date
+// of the call.
+struct DrawRecord {
+    int32_t entries;       // entries in the draw
+    int32_t jackpot;       // what the winner was paid, in `unit`
+    uint8_t unit;          // PublicUnit of the payment
+    uint8_t reserved[3];   // zero
+    char winner[30];       // the winner's user-id
+    char prize[60];        // the prize text of the raffle won
+    uint8_t reserved2[2];  // zero
+};
+static_assert(sizeof(DrawRecord) == 104);
+static_assert(offsetof(DrawRecord, entries) == 0);
+static_assert(offsetof(DrawRecord, jackpot) == 4);
+static_assert(offsetof(DrawRecord, unit) == 8);
+static_assert(offsetof(DrawRecord, winner) == 12);
+static_assert(offsetof(DrawRecord, prize) == 42);
+
 // ---------------------------------------------------------------------------
 // Sizes and handles.
 // ---------------------------------------------------------------------------
@@ -201,7 +253,8 @@ struct HostContext;
 //   1: the table up to next_random.
 //   2: record_file_state, to tell a missing record file from an unusable one.
 //   3: count_records, to count a record file without stepping through it.
-constexpr uint32_t HOST_API_VERSION = 3;
+//   4: publish_figures and publish_draw, for the public status page.
+constexpr uint32_t HOST_API_VERSION = 4;
 
 // What record_file_state answers about a record file of the data directory.
 enum RecordFileState : int {
@@ -309,6 +362,16 @@ struct HostApi {
     // leaves position, current record and `record` as they were. On a failure
     // (a diagnostic): -1, position, current record and `record` as they were.
     int64_t (*count_records)(HostContext*, void* record);
+
+    // Version 4.
+    // The module pushes what is public of its raffle after each change, and
+    // the board keeps it with the call: a call that is rolled back publishes
+    // nothing, and the status page is answered from what the board holds,
+    // never by calling the module for a visitor. The record is copied; the
+    // module's stays its own.
+    void (*publish_figures)(HostContext*, const PublicFigures* figures);
+    // Once per draw held, in the call that holds it.
+    void (*publish_draw)(HostContext*, const DrawRecord* draw);
 };
 
 // The routine every module library exports beside its init routine. The board

@@ -1,4 +1,5 @@
 #include "frame/module.h"
+#include "raffle/public_figures.h"
 
 #include <cstring>
 #include <ctime>
@@ -47,6 +48,7 @@ extern "C" __attribute__((visibility("default"))) void _INIT__LUMBOLA() {
     load_or_create_settings();
     ensure_counter_record();
     apply_settings_floor(settings);
+    publish_public_figures();
     read_options();
     schedule(60, minute_tick);
     schedule(settings.DCADVERT, advert_tick);

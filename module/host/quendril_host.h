@@ -194,6 +194,20 @@ inline int64_t count_records(void* record) {
 }
 
 // ---------------------------------------------------------------------------
+// The public status page.
+// ---------------------------------------------------------------------------
+
+// The raffle's public figures as they stand now; the board keeps them with
+// the call.
+inline void publish_figures(const PublicFigures* figures) {
+    QUENDRIL_CALL(publish_figures, figures);
+}
+// One draw, in the call that holds it.
+inline void publish_draw(const DrawRecord* draw) {
+    QUENDRIL_CALL(publish_draw, draw);
+}
+
+// ---------------------------------------------------------------------------
 // Full-screen forms.
 // ---------------------------------------------------------------------------
 

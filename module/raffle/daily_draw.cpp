@@ -1,4 +1,5 @@
 #include "frame/module.h"
+#include "raffle/public_figures.h"
 #include "raffle/raffle.h"
 
 #include <cstring>
@@ -43,6 +44,7 @@ void draw_winner(int32_t entries) {
         add_credits(winner, long_to_text(jackpot), 0);
     else
         pay_days(winner, jackpot);
+    publish_held_draw(winner, entries, jackpot);
 
     set_field_text(settings.DBWIN, winner);
     settings.DBINFO = 1;

@@ -1,6 +1,7 @@
 #include "store/players.h"
 
 #include "frame/module.h"
+#include "raffle/public_figures.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -107,4 +108,5 @@ void on_delete_account(const char* user_id) {
             delete_by_key(user_id);
     }
     restore_file();
+    publish_public_figures();
 }

@@ -1,6 +1,7 @@
 #include "store/settings.h"
 
 #include "frame/module.h"
+#include "raffle/public_figures.h"
 
 #include <algorithm>
 #include <cstring>
@@ -94,6 +95,7 @@ void reload_settings() {
 void store_settings() {
     step_record(&settings_scratch, STEP_FIRST);
     update_record(&settings);
+    publish_public_figures();
 }
 
 void raise_jackpot() {
@@ -105,4 +107,5 @@ void raise_jackpot() {
     settings.DBJP = static_cast<int32_t>(jackpot);
     update_record(&settings);
     restore_file();
+    publish_public_figures();
 }

@@ -52,6 +52,41 @@ TEST(Boundary, ATestReplacesOneSlotForItsScope) {
         EXPECT_NE(summary, recorded.front()) << "the board's own audit got the entry";
 }
 
+// A module built for table version 3: it knows the table only up to
+// count_records and never publishes figures.
+const HostApi* v3_table = nullptr;
+ModuleRecord v3_record{"Old",   nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr};
+uint32_t bind_v3(const HostApi* api) {
+    v3_table = api;
+    return 3;
+}
+void init_v3() {
+    v3_table->register_module(v3_table->host, &v3_record);
+}
+constexpr std::size_t V3_TABLE_SIZE = offsetof(HostApi, count_records) + sizeof(void*);
+static_assert(offsetof(HostApi, publish_figures) == V3_TABLE_SIZE, "new slots go at the end");
+
+TEST(Boundary, AModuleBuiltForVersion3StillLoadsAndPublishesNothing) {
+    TestBoard t;
+    ASSERT_TRUE(t.board().load_module({bind_v3, init_v3}, "Old"));
+    ASSERT_EQ(t.board().modules().size(), 1u);
+    EXPECT_EQ(t.board().modules()[0].name, "Old");
+    EXPECT_FALSE(t.board().public_raffle().published().current()->published);
+    t.board().daily_cleanup();
+    EXPECT_FALSE(t.board().public_raffle().published().current()->published);
+    EXPECT_TRUE(t.board().public_raffle().published().current()->draws.empty());
+}
+
+TEST(Boundary, LumbolaRefusesATableOlderThanItsOwn) {
+    // A board of version 3 hands a table that ends at count_records.
+    HostApi old{};
+    old.size = V3_TABLE_SIZE;
+    old.version = 3;
+    EXPECT_EQ(quendril_bind_host(&old), HOST_API_VERSION);
+    EXPECT_EQ(quendril_api, nullptr);
+}
+
 struct RefusedLibrary {
     const char* name;
     const char* module;
@@ -87,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     Libraries, Refused,
     ::testing::Values(
         RefusedLibrary{"BuiltForANewerTable", "Refused", "REFUSED_FUTURE", "_INIT__REFUSED",
-                       "was built for host table version 4, this board has version 3"},
+                       "was built for host table version 5, this board has version 4"},
         RefusedLibrary{"WithoutABindRoutine", "Refused", "REFUSED_UNBOUND", "_INIT__REFUSED",
                        "has no routine quendril_bind_host"},
         // Any other exported routine (of the C library, here) as the init.
