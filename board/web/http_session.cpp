@@ -120,7 +120,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
             // the board's thread is not asked.
             StatusFigures f;
             try {
-                f = status_figures(*s.status.current(), *settings_, s.clock.wall_now(), s.logons);
+                f = status_figures(*s.status.current(), *s.raffle.current(), *settings_,
+                                   s.clock.wall_now(), s.logons);
             } catch (const records::Error& e) {
                 log_event("web status: %s", e.what());
                 return error_response(v, 503, "The status cannot be read just now");

@@ -26,7 +26,7 @@ namespace board::web {
 struct Shared {
     explicit Shared(lines::FrontEndParts& p)
         : parts(p), board_loop(p.loop), clock(p.board.clock()), status(*p.status),
-          logons(p.data_dir), settings(p.settings) {}
+          raffle(p.board.public_raffle().published()), logons(p.data_dir), settings(p.settings) {}
 
     // The board's thread only: the parts are board state.
     lines::FrontEndParts& parts;
@@ -34,7 +34,8 @@ struct Shared {
     boost::asio::io_context& board_loop;  // where what is board state is asked for
     const events::Clock& clock;
     const lines::PublishedStatus& status;
-    LogonCounts logons;  // the status page's, from board.db
+    const PublishedRaffle& raffle;  // what the modules last published
+    LogonCounts logons;             // the status page's, from board.db
     CurrentWebSettings settings;
     std::string xterm_script;
     std::string xterm_style;

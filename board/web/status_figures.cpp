@@ -18,8 +18,8 @@ std::time_t next_cleanup_time(std::time_t now, int hour, int minute) {
     return now + 86400;
 }
 
-StatusFigures status_figures(const lines::StatusSnapshot& lines, const WebSettings& settings,
-                             std::time_t now, LogonCounts& logons) {
+StatusFigures status_figures(const lines::StatusSnapshot& lines, const RaffleSnapshot& raffle,
+                             const WebSettings& settings, std::time_t now, LogonCounts& logons) {
     StatusFigures f;
     f.name = settings.name;
     f.lines = lines.lines;
@@ -30,6 +30,7 @@ StatusFigures status_figures(const lines::StatusSnapshot& lines, const WebSettin
     f.hours_from = (now / 3600 - (CHART_HOURS - 1)) * 3600;
     f.logons_per_hour = logons.per_hour(f.hours_from, CHART_HOURS);
     f.next_cleanup = next_cleanup_time(now, settings.cleanup_hour, settings.cleanup_minute);
+    f.raffle = raffle_figures(raffle, settings.user_ids);
     return f;
 }
 

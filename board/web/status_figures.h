@@ -1,11 +1,12 @@
-// The figures of the status page: the lines and the callers on line as the
-// board's thread last published them, the logons of the last seven days by
+// The figures of the status page: the raffle and the lines and the callers on
+// line as the board's thread last published them, the logons of the last seven days by
 // the hour as board.db holds them, and the time of the next daily cleanup.
 // Nothing of it waits for the board's thread.
 #pragma once
 
 #include "host/logon_counts.h"
 #include "lines/status_snapshot.h"
+#include "web/raffle_figures.h"
 #include "web/web_settings.h"
 
 #include <ctime>
@@ -25,12 +26,13 @@ struct StatusFigures {
     std::time_t hours_from = 0;         // the start of the first hour of the chart
     std::vector<int> logons_per_hour;   // CHART_HOURS of them, oldest first
     std::time_t next_cleanup = 0;
+    RaffleFigures raffle;
 };
 
 // At `now` (the board's wall time); the logons counted by `logons`. Throws
 // records::Error when board.db cannot be read.
-StatusFigures status_figures(const lines::StatusSnapshot& lines, const WebSettings& settings,
-                             std::time_t now, LogonCounts& logons);
+StatusFigures status_figures(const lines::StatusSnapshot& lines, const RaffleSnapshot& raffle,
+                             const WebSettings& settings, std::time_t now, LogonCounts& logons);
 
 // The first moment after `now` at the cleanup's hour and minute, local time.
 std::time_t next_cleanup_time(std::time_t now, int hour, int minute);

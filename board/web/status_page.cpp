@@ -1,5 +1,6 @@
 #include "web/status_page.h"
 
+#include "web/raffle_page.h"
 #include "web/svg_chart.h"
 
 #include <cstdio>
@@ -65,20 +66,27 @@ std::string status_html(const StatusFigures& f) {
     int calls = 0;
     for (const int n : f.logons_per_hour)
         calls += n;
-    std::string out = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
-                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                      "<title>" +
-                      name +
-                      " - status</title>\n<style>\n"
-                      "body{background:#111;color:#ddd;font:16px/1.4 sans-serif;margin:2em}\n"
-                      "h1{color:#6cf;font-weight:normal}a{color:#6cf}\n"
-                      "dl{display:grid;grid-template-columns:max-content auto;gap:.3em 1.5em}\n"
-                      "dt{color:#999}dd{margin:0}\n"
-                      ".chart{background:#181818;max-width:100%;height:auto}\n"
-                      ".bar{fill:#6cf}.axis{stroke:#777}.day{stroke:#333}\n"
-                      ".label{fill:#999;font:9px sans-serif}\n"
-                      "</style></head><body>\n<h1 id=\"name\">" +
-                      name + "</h1>\n<dl>\n";
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<title>" +
+        name +
+        " - status</title>\n<style>\n"
+        "body{background:#111;color:#ddd;font:16px/1.4 sans-serif;margin:2em}\n"
+        "@media(max-width:480px){body{margin:1em}}\n"
+        ".jackpot{font-size:1.2em;margin:.3em 0}\n"
+        ".jackpot strong{display:block;color:#fc6;font-size:2.4em;line-height:1.1}\n"
+        ".wide{overflow-x:auto}table{border-collapse:collapse}\n"
+        "th,td{text-align:left;padding:.2em .8em .2em 0;border-bottom:1px solid #333}\n"
+        "h1{color:#6cf;font-weight:normal}a{color:#6cf}\n"
+        "dl{display:grid;grid-template-columns:max-content auto;gap:.3em 1.5em}\n"
+        "dt{color:#999}dd{margin:0}\n"
+        ".chart{background:#181818;max-width:100%;height:auto}\n"
+        ".bar{fill:#6cf}.axis{stroke:#777}.day{stroke:#333}\n"
+        ".label{fill:#999;font:9px sans-serif}\n"
+        "</style></head><body>\n<h1 id=\"name\">" +
+        name + "</h1>\n";
+    out += raffle_html(f.raffle) + "<h2>Lines</h2>\n<dl>\n";
     out += "<dt>Lines in use</dt><dd id=\"lines-in-use\">" + std::to_string(f.lines_in_use) +
            "</dd>\n<dt>Lines free</dt><dd id=\"lines-free\">" +
            std::to_string(f.lines - f.lines_in_use) + "</dd>\n";
@@ -115,7 +123,8 @@ std::string status_json(const StatusFigures& f) {
     for (std::size_t i = 0; i < f.logons_per_hour.size(); ++i)
         out += (i ? "," : "") + std::to_string(f.logons_per_hour[i]);
     out += "]},\"next_cleanup\":" + std::to_string(f.next_cleanup) + ",\"next_cleanup_local\":\"" +
-           local_time(f.next_cleanup, "%Y-%m-%dT%H:%M") + "\"}\n";
+           local_time(f.next_cleanup, "%Y-%m-%dT%H:%M") + "\",\"raffle\":" + raffle_json(f.raffle) +
+           "}\n";
     return out;
 }
 

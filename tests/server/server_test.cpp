@@ -1168,3 +1168,106 @@ TEST_F(SshOnVirtualClock, KeysAreEchoedWhileTheBoardIsBusy) {
 }
 
 }  // namespace
+
+// The raffle on the status page, from what a module published: the figures,
+// the draws newest first, and the winners named only when board.toml says so.
+class WebRaffle : public WebOnVirtualClock, public ::testing::WithParamInterface<bool> {
+  protected:
+    void configure() override { settings_.web_user_ids = GetParam(); }
+    std::string get(const std::string& path) {
+        const auto web_port = on_loop([this] { return web_front_->port(); });
+        const auto answer = testing_support::http_request(
+            web_port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+            5s);
+        EXPECT_EQ(answer.status, 200) << path;
+        return answer.body;
+    }
+    // Figures as Lumbola publishes them, and `draws` draws a day apart, the
+    // last won by Alice.
+    void publish(int draws) {
+        on_loop([&] {
+            board_->transaction([&] {
+                auto& raffle = board_->public_raffle();
+                const std::time_t start = clock_->wall_now() - 86400 * 30;
+                for (int i = 0; i < draws; ++i) {
+                    DrawRecord d{};
+                    d.entries = 10 + i;
+                    d.jackpot = 1000 * (i + 1);
+                    d.unit = i == 0 ? PUBLIC_UNIT_DAYS : PUBLIC_UNIT_CREDITS;
+                    std::strcpy(d.winner, i + 1 == draws ? "Alice" : "Bob");
+                    std::strcpy(d.prize, "Credits <&>");
+                    raffle.record_draw(d, start + i * 86400);
+                }
+                PublicFigures f{};
+                f.jackpot = 12345;
+                f.entry_price = 500;
+                f.entries = 3;
+                f.days_to_draw = 4;
+                std::strcpy(f.prize, "Credits \x81");  // code page 437: u-umlaut
+                if (draws > 0) {
+                    std::strcpy(f.last_winner, "Alice");
+                    f.amount_won = 1000 * draws;
+                    std::strcpy(f.prize_won, "Credits");
+                }
+                raffle.record_figures(f, clock_->wall_now());
+            });
+            // As the server's turn ends: committed, and so published.
+            board_->commit_group();
+        });
+    }
+};
+
+TEST_P(WebRaffle, StatusJsonCarriesTheFiguresAndTheLatestDrawsNewestFirst) {
+    EXPECT_NE(get("/status.json").find(",\"raffle\":null}"), std::string::npos);
+    publish(25);
+    const std::string body = get("/status.json");
+    const std::string who = GetParam() ? "Alice" : "a caller";
+    EXPECT_NE(body.find(",\"raffle\":{\"jackpot\":12345,\"unit\":\"credits\",\"prize\":\"Credits "
+                        "\xc3\xbc\",\"entry_price\":500,\"entries\":3,\"days_to_draw\":4,"
+                        "\"last_win\":{\"winner\":\"" +
+                        who + "\",\"amount\":25000,\"prize\":\"Credits\"},\"draws\":[{\"at\":"),
+              std::string::npos)
+        << body;
+    // Twenty draws, the newest (the 25th) first, the 6th last.
+    EXPECT_EQ(testing_support::count_of(body, "{\"at\":"), 20u) << body;
+    const auto newest = body.find("\"entries\":34,\"jackpot\":25000,\"unit\":\"credits\","
+                                  "\"prize\":\"Credits \\u003c\\u0026\\u003e\",\"winner\":\"" +
+                                  who + "\"}");
+    const auto oldest = body.find("\"entries\":15,\"jackpot\":6000,");
+    ASSERT_NE(newest, std::string::npos) << body;
+    ASSERT_NE(oldest, std::string::npos) << body;
+    EXPECT_LT(newest, oldest);
+    EXPECT_EQ(body.find("\"entries\":14,"), std::string::npos) << "the 21st newest is left out";
+    if (!GetParam()) {
+        EXPECT_EQ(body.find("Alice"), std::string::npos) << body;
+        EXPECT_EQ(body.find("Bob"), std::string::npos) << body;
+    }
+}
+
+TEST_P(WebRaffle, StatusPageShowsTheRaffleFirstThenTheDraws) {
+    publish(0);
+    std::string page = get("/status");
+    EXPECT_NE(page.find("<strong id=\"jackpot\">12345 credits</strong>"), std::string::npos);
+    EXPECT_NE(page.find("<dd id=\"price\">500 credits</dd>"), std::string::npos);
+    EXPECT_NE(page.find("<dd id=\"days-to-draw\">in 4 days</dd>"), std::string::npos);
+    EXPECT_NE(page.find("<dd id=\"last-winner\">none yet</dd>"), std::string::npos);
+    EXPECT_NE(page.find("There has been no draw yet."), std::string::npos) << page;
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+
+    publish(2);
+    page = get("/status");
+    const auto raffle = page.find("id=\"raffle\"");
+    const auto draws = page.find("<table id=\"draws\">");
+    const auto lines = page.find("id=\"lines-in-use\"");
+    ASSERT_NE(raffle, std::string::npos) << page;
+    ASSERT_NE(draws, std::string::npos) << page;
+    EXPECT_LT(raffle, draws);
+    EXPECT_LT(draws, lines);
+    EXPECT_NE(page.find("<td>Credits &lt;&amp;&gt;</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>1000 days</td>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("Alice") != std::string::npos, GetParam()) << page;
+    EXPECT_EQ(page.find("Bob") != std::string::npos, GetParam()) << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(UserIds, WebRaffle, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "Named" : "Anonymous"; });
