@@ -127,6 +127,9 @@ void PublicRaffle::record_figures(const PublicFigures& f, std::time_t now) {
     read_figures(before);
     if (before.published && same_figures(before, now_figures)) return;
     const int64_t entries = now_figures.entries;
+    // SQLite reads bound texts at the step: they must outlive it.
+    const std::string today = local_date(now);
+    const std::string year_ago = local_date(now - std::time_t{DAYS_KEPT} * 86400);
     // Entries bought are what the count rose by; a draw or a reset that
     // empties the raffle buys none.
     const int64_t bought = before.published ? std::max<int64_t>(entries - before.entries, 0) : 0;
@@ -146,14 +149,14 @@ void PublicRaffle::record_figures(const PublicFigures& f, std::time_t now) {
     }
     {
         ResetOnExit done(add_day_);
-        add_day_.bind_text(1, local_date(now));
+        add_day_.bind_text(1, today);
         add_day_.bind(2, int64_t{f.jackpot});
         add_day_.bind(3, bought);
         add_day_.step();
     }
     {
         ResetOnExit done(prune_days_);
-        prune_days_.bind_text(1, local_date(now - std::time_t{DAYS_KEPT} * 86400));
+        prune_days_.bind_text(1, year_ago);
         prune_days_.step();
     }
     changed_ = true;
