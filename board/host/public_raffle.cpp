@@ -1,5 +1,6 @@
 #include "host/public_raffle.h"
 
+#include "core/local_time.h"
 #include "records/store.h"
 
 #include <algorithm>
@@ -19,11 +20,7 @@ uint8_t unit_of(uint8_t unit) {
 }
 
 std::string local_date(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char out[16];
-    std::strftime(out, sizeof out, "%Y-%m-%d", &tm);
-    return out;
+    return local_time_text(t, "%Y-%m-%d");
 }
 
 PublicDraw draw_of(const records::detail::Statement& s) {

@@ -1,5 +1,6 @@
 #include "web/raffle_page.h"
 
+#include "core/local_time.h"
 #include "web/status_page.h"
 
 namespace board::web {
@@ -7,11 +8,7 @@ namespace board::web {
 namespace {
 
 std::string local_date(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char out[16];
-    std::strftime(out, sizeof out, "%Y-%m-%d", &tm);
-    return out;
+    return local_time_text(t, "%Y-%m-%d");
 }
 
 // "1 credit", "500 credits", "1 day".
