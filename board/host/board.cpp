@@ -213,7 +213,6 @@ void Board::commit_group() {
             fail_stop("commit failed", committed.error());
         }
         audit_.after_commit();
-        public_raffle_.after_commit();
     }
     // Only now, with the calls on disk, does their output reach the callers:
     // with the WAL flushed in the background, once its flush is done.
@@ -232,6 +231,8 @@ void Board::commit_group() {
     const bool here = !released.empty() && released.size() <= inline_flush_lines_ &&
                       after_flush_.empty() && store_.flushing_in_background();
     const std::uint64_t flush = store_.flush_commits(here);
+    public_raffle_.after_commit(flush);
+    public_raffle_.release(store_.flushed());
     if (here && store_.flushed() < flush) {
         store_.flush_here();
         release_flushed();
@@ -268,6 +269,7 @@ void Board::release_flushed() {
     if (after_flush_.empty() && !store_.flushing_in_background()) return;
     if (const std::string why = store_.flush_failure(); !why.empty())
         fail_stop("commit failed", why);
+    public_raffle_.release(store_.flushed());
     after_flush_.release(store_.flushed(),
                          [this](int channel, std::string_view bytes) { deliver(channel, bytes); });
 }

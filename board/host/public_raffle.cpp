@@ -176,10 +176,19 @@ void PublicRaffle::record_draw(const DrawRecord& d, std::time_t now) {
     changed_ = true;
 }
 
-void PublicRaffle::after_commit() {
+void PublicRaffle::after_commit(std::uint64_t flush) {
     if (!changed_) return;
     changed_ = false;
-    published_.publish(read_snapshot());
+    unflushed_.emplace_back(flush, read_snapshot());
+}
+
+void PublicRaffle::release(std::uint64_t flushed) {
+    std::shared_ptr<const RaffleSnapshot> newest;
+    while (!unflushed_.empty() && unflushed_.front().first <= flushed) {
+        newest = std::move(unflushed_.front().second);
+        unflushed_.pop_front();
+    }
+    if (newest) published_.publish(std::move(newest));
 }
 
 void PublicRaffle::read_figures(RaffleSnapshot& s) {

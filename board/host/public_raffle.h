@@ -4,7 +4,9 @@
 // day) for a year. The rows are written inside the call that published them,
 // so a call that is rolled back leaves nothing; after each commit that wrote
 // any, the board's thread takes a new snapshot for the status page, which
-// other threads read without waiting for the board.
+// other threads read without waiting for the board. As with a caller's
+// output, the page shows it only once the commit is on the disk: when the
+// WAL is flushed in the background, after the flush that covers it.
 #pragma once
 
 #include "core/result.h"
@@ -13,9 +15,11 @@
 
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace board::records {
@@ -85,10 +89,15 @@ class PublicRaffle {
     void record_figures(const PublicFigures& figures, std::time_t now);
     void record_draw(const DrawRecord& draw, std::time_t now);
 
-    // After a commit: a new snapshot when a call of it published anything.
-    void after_commit();
+    // After a commit whose WAL flush is number `flush` (0: the commit flushed
+    // itself): a new snapshot when a call of it published anything, shown
+    // once release() is told that flush is done.
+    void after_commit(std::uint64_t flush);
     // After a rollback: what it published is gone with it.
     void after_rollback() { changed_ = false; }
+    // Shows the newest snapshot whose flush is done (`flushed`: the highest
+    // flush done).
+    void release(std::uint64_t flushed);
 
     const PublishedRaffle& published() const { return published_; }
     // The daily rows, oldest first, as the transaction sees them.
@@ -103,6 +112,8 @@ class PublicRaffle {
     records::Store& store_;
     bool changed_ = false;
     PublishedRaffle published_;
+    // Snapshots taken, oldest first, each waiting for its flush.
+    std::deque<std::pair<std::uint64_t, std::shared_ptr<const RaffleSnapshot>>> unflushed_;
     records::detail::Statement upsert_figures_;
     records::detail::Statement add_day_;
     records::detail::Statement prune_days_;

@@ -172,3 +172,36 @@ TEST_F(Published, TextsAreReadWithinTheirFields) {
     EXPECT_EQ(now()->prize, std::string(sizeof f.prize, 'P'));
     EXPECT_EQ(now()->last_winner, std::string(sizeof f.last_winner, 'W'));
 }
+
+// As a caller's output, the page's figures wait for the WAL's flush that puts
+// their commit on the disk: the snapshot of a commit shows once its flush is
+// done, never before, and a later flush done shows the newest at once.
+TEST_F(Published, FiguresShowOnlyOnceTheirFlushIsDone) {
+    auto& store = t.board().store();
+    auto& raffle = t.board().public_raffle();
+    const auto commit = [&](int32_t jackpot, std::uint64_t flush) {
+        store.begin_call();
+        store.ensure_transaction();
+        PublicFigures f{};
+        f.jackpot = jackpot;
+        raffle.record_figures(f, t.clock().wall_now());
+        ASSERT_TRUE(store.commit_call());
+        raffle.after_commit(flush);
+    };
+    const struct {
+        int32_t jackpot;  // committed, waiting for flush `flush`
+        std::uint64_t flush;
+        std::uint64_t flushed;  // then the flush done
+        int64_t shown;          // the page's jackpot
+    } steps[] = {
+        {1, 7, 6, 10000},  // the start's figures while flush 7 is under way
+        {2, 8, 7, 1},      // flush 7 done: the first commit; the second still waits
+        {3, 9, 8, 2},
+        {4, 10, 10, 4},  // 9 and 10 done together: the newest
+    };
+    for (const auto& s : steps) {
+        commit(s.jackpot, s.flush);
+        raffle.release(s.flushed);
+        EXPECT_EQ(now()->jackpot, s.shown) << "after flush " << s.flushed;
+    }
+}

@@ -1186,6 +1186,7 @@ class WebRaffle : public WebOnVirtualClock, public ::testing::WithParamInterface
     // last won by Alice.
     void publish(int draws) {
         on_loop([&] {
+            const auto before = board_->public_raffle().published().current();
             board_->transaction([&] {
                 auto& raffle = board_->public_raffle();
                 const std::time_t start = clock_->wall_now() - 86400 * 30;
@@ -1211,8 +1212,16 @@ class WebRaffle : public WebOnVirtualClock, public ::testing::WithParamInterface
                 }
                 raffle.record_figures(f, clock_->wall_now());
             });
-            // As the server's turn ends: committed, and so published.
+            // As the server's turn ends: committed; shown once the WAL's
+            // flush that covers it is done, as the flusher's wake-up does.
             board_->commit_group();
+            auto& store = board_->store();
+            const std::uint64_t flush = store.flush_commits();
+            if (board_->public_raffle().published().current() != before) {
+                EXPECT_GE(store.flushed(), flush) << "shown before it was on the disk";
+            }
+            store.wait_for_flush(flush);
+            board_->release_flushed();
         });
     }
 };
