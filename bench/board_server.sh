@@ -13,8 +13,10 @@ stop_server() {
 # Starts the board with $1 lines on a free port (tried from a random one up);
 # $2 names the benchmark in a failure. With $3 (--ssh-port or --web-port)
 # that front end also serves, on the port after $port; otherwise telnet alone.
+# Any further arguments go to serve as they are (say, --time-scale X).
 start_server() {
     local lines=$1 name=$2 second=${3:-} step=1 tries
+    local -a extra=("${@:4}")
     local -a fronts=(--no-ssh --no-web)
     [ -z "$second" ] || step=2
     port=${port:-$((20000 + RANDOM % 20000))}
@@ -23,7 +25,7 @@ start_server() {
         --ssh-port) fronts=(--ssh-port $((port + 1)) --no-web) ;;
         --web-port) fronts=(--web-port $((port + 1)) --no-ssh) ;;
         esac
-        "$board" serve --data "$data" --port "$port" --lines "$lines" "${fronts[@]}" \
+        "$board" serve --data "$data" --port "$port" --lines "$lines" "${fronts[@]}" "${extra[@]}" \
             2>"$work/serve.err" &
         pid=$!
         for _ in $(seq 100); do

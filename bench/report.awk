@@ -151,6 +151,18 @@ END {
     if (has(w) && has(d))
         row("Bare WAL commit of the same three tables", ms_of(w), "one fdatasync " ms_of(d),
             ratio_of(w, d), "-", "-")
+    split("BM_StatusFull BM_StatusJsonFull", sf, " ")
+    split("BM_StatusToday BM_StatusJsonToday", st, " ")
+    split("GET /status (HTML)|GET /status.json", sn, "|")
+    for (i = 1; i <= 2; i++) {
+        sfk = sf[i] "_median.real_time"; t = st[i] "_median.real_time"
+        if (!has(sfk) || !has(t)) continue
+        spread(sfk); full_hi = HI
+        ratio = ratio_of(sfk, t)
+        row("One " sn[i] " answered as the front end does, full board (1,024 callers, 168 h of " \
+                "logons, a raffle with 20 draws), in process", ms_of(sfk),
+            "today's page (no raffle) " ms_of(t), ratio, "under 1 ms", verdict(full_hi < 1))
+    }
     split("1 16 64 256 1024", ks, " ")
     if (has_lg("buy", 1, 0)) {
         one = lg("buy", 1, 0, "rate")
@@ -292,6 +304,13 @@ END {
                 "idle board " ms(val["web.status_ms_idle_p50"]) " / " ms(val["web.status_ms_idle_p99"]),
                 times(val[p "_p99"] / val["web.status_ms_idle_p99"]) " (p99)", "p99 under 5 ms",
                 verdict(val[p "_p99"] < 5 && failed == 0))
+            q = "web.today.status_ms_" phase[i]
+            if (!has(q "_p99")) continue
+            row("The same polls while " during[i] ": the full page (20 draws, 30 days) against " \
+                    "today's page (a board with no raffle history, same run): p50 / p99",
+                ms(val[p "_p50"]) " / " ms(val[p "_p99"]),
+                "today's page " ms(val[q "_p50"]) " / " ms(val[q "_p99"]),
+                times(val[p "_p99"] / val[q "_p99"]) " (p99)", "-", "-")
         }
     }
     if (has("burst_on") && has("burst_peak_floor")) {

@@ -1,17 +1,14 @@
 #include "web/http_session.h"
 
 #include "core/ip_network.h"
-#include "core/log_line.h"
 #include "lines/refusal_log.h"
-#include "records/store.h"
 #include "web/call_seat.h"
 #include "web/forwarded.h"
 #include "web/host_names.h"
 #include "web/http_response.h"
 #include "web/origin.h"
 #include "web/routes.h"
-#include "web/status_figures.h"
-#include "web/status_page.h"
+#include "web/status_answer.h"
 #include "web/terminal_page.h"
 #include "web/web_transport.h"
 
@@ -115,22 +112,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
         case Page::xterm_style:
             return page_response(v, keep, r.head, "text/css; charset=utf-8", s.xterm_style, false);
         case Page::status:
-        case Page::status_json: {
+        case Page::status_json:
             // From the lines as last published and board.db as committed:
             // the board's thread is not asked.
-            StatusFigures f;
-            try {
-                f = status_figures(*s.status.current(), *s.raffle.current(), *settings_,
-                                   s.clock.wall_now(), s.logons);
-            } catch (const records::Error& e) {
-                log_event("web status: %s", e.what());
-                return error_response(v, 503, "The status cannot be read just now");
-            }
-            if (r.page == Page::status)
-                return page_response(v, keep, r.head, "text/html; charset=utf-8", status_html(f),
-                                     true);
-            return page_response(v, keep, r.head, "application/json", status_json(f), true);
-        }
+            return status_answer({r.page, v, keep, r.head}, s.status, s.raffle, *settings_,
+                                 s.clock.wall_now(), s.logons);
         case Page::call:
         case Page::none:
             break;
