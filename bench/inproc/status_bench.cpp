@@ -1,13 +1,13 @@
 // The status page's own work, as the web front end's I/O threads do it for
 // one GET /status or GET /status.json: reading the published lines and
-// raffle, counting a week of logons in board.db, the figures, the HTML or
-// JSON and the response's bytes. A full board (1,024 lines with callers, a
+// raffle and the logons per hour of the week, the figures, the HTML or JSON
+// and the response's bytes. A full board (1,024 lines with callers, a
 // call on every line every hour for 168 hours, a raffle with its 20 latest
 // draws and prize texts as long as a module's) against the same board with no
 // raffle published: the page as it was before the raffle.
 #include "disk_folder.h"
 
-#include "host/logon_counts.h"
+#include "host/logon_hours.h"
 #include "host/logon_log.h"
 #include "host/public_raffle.h"
 #include "lines/status_snapshot.h"
@@ -83,7 +83,8 @@ std::shared_ptr<const board::RaffleSnapshot> full_raffle() {
 }
 
 // board.db with a logon on every line every hour of the chart, written as
-// the board writes them; and the status page's counting connections on it.
+// the board writes them, and the counts per hour the board reads from it
+// when it opens.
 class Logons {
   public:
     Logons() : folder_("lumbola-status") {
@@ -95,14 +96,14 @@ class Logons {
             for (int line = 0; line < LINES; ++line)
                 board::record_logon(store, first + std::time_t{hour} * 3600 + line * 3);
         if (!store.commit_call().ok()) throw std::runtime_error("cannot store the logons");
+        hours_.open(store);
         store.close_database();
-        counts_ = std::make_unique<board::LogonCounts>(folder_.path());
     }
-    board::LogonCounts& counts() { return *counts_; }
+    const board::Published<board::HourlyLogons>& counts() const { return hours_.published(); }
 
   private:
     bench::DiskFolder folder_;
-    std::unique_ptr<board::LogonCounts> counts_;
+    board::LogonHours hours_;
 };
 
 Logons& logons() {
@@ -141,14 +142,20 @@ void answer_status(benchmark::State& state, Page page, bool with_raffle) {
     auto& counts = logons().counts();
     const board::web::StatusRequest request{page, 11, false, false};
     const auto answer = [&] {
-        auto res = board::web::status_answer(request, status, raffle, settings, NOW, counts);
+        auto res = board::web::status_answer(request, status, raffle, counts, settings, NOW);
         return std::pair{res.result_int(), bytes_of(res)};
     };
     // The page is the one meant: every line's caller, the chart's logons, and
     // the raffle's last draw only when one is published.
     const auto [code, first] = answer();
     const bool has_draw = first.find("Winner19") != std::string::npos;
-    if (code != 200 || first.find("Caller1024") == std::string::npos || has_draw != with_raffle)
+    const auto figures = board::web::status_figures(*status.current(), *raffle.current(),
+                                                    *counts.current(), settings, NOW);
+    bool full_hours = figures.logons_per_hour.size() == std::size_t{board::web::CHART_HOURS};
+    for (const int n : figures.logons_per_hour)
+        full_hours = full_hours && n == LINES;
+    if (code != 200 || first.find("Caller1024") == std::string::npos || has_draw != with_raffle ||
+        !full_hours)
         throw std::runtime_error("the status answer is not the full page");
     std::size_t bytes = 0;
     for (auto _ : state) {

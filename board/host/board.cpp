@@ -57,6 +57,11 @@ Status Board::open() {
         return s;
     if (Status s = board_state_.open(); !s) return s;
     if (Status s = public_raffle_.open(); !s) return s;
+    try {
+        logon_hours_.open(store_);
+    } catch (const records::Error& e) {
+        return failure(std::string("logons: ") + e.what());
+    }
     store_.set_write_hook([this](std::string_view file, records::Change change,
                                  std::span<const std::uint8_t> record) {
         // A module that rewrites an on-line caller's record in the user file
@@ -204,12 +209,17 @@ void Board::announce(std::string_view text) {
     if (!group_commit_ && !in_call_) commit_group();
 }
 
+void Board::rolled_back() {
+    audit_.after_rollback();
+    public_raffle_.after_rollback();
+    logon_hours_.after_rollback();
+}
+
 void Board::commit_group() {
     if (in_call_) return;
     if (store_.in_call()) {
         if (Status committed = store_.commit_call(); !committed) {
-            audit_.after_rollback();
-            public_raffle_.after_rollback();
+            rolled_back();
             fail_stop("commit failed", committed.error());
         }
         audit_.after_commit();
@@ -232,7 +242,9 @@ void Board::commit_group() {
                       after_flush_.empty() && store_.flushing_in_background();
     const std::uint64_t flush = store_.flush_commits(here);
     public_raffle_.after_commit(flush);
+    logon_hours_.after_commit(flush);
     public_raffle_.release(store_.flushed());
+    logon_hours_.release(store_.flushed());
     if (here && store_.flushed() < flush) {
         store_.flush_here();
         release_flushed();
@@ -270,6 +282,7 @@ void Board::release_flushed() {
     if (const std::string why = store_.flush_failure(); !why.empty())
         fail_stop("commit failed", why);
     public_raffle_.release(store_.flushed());
+    logon_hours_.release(store_.flushed());
     after_flush_.release(store_.flushed(),
                          [this](int channel, std::string_view bytes) { deliver(channel, bytes); });
 }

@@ -12,6 +12,7 @@
 #include "host/board_state.h"
 #include "host/call_state.h"
 #include "host/host_services.h"
+#include "host/logon_hours.h"
 #include "host/message_files.h"
 #include "host/pending_form.h"
 #include "host/public_raffle.h"
@@ -139,6 +140,8 @@ class Board final : public HostServices {
     MessageFiles& message_files() override { return message_files_; }
     // What the modules published for the status page.
     PublicRaffle& public_raffle() override { return public_raffle_; }
+    // The logons per hour the status page shows.
+    const LogonHours& logon_hours() const { return logon_hours_; }
     const BoardConfig& config() const { return config_; }
     // The caller on line under `user_id` (any letter case), if any.
     channels::Channel* channel_of_user(const char* user_id);
@@ -202,6 +205,8 @@ class Board final : public HostServices {
     bool output_pending(int channel) const;
 
   private:
+    // What the board kept of a call's writes goes with them.
+    void rolled_back();
     // What only the host services reach, through HostServices.
     const std::filesystem::path& data_dir() const override { return config_.data_dir; }
     CallState& call_state() override { return call_state_; }
@@ -242,6 +247,7 @@ class Board final : public HostServices {
     audit::Trail audit_{store_};
     BoardState board_state_{store_};
     PublicRaffle public_raffle_{store_};
+    LogonHours logon_hours_;
     records::DiskReserve disk_reserve_;
     events::Scheduler scheduler_;
     std::vector<LoadedModule> modules_;

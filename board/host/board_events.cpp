@@ -51,7 +51,9 @@ Status Board::logon(int channel, const std::string& user_id) {
         const auto logons = board_state_.count_system_logon();
         if (!logons) throw records::Error(logons.error());
         call_state_.system->system_figure = *logons;
-        record_logon(store_, clock().wall_now());
+        const std::time_t at = clock().wall_now();
+        record_logon(store_, at);
+        logon_hours_.add(at);
         ok = true;
     });
     if (!ok) return failure("no account " + user_id);

@@ -133,8 +133,7 @@ bool Board::run_call(int channel, int module, const char* routine,
         } catch (const records::Error& e) {
             // The store's own error: the commit cannot be trusted any more.
             store_.rollback_call();
-            audit_.after_rollback();
-            public_raffle_.after_rollback();
+            rolled_back();
             fail_stop("commit failed", e.what());
         } catch (const Abandoned&) {
             if (scope.inner()) failed = "an inner call was abandoned";
@@ -153,15 +152,13 @@ bool Board::run_call(int channel, int module, const char* routine,
     if (abandoned && failed.empty()) {
         // Given up on: nothing it wrote is kept, and the board goes on.
         if (store_.in_call()) store_.rollback_call();
-        audit_.after_rollback();
-        public_raffle_.after_rollback();
+        rolled_back();
         store_.reset_brackets();
         return false;
     }
     if (!failed.empty()) {
         if (store_.in_call()) store_.rollback_call();
-        audit_.after_rollback();
-        public_raffle_.after_rollback();
+        rolled_back();
         std::string who = module >= 0 && module < static_cast<int>(modules_.size())
                               ? "module " + modules_[static_cast<std::size_t>(module)].name
                               : std::string("the board");

@@ -45,16 +45,6 @@ constexpr const char* draw_columns = "at, entries, jackpot, unit, winner, prize"
 
 }  // namespace
 
-std::shared_ptr<const RaffleSnapshot> PublishedRaffle::current() const {
-    std::lock_guard lock(mutex_);
-    return snapshot_;
-}
-
-void PublishedRaffle::publish(std::shared_ptr<const RaffleSnapshot> snapshot) {
-    std::lock_guard lock(mutex_);
-    snapshot_ = std::move(snapshot);
-}
-
 Status PublicRaffle::open() {
     using records::detail::Statement;
     try {
@@ -184,16 +174,11 @@ void PublicRaffle::record_draw(const DrawRecord& d, std::time_t now) {
 void PublicRaffle::after_commit(std::uint64_t flush) {
     if (!changed_) return;
     changed_ = false;
-    unflushed_.emplace_back(flush, read_snapshot());
+    unflushed_.hold(flush, read_snapshot());
 }
 
 void PublicRaffle::release(std::uint64_t flushed) {
-    std::shared_ptr<const RaffleSnapshot> newest;
-    while (!unflushed_.empty() && unflushed_.front().first <= flushed) {
-        newest = std::move(unflushed_.front().second);
-        unflushed_.pop_front();
-    }
-    if (newest) published_.publish(std::move(newest));
+    unflushed_.release(flushed, published_);
 }
 
 void PublicRaffle::read_figures(RaffleSnapshot& s) {

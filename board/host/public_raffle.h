@@ -10,16 +10,14 @@
 #pragma once
 
 #include "core/result.h"
+#include "host/flushed_snapshots.h"
 #include "quendril_api.h"
 #include "records/statement.h"
 
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace board::records {
@@ -64,18 +62,8 @@ struct RaffleSnapshot {
     std::vector<PublicDay> days;
 };
 
-// The snapshot as the board's thread last took it.
-class PublishedRaffle {
-  public:
-    // Any thread.
-    std::shared_ptr<const RaffleSnapshot> current() const;
-    // The board's thread.
-    void publish(std::shared_ptr<const RaffleSnapshot> snapshot);
-
-  private:
-    mutable std::mutex mutex_;
-    std::shared_ptr<const RaffleSnapshot> snapshot_ = std::make_shared<const RaffleSnapshot>();
-};
+// The snapshot as the board's thread last showed it.
+using PublishedRaffle = Published<RaffleSnapshot>;
 
 class PublicRaffle {
   public:
@@ -117,8 +105,7 @@ class PublicRaffle {
     records::Store& store_;
     bool changed_ = false;
     PublishedRaffle published_;
-    // Snapshots taken, oldest first, each waiting for its flush.
-    std::deque<std::pair<std::uint64_t, std::shared_ptr<const RaffleSnapshot>>> unflushed_;
+    Unflushed<RaffleSnapshot> unflushed_;
     records::detail::Statement upsert_figures_;
     records::detail::Statement add_day_;
     records::detail::Statement prune_days_;

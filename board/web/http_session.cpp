@@ -113,10 +113,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
             return page_response(v, keep, r.head, "text/css; charset=utf-8", s.xterm_style, false);
         case Page::status:
         case Page::status_json:
-            // From the lines as last published and board.db as committed:
-            // the board's thread is not asked.
-            return status_answer({r.page, v, keep, r.head}, s.status, s.raffle, *settings_,
-                                 s.clock.wall_now(), s.logons);
+            // From what the board's thread last published: it is not asked.
+            return status_answer({r.page, v, keep, r.head}, s.status, s.raffle, s.logons,
+                                 *settings_, s.clock.wall_now());
         case Page::call:
         case Page::none:
             break;

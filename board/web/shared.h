@@ -7,7 +7,6 @@
 
 #include "events/clock.h"
 #include "host/board.h"
-#include "host/logon_counts.h"
 #include "lines/front_end.h"
 #include "lines/status_snapshot.h"
 #include "web/malformed_note.h"
@@ -26,7 +25,8 @@ namespace board::web {
 struct Shared {
     explicit Shared(lines::FrontEndParts& p)
         : parts(p), board_loop(p.loop), clock(p.board.clock()), status(*p.status),
-          raffle(p.board.public_raffle().published()), logons(p.data_dir), settings(p.settings) {}
+          raffle(p.board.public_raffle().published()), logons(p.board.logon_hours().published()),
+          settings(p.settings) {}
 
     // The board's thread only: the parts are board state.
     lines::FrontEndParts& parts;
@@ -34,8 +34,8 @@ struct Shared {
     boost::asio::io_context& board_loop;  // where what is board state is asked for
     const events::Clock& clock;
     const lines::PublishedStatus& status;
-    const PublishedRaffle& raffle;  // what the modules last published
-    LogonCounts logons;             // the status page's, from board.db
+    const PublishedRaffle& raffle;          // what the modules last published
+    const Published<HourlyLogons>& logons;  // per hour, as the board's thread last showed them
     CurrentWebSettings settings;
     std::string xterm_script;
     std::string xterm_style;

@@ -1,10 +1,10 @@
 // The answer to GET or HEAD /status and /status.json, as the front end's I/O
-// threads give it: the figures from the lines and the raffle as the board's
-// thread last published them and the logons as board.db holds them, then the
-// page or its JSON. Nothing of it waits for the board's thread.
+// threads give it: the figures from the lines, the raffle and the logons per
+// hour as the board's thread last published them, then the page or its JSON.
+// Nothing of it waits for the board's thread or reads the database.
 #pragma once
 
-#include "host/logon_counts.h"
+#include "host/logon_hours.h"
 #include "host/public_raffle.h"
 #include "lines/status_snapshot.h"
 #include "web/http_response.h"
@@ -22,9 +22,8 @@ struct StatusRequest {
     bool head = false;
 };
 
-// 503, with a line in the log, when board.db cannot be read just now.
 Response status_answer(const StatusRequest& request, const lines::PublishedStatus& status,
-                       const PublishedRaffle& raffle, const WebSettings& settings, std::time_t now,
-                       LogonCounts& logons);
+                       const PublishedRaffle& raffle, const Published<HourlyLogons>& logons,
+                       const WebSettings& settings, std::time_t now);
 
 }  // namespace board::web

@@ -21,7 +21,8 @@ std::time_t next_cleanup_time(std::time_t now, int hour, int minute) {
 }
 
 StatusFigures status_figures(const lines::StatusSnapshot& lines, const RaffleSnapshot& raffle,
-                             const WebSettings& settings, std::time_t now, LogonCounts& logons) {
+                             const HourlyLogons& logons, const WebSettings& settings,
+                             std::time_t now) {
     StatusFigures f;
     f.name = settings.name;
     f.lines = lines.lines;

@@ -1,10 +1,10 @@
 // The figures of the status page: the raffle and the lines and the callers on
-// line as the board's thread last published them, the logons of the last seven days by
-// the hour as board.db holds them, and the time of the next daily cleanup.
+// line and the logons of the last seven days by the hour as the board's
+// thread last published them, and the time of the next daily cleanup.
 // Nothing of it waits for the board's thread.
 #pragma once
 
-#include "host/logon_counts.h"
+#include "host/logon_hours.h"
 #include "lines/status_snapshot.h"
 #include "web/raffle_figures.h"
 #include "web/web_settings.h"
@@ -29,10 +29,10 @@ struct StatusFigures {
     RaffleFigures raffle;
 };
 
-// At `now` (the board's wall time); the logons counted by `logons`. Throws
-// records::Error when board.db cannot be read.
+// At `now` (the board's wall time).
 StatusFigures status_figures(const lines::StatusSnapshot& lines, const RaffleSnapshot& raffle,
-                             const WebSettings& settings, std::time_t now, LogonCounts& logons);
+                             const HourlyLogons& logons, const WebSettings& settings,
+                             std::time_t now);
 
 // The first moment after `now` at the cleanup's hour and minute, local time.
 std::time_t next_cleanup_time(std::time_t now, int hour, int minute);
