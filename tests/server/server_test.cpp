@@ -1214,21 +1214,13 @@ class WebRaffle : public WebOnVirtualClock, public ::testing::WithParamInterface
                 }
                 raffle.record_figures(f, clock_->wall_now());
             });
-            // As the server's turn ends: committed; shown once the WAL's
-            // flush that covers it is done, as the flusher's wake-up does.
-            board_->commit_group();
-            auto& store = board_->store();
-            const std::uint64_t flush = store.flush_commits();
-            if (board_->public_raffle().published().current() != before) {
-                EXPECT_GE(store.flushed(), flush) << "shown before it was on the disk";
-            }
-            store.wait_for_flush(flush);
-            board_->release_flushed();
+            commit_and_show(before);
         });
     }
     // Figures with this jackpot and entries, published `days_ago` days back.
     void publish_at(int days_ago, int jackpot, int entries) {
         on_loop([&] {
+            const auto before = board_->public_raffle().published().current();
             board_->transaction([&] {
                 PublicFigures f{};
                 f.jackpot = jackpot;
@@ -1238,8 +1230,21 @@ class WebRaffle : public WebOnVirtualClock, public ::testing::WithParamInterface
                 board_->public_raffle().record_figures(f, clock_->wall_now() -
                                                               std::time_t{days_ago} * 86400);
             });
-            board_->commit_group();
+            commit_and_show(before);
         });
+    }
+    // On the board's thread, as the server's turn ends: committed; shown once
+    // the WAL's flush that covers it is done (as the flusher's wake-up does),
+    // never before.
+    void commit_and_show(const std::shared_ptr<const board::RaffleSnapshot>& before) {
+        board_->commit_group();
+        auto& store = board_->store();
+        const std::uint64_t flush = store.flush_commits();
+        if (board_->public_raffle().published().current() != before) {
+            EXPECT_GE(store.flushed(), flush) << "shown before it was on the disk";
+        }
+        store.wait_for_flush(flush);
+        board_->release_flushed();
     }
 };
 
