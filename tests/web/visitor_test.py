@@ -207,6 +207,16 @@ def set_raffle_days(board, days):
     sysop.close()
 
 
+def note_win(board, caller, won_after):
+    """The amount Lumbola shows as last won, by the board date of the latest
+    daily cleanup (the day before the next one); skipped when one came between."""
+    before = board.figures()["next_cleanup_local"]
+    won = caller.status()["won"]
+    if board.figures()["next_cleanup_local"] == before:
+        day = datetime.date.fromisoformat(before[:10]) - datetime.timedelta(days=1)
+        won_after[day.isoformat()] = won
+
+
 def page_figures(driver):
     """What the page shows of the raffle."""
     rows = [[td.text for td in tr.find_elements(By.TAG_NAME, "td")]
@@ -322,11 +332,12 @@ def rehearsed_week(program, output, failures):
         won_after = {}  # a cleanup's board date: the amount Lumbola then shows as won
         for day, buyers in enumerate(PURCHASES):
             if day:
-                before = board.figures()
+                before = board.figures()["next_cleanup"]
                 wait_until("daily cleanup %d" % day,
-                           lambda: board.figures()["next_cleanup"] != before["next_cleanup"])
-                won_after[before["next_cleanup_local"][:10]] = callers[0].status()["won"]
+                           lambda: board.figures()["next_cleanup"] != before)
+                note_win(board, callers[0], won_after)
             bought += sum(by_name[name].buy() for name in buyers)
+            note_win(board, callers[0], won_after)  # in case a cleanup came meanwhile
 
         driver = chromium()
         screen, page, figures, html, audit, today = read_together(board, callers[0], driver)
