@@ -90,6 +90,11 @@ Status PublicRaffle::open() {
                                           " FROM main.raffle_draws ORDER BY id DESC LIMIT ?1");
         select_days_ =
             Statement(db, "SELECT day, jackpot, entries_bought FROM main.raffle_days ORDER BY day");
+        // The rows from ?1 days before the latest on, and the one before them.
+        select_recent_days_ = Statement(
+            db, "SELECT day, jackpot, entries_bought FROM main.raffle_days WHERE day >= "
+                "COALESCE((SELECT MAX(day) FROM main.raffle_days WHERE day < date((SELECT "
+                "MAX(day) FROM main.raffle_days), '-' || ?1 || ' days')), '') ORDER BY day");
         published_.publish(read_snapshot());
     } catch (const records::Error& e) {
         close();
@@ -100,7 +105,7 @@ Status PublicRaffle::open() {
 
 void PublicRaffle::close() {
     for (auto* s : {&upsert_figures_, &add_day_, &prune_days_, &insert_draw_, &select_figures_,
-                    &select_draws_, &select_days_})
+                    &select_draws_, &select_days_, &select_recent_days_})
         *s = records::detail::Statement();
 }
 
@@ -206,6 +211,11 @@ std::shared_ptr<RaffleSnapshot> PublicRaffle::read_snapshot() {
     select_draws_.bind(1, int64_t{SNAPSHOT_DRAWS});
     while (select_draws_.step())
         s->draws.push_back(draw_of(select_draws_));
+    ResetOnExit days_done(select_recent_days_);
+    select_recent_days_.bind(1, int64_t{SNAPSHOT_DAYS - 1});
+    while (select_recent_days_.step())
+        s->days.push_back({select_recent_days_.text(0), select_recent_days_.int64(1),
+                           select_recent_days_.int64(2)});
     return s;
 }
 

@@ -54,6 +54,10 @@ struct RaffleSnapshot {
     int64_t amount_won = 0;
     std::string prize_won;
     std::vector<PublicDraw> draws;  // the latest SNAPSHOT_DRAWS, newest first
+    // The daily rows a chart of the last SNAPSHOT_DAYS days may draw, oldest
+    // first: those of the SNAPSHOT_DAYS days up to the latest row, and the
+    // row before them, whose jackpot the days after it carry forward.
+    std::vector<PublicDay> days;
 };
 
 // The snapshot as the board's thread last took it.
@@ -73,6 +77,7 @@ class PublicRaffle {
   public:
     static constexpr int SNAPSHOT_DRAWS = 20;
     static constexpr int DAYS_KEPT = 366;
+    static constexpr int SNAPSHOT_DAYS = 30;
 
     explicit PublicRaffle(records::Store& store) : store_(store) {}
 
@@ -110,6 +115,7 @@ class PublicRaffle {
     records::detail::Statement select_figures_;
     records::detail::Statement select_draws_;
     records::detail::Statement select_days_;
+    records::detail::Statement select_recent_days_;
 };
 
 }  // namespace board

@@ -8,7 +8,7 @@ const char* unit_word(uint8_t unit) {
     return unit == PUBLIC_UNIT_CREDITS ? "credits" : "days";
 }
 
-RaffleFigures raffle_figures(const RaffleSnapshot& s, bool user_ids) {
+RaffleFigures raffle_figures(const RaffleSnapshot& s, bool user_ids, const std::string& today) {
     // The module's texts are in the board's code page, as its callers see them.
     const auto text = [](const std::string& t) { return lines::cp437_to_utf8(t); };
     const auto winner = [&](const std::string& id) {
@@ -31,6 +31,7 @@ RaffleFigures raffle_figures(const RaffleSnapshot& s, bool user_ids) {
     for (const PublicDraw& d : s.draws)
         f.draws.push_back(
             {d.at, d.entries, d.jackpot, unit_word(d.unit), text(d.prize), winner(d.winner)});
+    if (s.published) f.days = raffle_days(s.days, today);
     return f;
 }
 

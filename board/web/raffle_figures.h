@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/public_raffle.h"
+#include "web/raffle_days.h"
 
 #include <cstdint>
 #include <ctime>
@@ -37,9 +38,13 @@ struct RaffleFigures {
     int64_t amount_won = 0;
     std::string prize_won;
     std::vector<RaffleDraw> draws;  // newest first
+    std::vector<RaffleDay> days;    // the charts' days up to `today`, oldest first
 };
 
-RaffleFigures raffle_figures(const RaffleSnapshot& snapshot, bool user_ids);
+// `today`: the board's local date ("YYYY-MM-DD") as the page is made, which
+// may be days after the snapshot was taken.
+RaffleFigures raffle_figures(const RaffleSnapshot& snapshot, bool user_ids,
+                             const std::string& today);
 
 // "credits" or "days".
 const char* unit_word(uint8_t unit);

@@ -77,6 +77,13 @@ std::string raffle_json(const RaffleFigures& f) {
                ",\"jackpot\":" + std::to_string(d.jackpot) + ",\"unit\":" + quoted(d.unit) +
                ",\"prize\":" + quoted(d.prize) + ",\"winner\":" + quoted(d.winner) + "}";
     }
+    out += "],\"days\":[";
+    for (std::size_t i = 0; i < f.days.size(); ++i) {
+        const RaffleDay& d = f.days[i];
+        out += std::string(i ? "," : "") + "{\"date\":" + quoted(d.date) +
+               ",\"jackpot\":" + std::to_string(d.jackpot) +
+               ",\"entries_bought\":" + std::to_string(d.entries_bought) + "}";
+    }
     return out + "]}";
 }
 

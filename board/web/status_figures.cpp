@@ -1,5 +1,7 @@
 #include "web/status_figures.h"
 
+#include "core/local_time.h"
+
 namespace board::web {
 
 std::time_t next_cleanup_time(std::time_t now, int hour, int minute) {
@@ -30,7 +32,7 @@ StatusFigures status_figures(const lines::StatusSnapshot& lines, const RaffleSna
     f.hours_from = (now / 3600 - (CHART_HOURS - 1)) * 3600;
     f.logons_per_hour = logons.per_hour(f.hours_from, CHART_HOURS);
     f.next_cleanup = next_cleanup_time(now, settings.cleanup_hour, settings.cleanup_minute);
-    f.raffle = raffle_figures(raffle, settings.user_ids);
+    f.raffle = raffle_figures(raffle, settings.user_ids, local_time_text(now, "%Y-%m-%d"));
     return f;
 }
 

@@ -1,7 +1,7 @@
 #include "web/status_page.h"
 
 #include "web/raffle_page.h"
-#include "web/svg_chart.h"
+#include "web/status_charts.h"
 
 #include <cstdio>
 
@@ -81,9 +81,12 @@ std::string status_html(const StatusFigures& f) {
         "h1{color:#6cf;font-weight:normal}a{color:#6cf}\n"
         "dl{display:grid;grid-template-columns:max-content auto;gap:.3em 1.5em}\n"
         "dt{color:#999}dd{margin:0}\n"
-        ".chart{background:#181818;max-width:100%;height:auto}\n"
-        ".bar{fill:#6cf}.axis{stroke:#777}.day{stroke:#333}\n"
-        ".label{fill:#999;font:9px sans-serif}\n"
+        ".chart-box{margin:1.5em 0;max-width:36em}\n"
+        "figcaption{color:#999;margin-bottom:.3em}\n"
+        ".chart{display:block;width:100%;height:auto;background:#181818}\n"
+        ".bar{fill:#6cf}.point{fill:#fc6}.line{fill:none;stroke:#fc6;stroke-width:1.5}\n"
+        ".axis{stroke:#777}.grid{stroke:#2a2a2a}.divider{stroke:#333}\n"
+        ".tick{fill:#aaa;font-family:sans-serif}.no-data{color:#999;font-style:italic}\n"
         "</style></head><body>\n<h1 id=\"name\">" +
         name + "</h1>\n";
     out += raffle_html(f.raffle) + "<h2>Lines</h2>\n<dl>\n";
@@ -100,8 +103,9 @@ std::string status_html(const StatusFigures& f) {
     out += "</dd>\n<dt>Next daily cleanup</dt><dd id=\"next-cleanup\">" +
            local_time(f.next_cleanup, "%Y-%m-%d %H:%M") + "</dd>\n";
     out += "<dt>Calls, last 7 days</dt><dd id=\"calls-week\">" + std::to_string(calls) +
-           "</dd>\n</dl>\n<h2>Calls per hour, last 7 days</h2>\n";
-    out += hourly_bar_chart(f.logons_per_hour, f.hours_from);
+           "</dd>\n</dl>\n<h2>Charts</h2>\n";
+    out += jackpot_chart(f.raffle) + entries_chart(f.raffle) +
+           calls_chart(f.logons_per_hour, f.hours_from);
     out += "<p><a href=\"/\">Call the board</a> &middot; <a href=\"/status.json\">status.json</a>"
            "</p>\n</body></html>\n";
     return out;

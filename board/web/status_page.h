@@ -1,4 +1,4 @@
-// The status page (HTML with the chart inline) and the same figures as JSON.
+// The status page (HTML with the charts inline) and the same figures as JSON.
 #pragma once
 
 #include "web/status_figures.h"

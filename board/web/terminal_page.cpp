@@ -15,7 +15,7 @@ std::string terminal_html(std::string_view board_name) {
            "#terminal{position:absolute;inset:0.5em}\n"
            "#closed{position:absolute;left:50%;top:40%;transform:translate(-50%,-50%);"
            "background:#222;border:1px solid #6cf;padding:1.5em 2em;text-align:center;z-index:10}\n"
-           "#closed[hidden]{display:none}\n"
+           "#closed[hidden]{display:none}\n#closed a{color:#6cf}\n"
            "#closed button{font-size:1em;margin-top:1em;padding:.4em 1.2em;background:#6cf;"
            "color:#000;border:0;cursor:pointer}\n"
            "</style></head><body>\n<div id=\"terminal\"></div>\n"
@@ -23,7 +23,8 @@ std::string terminal_html(std::string_view board_name) {
            "The connection to " +
            name +
            " is closed.</div>"
-           "<button id=\"again\" type=\"button\">Call again</button></div>\n"
+           "<button id=\"again\" type=\"button\">Call again</button>"
+           "<p><a href=\"/status\">The board's status</a></p></div>\n"
            "<script src=\"/xterm.js\"></script>\n<script src=\"/terminal.js\"></script>\n"
            "</body></html>\n";
 }

@@ -6,6 +6,7 @@
 #include "accounts/account_store.h"
 #include "accounts/passwords.h"
 #include "control/commands.h"
+#include "core/local_time.h"
 #include "events/clock.h"
 #include "host/board.h"
 #include "libssh_session.h"
@@ -36,6 +37,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -1215,6 +1217,21 @@ class WebRaffle : public WebOnVirtualClock, public ::testing::WithParamInterface
             board_->commit_group();
         });
     }
+    // Figures with this jackpot and entries, published `days_ago` days back.
+    void publish_at(int days_ago, int jackpot, int entries) {
+        on_loop([&] {
+            board_->transaction([&] {
+                PublicFigures f{};
+                f.jackpot = jackpot;
+                f.entry_price = 10;
+                f.entries = entries;
+                f.days_to_draw = 7;
+                board_->public_raffle().record_figures(f, clock_->wall_now() -
+                                                              std::time_t{days_ago} * 86400);
+            });
+            board_->commit_group();
+        });
+    }
 };
 
 TEST_P(WebRaffle, StatusJsonCarriesTheFiguresAndTheLatestDrawsNewestFirst) {
@@ -1267,6 +1284,58 @@ TEST_P(WebRaffle, StatusPageShowsTheRaffleFirstThenTheDraws) {
     EXPECT_NE(page.find("<td>1000 days</td>"), std::string::npos) << page;
     EXPECT_EQ(page.find("Alice") != std::string::npos, GetParam()) << page;
     EXPECT_EQ(page.find("Bob") != std::string::npos, GetParam()) << page;
+}
+
+// The charts draw exactly the days of /status.json: from the first day to
+// today, a day without a row carrying the jackpot and buying nothing; and a
+// day that passes with no commit still ends the page on the new today.
+TEST_P(WebRaffle, TheChartsDrawTheDaysOfStatusJsonUpToToday) {
+    using Day = std::tuple<std::string, std::string, std::string>;
+    const auto json_days = [](const std::string& body) {
+        const std::regex day("\\{\"date\":\"([0-9-]+)\",\"jackpot\":([0-9]+),"
+                             "\"entries_bought\":([0-9]+)\\}");
+        std::vector<Day> out;
+        for (std::sregex_iterator i(body.begin(), body.end(), day), end; i != end; ++i)
+            out.emplace_back((*i)[1], (*i)[2], (*i)[3]);
+        return out;
+    };
+    // The page's marks as days: the points' values the jackpots, the bars' the entries.
+    const auto page_days = [](const std::string& page) {
+        const auto marks = [&](const std::string& id, const std::string& element) {
+            const auto from = page.find("id=\"" + id + "\"");
+            const std::string figure = page.substr(from, page.find("</figure>", from) - from);
+            const std::regex mark("<" + element +
+                                  " class=\"(?:point|bar)\" data-date=\"([0-9-]+)\" "
+                                  "data-value=\"([0-9]+)\"");
+            std::vector<std::pair<std::string, std::string>> out;
+            for (std::sregex_iterator i(figure.begin(), figure.end(), mark), end; i != end; ++i)
+                out.emplace_back((*i)[1], (*i)[2]);
+            return out;
+        };
+        const auto points = marks("chart-jackpot", "circle"), bars = marks("chart-entries", "rect");
+        std::vector<Day> out;
+        for (std::size_t i = 0; i < points.size() && i < bars.size(); ++i)
+            out.emplace_back(points[i].first, points[i].second,
+                             bars[i].first == points[i].first ? bars[i].second : "?");
+        EXPECT_EQ(points.size(), bars.size());
+        return out;
+    };
+    const auto date = [this](int days_ago) {
+        return board::local_time_text(clock_->wall_now() - std::time_t{days_ago} * 86400,
+                                      "%Y-%m-%d");
+    };
+    publish_at(3, 100, 2);
+    publish_at(3, 120, 5);  // 3 more that day
+    publish_at(1, 200, 6);
+    std::vector<Day> expected = {
+        {date(3), "120", "3"}, {date(2), "120", "0"}, {date(1), "200", "1"}, {date(0), "200", "0"}};
+    EXPECT_EQ(json_days(get("/status.json")), expected);
+    EXPECT_EQ(page_days(get("/status")), expected);
+
+    advance_ms(86400 * 1000);
+    expected.push_back({date(0), "200", "0"});
+    EXPECT_EQ(json_days(get("/status.json")), expected);
+    EXPECT_EQ(page_days(get("/status")), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserIds, WebRaffle, ::testing::Bool(),
