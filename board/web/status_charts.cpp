@@ -11,8 +11,11 @@ namespace board::web {
 
 namespace {
 
+// One day is no history yet: a new board's module publishes its first day at
+// once, and a lone point says nothing a visitor cannot read above.
 constexpr const char* kNoRaffleDays =
-    "No raffle history yet: the chart starts on the raffle's first day on this board.";
+    "No raffle history yet: the chart begins once the raffle's first day on this board has "
+    "ended.";
 
 std::string figure(const char* id, const std::string& caption, const std::string& body) {
     return std::string("<figure class=\"chart-box\" id=\"") + id + "\">\n<figcaption>" +
@@ -61,7 +64,7 @@ Chart day_chart(const RaffleFigures& r, const std::string& label, bool jackpot) 
 std::string jackpot_chart(const RaffleFigures& r) {
     const std::string caption =
         "Jackpot at each day's end (" + r.unit + "), last " + std::to_string(CHART_DAYS) + " days";
-    if (r.days.empty()) return figure("chart-jackpot", caption, no_data(kNoRaffleDays));
+    if (r.days.size() < 2) return figure("chart-jackpot", caption, no_data(kNoRaffleDays));
     const std::string label = "Jackpot at each day's end from " + r.days.front().date + " to " +
                               r.days.back().date + ", today " + grouped(r.days.back().jackpot) +
                               " " + r.unit;
@@ -71,7 +74,7 @@ std::string jackpot_chart(const RaffleFigures& r) {
 std::string entries_chart(const RaffleFigures& r) {
     const std::string caption =
         "Entries bought per day, last " + std::to_string(CHART_DAYS) + " days";
-    if (r.days.empty()) return figure("chart-entries", caption, no_data(kNoRaffleDays));
+    if (r.days.size() < 2) return figure("chart-entries", caption, no_data(kNoRaffleDays));
     int64_t all = 0;
     for (const RaffleDay& d : r.days)
         all += d.entries_bought;

@@ -156,8 +156,11 @@ TEST(StatusCharts, ANewBoardSaysInWordsThatEachChartHasNoData) {
     StatusFigures f;
     f.name = "New";
     f.logons_per_hour.assign(CHART_HOURS, 0);
-    for (const bool published : {false, true}) {
-        f.raffle.published = published;
+    // No module; a module that has published nothing yet; a new board's
+    // first day, which the module publishes at its start.
+    for (const int days : {-1, 0, 1}) {
+        f.raffle = days < 0 ? RaffleFigures{} : raffle_of(days);
+        f.raffle.published = days >= 0;
         const std::string page = status_html(f);
         EXPECT_EQ(page.find("<svg"), std::string::npos);
         EXPECT_EQ(count(page, "<p class=\"no-data\">"), 3u) << page;
@@ -168,9 +171,10 @@ TEST(StatusCharts, ANewBoardSaysInWordsThatEachChartHasNoData) {
         EXPECT_LT(page.find("id=\"lines-in-use\""), jackpot) << "the charts follow the lines";
         EXPECT_LT(jackpot, entries);
         EXPECT_LT(entries, calls);
-        EXPECT_NE(page.find("No raffle history yet: the chart starts on the raffle&#39;s first day "
-                            "on this board."),
-                  std::string::npos);
+        EXPECT_EQ(count(page, "No raffle history yet: the chart begins once the raffle&#39;s "
+                              "first day on this board has ended."),
+                  2u)
+            << page;
         EXPECT_NE(page.find("<p class=\"no-data\">No calls in the last 7 days.</p>"),
                   std::string::npos);
         EXPECT_NE(page.find("<a href=\"/\">Call the board</a>"), std::string::npos);
@@ -178,7 +182,7 @@ TEST(StatusCharts, ANewBoardSaysInWordsThatEachChartHasNoData) {
 }
 
 TEST(StatusCharts, APointAndABarPerDayInOrderEvenADayWithNoEntries) {
-    for (const int n : {1, 7, 30}) {
+    for (const int n : {2, 7, 30}) {
         const RaffleFigures r = raffle_of(n);
         const auto points = marks(jackpot_chart(r), "circle", "date");
         const auto bars = marks(entries_chart(r), "rect", "date");
@@ -197,7 +201,7 @@ TEST(StatusCharts, APointAndABarPerDayInOrderEvenADayWithNoEntries) {
 }
 
 TEST(StatusCharts, DateLabelsAreFewAndNoneIsCutOrOverlaps) {
-    for (const int n : {1, 2, 7, 30}) {
+    for (const int n : {2, 3, 7, 30}) {
         const std::string svg = jackpot_chart(raffle_of(n));
         const auto ticks = date_ticks(svg);
         ASSERT_GE(ticks.size(), 1u) << n;

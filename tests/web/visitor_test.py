@@ -387,10 +387,8 @@ def rehearsed_week(program, output, failures):
         board.stop()
 
 
-# Each chart of a new board, a word its sentence must hold ("" any words)
-# and the key of /status.json's days it draws.
-NO_DATA = [("chart-jackpot", "history", "jackpot"), ("chart-entries", "history", "entries_bought"),
-           ("chart-calls", "", None)]
+# Each chart of a new board and a word its sentence must hold ("" any words).
+NO_DATA = [("chart-jackpot", "history"), ("chart-entries", "history"), ("chart-calls", "")]
 
 
 def new_board(program, output, failures):
@@ -408,22 +406,18 @@ def new_board(program, output, failures):
         raffle = board.figures()["raffle"]
         failures.check(raffle["draws"] == [] and raffle["last_win"] is None,
                        "a new board's /status.json: %s" % raffle)
-        # The module's start publishes the raffle's first day: the raffle
-        # charts show that day alone (the start pot, no entry), or say in
-        # words that there is no history; the calls chart has no call.
-        for chart, word, key in NO_DATA:
+        # The module's start publishes the raffle's first day, which
+        # /status.json carries; one day is no history yet, and each chart
+        # says so in words instead of drawing.
+        days = raffle.get("days", [])
+        failures.check(len(days) == 1, "a new board's /status.json days: %s" % days)
+        for chart, word in NO_DATA:
             boxes = driver.find_elements(By.ID, chart)
             failures.check(boxes, "no <figure id=\"%s\"> on a new board's /status" % chart)
             if not boxes:
                 continue
             marks = [(e.get_attribute("data-date"), int(e.get_attribute("data-value")))
                      for e in boxes[0].find_elements(By.CSS_SELECTOR, "svg .point, svg .bar")]
-            if marks and key:
-                days = [(d["date"], d[key]) for d in raffle.get("days", [])]
-                failures.check(len(days) == 1 and marks == days,
-                               "#%s on a new board: %s, /status.json's days %s"
-                               % (chart, marks, raffle.get("days")))
-                continue
             failures.check(not marks, "#%s draws marks with no data: %s" % (chart, marks))
             notes = boxes[0].find_elements(By.CSS_SELECTOR, "p.no-data")
             failures.check(notes and notes[0].text.strip() and word in notes[0].text,
