@@ -160,7 +160,7 @@ END {
         spread(sfk); full_hi = HI
         ratio = ratio_of(sfk, t)
         row("One " sn[i] " answered as the front end does, full board (1,024 callers, 168 h of " \
-                "logons, a raffle with 20 draws), in process", ms_of(sfk),
+                "logons, a raffle with 20 draws and 30 days), in process", ms_of(sfk),
             "today's page (no raffle) " ms_of(t), ratio, "under 1 ms", verdict(full_hi < 1))
     }
     split("1 16 64 256 1024", ks, " ")

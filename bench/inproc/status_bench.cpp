@@ -7,6 +7,7 @@
 // raffle published: the page as it was before the raffle.
 #include "disk_folder.h"
 
+#include "core/local_time.h"
 #include "host/logon_hours.h"
 #include "host/logon_log.h"
 #include "host/public_raffle.h"
@@ -79,6 +80,10 @@ std::shared_ptr<const board::RaffleSnapshot> full_raffle() {
         d.prize = padded("Prize of draw " + std::to_string(i) + ": <caf\x82> & \"more\" ", 59, '.');
         r->draws.push_back(std::move(d));
     }
+    // A row for each of the charts' 30 days and the one before them.
+    for (int day = 30; day >= 0; --day)
+        r->days.push_back({board::local_time_text(NOW - std::time_t{86400} * day, "%Y-%m-%d"),
+                           1'000'000'000 + 1000 * day, 30'000 + day});
     return r;
 }
 
@@ -149,13 +154,15 @@ void answer_status(benchmark::State& state, Page page, bool with_raffle) {
     // the raffle's last draw only when one is published.
     const auto [code, first] = answer();
     const bool has_draw = first.find("Winner19") != std::string::npos;
+    const bool has_days =
+        first.find(page == Page::status ? "class=\"point\"" : "\"days\":[{") != std::string::npos;
     const auto figures = board::web::status_figures(*status.current(), *raffle.current(),
                                                     *counts.current(), settings, NOW);
     bool full_hours = figures.logons_per_hour.size() == std::size_t{board::web::CHART_HOURS};
     for (const int n : figures.logons_per_hour)
         full_hours = full_hours && n == LINES;
     if (code != 200 || first.find("Caller1024") == std::string::npos || has_draw != with_raffle ||
-        !full_hours)
+        has_days != with_raffle || !full_hours)
         throw std::runtime_error("the status answer is not the full page");
     std::size_t bytes = 0;
     for (auto _ : state) {
