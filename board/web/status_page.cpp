@@ -73,7 +73,9 @@ std::string status_html(const StatusFigures& f) {
         name +
         " - status</title>\n<style>\n"
         "body{background:#111;color:#ddd;font:16px/1.4 sans-serif;margin:2em}\n"
-        "@media(max-width:480px){body{margin:1em}}\n"
+        // On a phone the draws' five columns fit in smaller type.
+        "@media(max-width:480px){body{margin:1em}"
+        "#draws th,#draws td{padding:.2em .45em .2em 0;font-size:.85em}}\n"
         ".jackpot{font-size:1.2em;margin:.3em 0}\n"
         ".jackpot strong{display:block;color:#fc6;font-size:2.4em;line-height:1.1}\n"
         ".wide{overflow-x:auto}table{border-collapse:collapse}\n"

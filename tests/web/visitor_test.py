@@ -12,6 +12,7 @@ nothing happened yet. Screenshots of both window sizes go to the output folder.
 
 usage: visitor_test.py BOARD_PROGRAM OUTPUT_FOLDER
 """
+import base64
 import datetime
 import json
 import os
@@ -295,6 +296,9 @@ def check_windows(driver, board, output, failures, name):
     """No horizontal scroll and the jackpot in view, at each window size."""
     for width, height in WINDOWS:
         driver.set_window_size(width, height)
+        # The page's own area exactly that size, as on a phone and a desktop.
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": width < 600})
         driver.get(board.base + "/status")
         fits = driver.execute_script(
             "return [document.documentElement.scrollWidth, window.innerWidth]")
@@ -307,6 +311,13 @@ def check_windows(driver, board, output, failures, name):
                        "%dx%d: the jackpot is not in view without scrolling: %s"
                        % (width, height, box))
         driver.save_screenshot(os.path.join(output, "%s-%d.png" % (name, width)))
+        # And the whole page, charts and all, for the guides.
+        size = driver.execute_cdp_cmd("Page.getLayoutMetrics", {})["cssContentSize"]
+        shot = driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "captureBeyondViewport": True,
+            "clip": {"x": 0, "y": 0, "width": width, "height": size["height"], "scale": 1}})
+        with open(os.path.join(output, "%s-%d-page.png" % (name, width)), "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
 
 
 def rehearsed_week(program, output, failures):
