@@ -1,5 +1,7 @@
 #include "server/daily_cleanup.h"
 
+#include "core/calendar_day.h"
+
 #include <initializer_list>
 
 namespace board::server {
@@ -17,14 +19,7 @@ static std::time_t due_time(std::time_t now, int hour, int minute) {
 int64_t local_day(std::time_t t) {
     std::tm tm{};
     localtime_r(&t, &tm);
-    // Days from a civil date (proleptic Gregorian), independent of time zone.
-    int y = tm.tm_year + 1900, m = tm.tm_mon + 1, d = tm.tm_mday;
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return int64_t{era} * 146097 + doe - 719468;
+    return day_number(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
 bool cleanup_due(std::time_t now, int64_t last_day, int hour, int minute) {

@@ -1,5 +1,6 @@
 // The player file: counting, the entry test, account deletion and the reset.
 #include "frame/module.h"
+#include "player_entry.h"
 #include "records/store.h"
 #include "test_board.h"
 
@@ -11,15 +12,10 @@
 #include <functional>
 
 using testing_support::Caller;
+using testing_support::player_entry;
 using testing_support::TestBoard;
 
 namespace {
-
-board::records::Record entry(const char* id) {
-    board::records::Record r(PLAYER_RECORD_LENGTH, 0);
-    std::memcpy(r.data(), id, std::strlen(id));
-    return r;
-}
 
 // Runs fn as a host call of Lumbola on line 0.
 template <class F> auto in_call(TestBoard& t, F fn) {
@@ -42,9 +38,9 @@ class PlayerFile : public ::testing::Test {
         t.add_user({"Alice"});
         t.add_user({"Bob"});
         t.add_user({"Carol"});
-        t.board().store().replace_all(
-            "QUENDPLY.DAT", PLAYER_RECORD_LENGTH,
-            {entry("Counter"), entry("Alice"), entry("Bob"), entry("Alice")});
+        t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH,
+                                      {player_entry("Counter"), player_entry("Alice"),
+                                       player_entry("Bob"), player_entry("Alice")});
     }
     TestBoard t;
 };
@@ -53,7 +49,7 @@ class PlayerFile : public ::testing::Test {
 
 TEST_F(PlayerFile, CountsEntriesBehindTheCounterRecord) {
     EXPECT_EQ(in_call(t, [] { return count_players(); }), 3);
-    t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, {entry("Counter")});
+    t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, {player_entry("Counter")});
     EXPECT_EQ(in_call(t, [] { return count_players(); }), 0);
 }
 
@@ -93,7 +89,7 @@ TEST_P(DeleteAccount, KeepsTheFirstRecordOnly) {
         t.add_user({id});
     std::vector<board::records::Record> records;
     for (const char* id : GetParam().before)
-        records.push_back(entry(id));
+        records.push_back(player_entry(id));
     t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, records);
     board::Status deleted = t.board().delete_account(GetParam().deleted);
     ASSERT_TRUE(deleted) << deleted.error();
@@ -148,7 +144,7 @@ TEST_P(ResetWithoutVirginFile, StillEmptiesAndSaysWhy) {
     TestBoard t;
     t.start_lumbola();
     t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH,
-                                  {entry("Counter"), entry("Alice")});
+                                  {player_entry("Counter"), player_entry("Alice")});
     GetParam().spoil(t);
     in_call(t, [] {
         reset_player_file();

@@ -2,6 +2,7 @@
 #include "accounts/account_layout.h"
 #include "frame/module.h"
 #include "plain_messages.h"
+#include "player_entry.h"
 #include "test_board.h"
 
 #include <gtest/gtest.h>
@@ -12,22 +13,17 @@
 using testing_support::Caller;
 using testing_support::change_settings;
 using testing_support::plain_messages;
+using testing_support::player_entry;
 using testing_support::set_option;
 using testing_support::stored_settings;
 using testing_support::TestBoard;
 
 namespace {
 
-board::records::Record entry(const std::string& id) {
-    board::records::Record r(PLAYER_RECORD_LENGTH, 0);
-    std::memcpy(r.data(), id.data(), id.size());
-    return r;
-}
-
 void set_entries(TestBoard& t, const std::vector<std::string>& ids) {
-    std::vector<board::records::Record> recs{entry("Counter")};
+    std::vector<board::records::Record> recs{player_entry("Counter")};
     for (const auto& id : ids)
-        recs.push_back(entry(id));
+        recs.push_back(player_entry(id));
     t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, recs);
 }
 

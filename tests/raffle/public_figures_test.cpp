@@ -3,6 +3,7 @@
 #include "frame/module.h"
 #include "host/public_raffle.h"
 #include "plain_messages.h"
+#include "player_entry.h"
 #include "test_board.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +13,11 @@
 using testing_support::Caller;
 using testing_support::change_settings;
 using testing_support::plain_messages;
+using testing_support::player_entry;
 using testing_support::stored_settings;
 using testing_support::TestBoard;
 
 namespace {
-
-board::records::Record entry(const std::string& id) {
-    board::records::Record r(PLAYER_RECORD_LENGTH, 0);
-    std::memcpy(r.data(), id.data(), id.size());
-    return r;
-}
 
 struct Published : ::testing::Test {
     Published() : t(4, plain_messages()) {}
@@ -97,7 +93,8 @@ TEST_F(Published, ADrawIsKeptOnceWithItsFiguresAndOutlivesARestart) {
     for (const char* id : {"Alice", "Bob", "Carol"})
         t.add_user({id, 0, 10});
     t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH,
-                                  {entry("Counter"), entry("Alice"), entry("Bob"), entry("Carol")});
+                                  {player_entry("Counter"), player_entry("Alice"),
+                                   player_entry("Bob"), player_entry("Carol")});
     t.board().daily_cleanup();
     t.board().daily_cleanup();  // a countdown day: no draw
     const std::string winner = stored_settings(t).DBWIN;

@@ -1,6 +1,7 @@
 // The board's own generator: no draw follows from a seed or from the second
 // the board started, and its values stay 0..32767, evenly spread.
 #include "plain_messages.h"
+#include "player_entry.h"
 #include "store/players.h"
 #include "test_board.h"
 
@@ -74,9 +75,7 @@ std::string winner_of_a_fresh_board() {
     std::vector<board::records::Record> entries;
     for (const char* id : {"Counter", "U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7", "U8", "U9"}) {
         if (id[0] == 'U') t.add_user({id, 0, 10});
-        board::records::Record r(PLAYER_RECORD_LENGTH, 0);
-        std::memcpy(r.data(), id, std::strlen(id));
-        entries.push_back(r);
+        entries.push_back(testing_support::player_entry(id));
     }
     t.board().store().replace_all("QUENDPLY.DAT", PLAYER_RECORD_LENGTH, entries);
     change_settings(t, [](SettingsRecord& s) { s.DBDAY = 1; });

@@ -1,5 +1,7 @@
 #include "child_board.h"
 
+#include "player_entry.h"
+
 #include "accounts/account_layout.h"
 #include "accounts/account_store.h"
 #include "frame/module.h"
@@ -22,12 +24,6 @@ records::Record bytes_of(const void* p, std::size_t n) {
     return records::Record(b, b + n);
 }
 
-records::Record player(const std::string& id) {
-    records::Record r(PLAYER_RECORD_LENGTH, 0);
-    std::memcpy(r.data(), id.data(), id.size());
-    return r;
-}
-
 }  // namespace
 
 void prepare_data(const fs::path& dir, const std::function<void(SettingsRecord&)>& change,
@@ -40,9 +36,9 @@ void prepare_data(const fs::path& dir, const std::function<void(SettingsRecord&)
     s.DBMULTI = 1;
     s.DCQC = 0;
     change(s);
-    std::vector<records::Record> players{player(COUNTER_USER_ID)};
+    std::vector<records::Record> players{player_entry(COUNTER_USER_ID)};
     for (const auto& id : entries)
-        players.push_back(player(id));
+        players.push_back(player_entry(id));
     std::vector<records::Record> users;
     for (const char* id : {"Alice", "Bob"}) {
         const AccountRecord a =
