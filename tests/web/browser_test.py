@@ -66,7 +66,25 @@ def chromium(*extra):
     for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1000,640",
               "--disable-dev-shm-usage") + extra:
         options.add_argument(a)
-    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+    # Chromium leaves folders of its own in TMPDIR: give it one of ours,
+    # removed when the browser quits.
+    tmp = tempfile.mkdtemp(prefix="lumbola-chromium-")
+    service = Service(shutil.which("chromedriver"), env=dict(os.environ, TMPDIR=tmp))
+    try:
+        driver = webdriver.Chrome(service=service, options=options)
+    except BaseException:
+        shutil.rmtree(tmp, ignore_errors=True)
+        raise
+    quit_browser = driver.quit
+
+    def quit_and_clean():
+        try:
+            quit_browser()
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+
+    driver.quit = quit_and_clean
+    return driver
 
 
 def wait_serving(log_path):
