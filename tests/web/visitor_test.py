@@ -150,7 +150,7 @@ class Board:
         toml = open(toml_path).read().replace("user_ids = false", "user_ids = true")
         open(toml_path, "w").write(toml)
         self.port, self.web_port = free_port(), free_port()
-        log_path = os.path.join(self.output, "board-%s.log" % self.name)
+        self.log_path = log_path = os.path.join(self.output, "board-%s.log" % self.name)
         log = open(log_path, "w")
         # The board's days by UTC: no summer time shifts a rehearsed day.
         self.process = subprocess.Popen(
@@ -159,6 +159,12 @@ class Board:
             stdout=log, stderr=log, env=dict(os.environ, TZ="UTC"))
         wait_until("the board to serve", lambda: "serving" in open(log_path).read())
         self.base = "http://127.0.0.1:%d" % self.web_port
+
+    def cleanups_done(self):
+        """The board dates of the daily cleanups committed so far, oldest first,
+        from the journal's lines of their last audit entry."""
+        return re.findall(r"daily cleanup: LM Event Finished!: .*\(board time (\S+)",
+                          open(self.log_path).read())
 
     def figures(self):
         with urllib.request.urlopen(self.base + "/status.json", timeout=DEADLINE) as answer:
@@ -209,13 +215,13 @@ def set_raffle_days(board, days):
 
 
 def note_win(board, caller, won_after):
-    """The amount Lumbola shows as last won, by the board date of the latest
-    daily cleanup (the day before the next one); skipped when one came between."""
-    before = board.figures()["next_cleanup_local"]
+    """The amount Lumbola shows as last won after the latest daily cleanup, by
+    that cleanup's board date; skipped when another cleanup came meanwhile
+    (the screen then waited for it)."""
+    done = board.cleanups_done()
     won = caller.status()["won"]
-    if board.figures()["next_cleanup_local"] == before:
-        day = datetime.date.fromisoformat(before[:10]) - datetime.timedelta(days=1)
-        won_after[day.isoformat()] = won
+    if done and board.cleanups_done() == done:
+        won_after[done[-1]] = won
 
 
 def page_figures(driver):
@@ -242,13 +248,14 @@ def chart_marks(driver, failures, chart, mark):
             for e in boxes[0].find_elements(By.CSS_SELECTOR, "svg.chart " + mark)]
 
 
-def read_together(board, caller, driver):
+def read_together(board, caller, driver, won_after):
     """The module's screen, the page and the JSON at one moment: right after a
-    daily cleanup, retried when a cleanup or midnight came between them."""
+    daily cleanup, retried when a cleanup or midnight came between them. The
+    win after each cleanup waited for is noted."""
     for _ in range(4):
-        before = board.figures()
-        wait_until("the next daily cleanup",
-                   lambda: board.figures()["next_cleanup"] != before["next_cleanup"])
+        seen = len(board.cleanups_done())
+        wait_until("the next daily cleanup", lambda: len(board.cleanups_done()) > seen)
+        note_win(board, caller, won_after)
         first = board.figures()
         screen = caller.status()
         driver.get(board.base + "/status")
@@ -343,15 +350,15 @@ def rehearsed_week(program, output, failures):
         won_after = {}  # a cleanup's board date: the amount Lumbola then shows as won
         for day, buyers in enumerate(PURCHASES):
             if day:
-                before = board.figures()["next_cleanup"]
-                wait_until("daily cleanup %d" % day,
-                           lambda: board.figures()["next_cleanup"] != before)
+                # The next cleanup committed: its hour passing is not enough.
+                seen = len(board.cleanups_done())
+                wait_until("daily cleanup %d" % day, lambda: len(board.cleanups_done()) > seen)
                 note_win(board, callers[0], won_after)
             bought += sum(by_name[name].buy() for name in buyers)
             note_win(board, callers[0], won_after)  # in case a cleanup came meanwhile
 
         driver = chromium()
-        screen, page, figures, html, audit, today = read_together(board, callers[0], driver)
+        screen, page, figures, html, audit, today = read_together(board, callers[0], driver, won_after)
         raffle = figures["raffle"]
         failures.check(page["jackpot"] == screen["jackpot"] == raffle["jackpot"],
                        "jackpot: Lumbola shows %d, the page %d, /status.json %d"
@@ -368,7 +375,7 @@ def rehearsed_week(program, output, failures):
         amounts = [d["amount"] for d in page["draws"]]
         told = [won_after.get(d["date"]) for d in trail[::-1][:20]]
         failures.check(amounts == told, "draw amounts on the page %s, Lumbola showed %s won"
-                       % (amounts, told))
+                       " (after the cleanups of %s)" % (amounts, told, won_after))
         failures.check(screen["winner"] == trail[-1]["winner"],
                        "Lumbola shows %s as the last winner, the audit trail %s"
                        % (screen["winner"], trail[-1]["winner"]))
